@@ -1,0 +1,47 @@
+# Developer tasks for brelmora. `make main` runs the example analysis and
+# `make test` every test suite; both install what the machine lacks first.
+
+R ?= R
+RSCRIPT ?= Rscript
+JOBS ?= 4
+LIB := $(CURDIR)/.Rlib
+BUILD := $(CURDIR)/.build
+export R_LIBS := $(LIB)
+
+.PHONY: all setup install main test test-r test-native test-sanitize check docs bench clean
+
+all: install
+
+setup:
+	@bash scripts/setup.sh
+
+install: setup
+	@mkdir -p $(LIB)
+	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-multiarch -l $(LIB) .
+
+main: install
+	$(RSCRIPT) scripts/main.R
+
+test: install test-r test-native test-sanitize check
+
+test-r:
+	$(RSCRIPT) scripts/run-testthat.R
+
+test-native: setup
+	cmake -S tests/native -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build $(BUILD)/native -j $(JOBS)
+	cd $(BUILD)/native && ctest --output-on-failure
+
+test-sanitize: setup
+	cmake -S tests/native -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD)/sanitize -j $(JOBS)
+	cd $(BUILD)/sanitize && ctest --output-on-failure
+
+check: setup
+	bash scripts/check-package.sh $(BUILD)/check
+
+docs: install
+	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = roxygen2::load_installed)'
+
+clean:
+	rm -rf $(BUILD) src/*.o src/*/*.o src/*.so

@@ -1,0 +1,115 @@
+/*
+ * brelmora: mixed stock analysis.
+ *
+ * The one public header of the native library. Every function below has C
+ * linkage. Entries meant for R's .C interface take every argument by
+ * pointer; the working functions behind them take sizes and flags by value
+ * and serve C callers.
+ *
+ * Matrices inside the library are stored row by row with a row stride of
+ * 100 elements: per-rookery rows of haplotype values (element [r][h] at
+ * r * MAXHAP + h) and per-haplotype rows of rookery values (element [h][r]
+ * at h * MAXROOK + r).
+ */
+#ifndef BRELMORA_H
+#define BRELMORA_H
+
+#include <stdio.h>
+#include <math.h>
+
+#define MAXHAP 100  /* capacity of the working arrays, haplotypes */
+#define MAXROOK 100 /* capacity of the working arrays, rookeries */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Gibbs sampler ---------------------------------------------------- */
+
+/* Runs the Gibbs sampler. Returns 0 when the run completed, 1 when H or R
+ * exceeds 100, 2 for missing data, 3 for a bad start; the further statuses
+ * of invalid settings and unusable storage are listed in the sampler's
+ * documentation. */
+int gibbs(int H, int R, float priorscale, int burnin, int total,
+          const int *poolsamp, const int *rooksamp, int startfval, int thin,
+          float *dprior, double *outmat, int to_files, const char *outprefix,
+          int from_R, int print_every, int contrun, const float *fval0,
+          const float *rookfreqval0);
+
+/* R entry of the sampler: R's column-major matrices become rows of stride
+ * 100 and doubles become floats. Argument 14 is not read. */
+int gibbswrap(const int *H, const int *R, const double *priorscale,
+              const int *burnin, const int *total, const int *poolsamp,
+              const int *rooksamp, const int *startfval, const int *thin,
+              const double *dprior, double *outmat, const int *to_files,
+              char **outprefix, const void *unused, const int *print_every,
+              const int *contrun, const double *fval0,
+              const double *rookfreqval0);
+
+/* ---- Random deviates -------------------------------------------------- */
+
+/* One Dirichlet deviate of ncat (at most 100) categories. */
+void rdirich(const double *alpha, int ncat, double *out);
+void rdirichwrap(const double *alpha, const int *ncat, double *out);
+void frdirich(const float *alpha, int ncat, float *out);
+
+/* One multinomial deviate of n trials over ncat categories. With rescale
+ * exactly 1, genmul corrects a sum of probabilities slightly above its limit
+ * in place. */
+void genmul(int n, double *p, int ncat, int *counts, int rescale);
+void rmnom(const int *n, double *p, const int *ncat, int *counts);
+void fgenmul(int n, const float *p, int ncat, int *counts, int rescale);
+
+/* ---- Parameter transforms --------------------------------------------- */
+
+void p_to_q(double *v, int n);
+void q_to_p(double *v, int n, int contin);
+void q_to_p2(double *v, const int *n, const int *contin);
+void rem(double *v, const int *n);
+void dcmat(const double *x, double *D, const int *n, const int *debug);
+
+/* ---- Likelihood ------------------------------------------------------- */
+
+double multilik(const double *prob, const int *count, int n, int full,
+                int debug);
+void trans_par(double *poolfreq, double *rookfreqval, const double *par,
+               int R, int H, int contin, int transf);
+void invtrans_par(double *poolfreq, double *rookfreqval, const double *par,
+                  int R, int H, int contin);
+void loglik2wrap(double *lik, const double *par, const int *R, const int *H,
+                 const int *poolsamp, const int *rooksamp, const void *unused,
+                 const int *contin, const int *transf, const int *full,
+                 const int *poolonly, const int *debug);
+void loglik3wrap(double *lik, const double *par, const int *R, const int *H,
+                 const int *poolsamp, const int *rooksamp, const void *unused,
+                 const int *debug);
+
+/* ---- Support: CODA writer and utilities -------------------------------- */
+
+void BUGSout(const double *mat, int H, int R, int niter, const char *base);
+FILE *tryfile(const char *base, const char *ext, int for_writing,
+              int exit_status);
+
+int irint(double x);
+double aint(double x);
+/* log2 has the C library's prototype, so this declaration and the one in
+ * <math.h> agree. A program linked with brelmora's objects gets the
+ * library's definition, ln x / ln 2; inside R the package library is loaded
+ * with local symbols and R keeps the C library's. */
+double log2(double x);
+int skipcomm(FILE *stream, char *buffer, int size);
+unsigned int gettok(char *string, unsigned int max_values, float *values);
+void *scalloc(unsigned int count, unsigned int size);
+void *salloc(unsigned int size);
+int WarnError(const char *message, int code);
+void FatalError(const char *message, int exit_status)
+#if defined(__GNUC__)
+    __attribute__((noreturn))
+#endif
+    ;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BRELMORA_H */
