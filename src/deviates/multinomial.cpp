@@ -9,8 +9,8 @@
 #include <Rmath.h>
 
 #include "brelmora.h"
-#include "support/r_boundary.h"
-#include "support/rng_scope.h"
+#include "r_boundary.h"
+#include "rng_scope.h"
 
 namespace brelmora {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "brelmora.h"
 #include "embedded_r.h"
-#include "support/rng_scope.h"
+#include "rng_scope.h"
 
 using brelmora_test::ConsoleCapture;
 using brelmora_test::deparse_r;

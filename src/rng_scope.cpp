@@ -1,8 +1,8 @@
-#include "support/rng_scope.h"
+#include "rng_scope.h"
 
 #include <R_ext/Random.h>
 
-#include "support/r_boundary.h"
+#include "r_boundary.h"
 
 namespace brelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/r_boundary.h"
+#include "r_boundary.h"
 
 #include <csetjmp>
 #include <cstdarg>
