@@ -17,6 +17,7 @@
 rdirich <- function(alpha) {
   alpha <- as_real_vector(alpha, "alpha")
   .C("rdirichwrap", alpha, length(alpha), out = double(length(alpha)),
+     NAOK = TRUE,
      PACKAGE = "brelmora")$out
 }
 
@@ -43,5 +44,6 @@ rmnom <- function(n, prob) {
   n <- as_whole_number(n, "n")
   prob <- as_real_vector(prob, "prob")
   .C("rmnom", n, prob, length(prob), counts = integer(length(prob)),
+     NAOK = TRUE,
      PACKAGE = "brelmora")$counts
 }
