@@ -1,32 +1,51 @@
 #!/usr/bin/env bash
-# Installs what building and testing brelmora needs and the machine lacks:
-# the compilers and R come with the machine; CMake, GoogleTest and the R
-# packages used by the tests and the documentation are installed here.
+# Installs what building and testing brelmora needs and the machine lacks.
+# The compilers and R come with the machine; CMake and GoogleTest come from
+# Debian's packages, and the R packages used by the tests and the
+# documentation from Debian's r-cran-* packages, or from R's configured
+# repository when those are not to be had.
 set -euo pipefail
 
-system_packages=(cmake googletest libgtest-dev r-cran-testthat r-cran-coda r-cran-roxygen2)
+system_packages=(cmake libgtest-dev)
+r_packages=(testthat coda roxygen2)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt_updated=no
+apt_install() {
+  if [ "$apt_updated" = no ]; then
+    $sudo apt-get update -qq
+    apt_updated=yes
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >/dev/null
+}
 
 missing=()
 for package in "${system_packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt_install "${missing[@]}"
 fi
 
-# Anything the system packages could not bring comes from R's configured
-# package repository, into the project's own library.
 library_dir="${BRELMORA_LIB:-$(pwd)/.Rlib}"
 mkdir -p "$library_dir"
-Rscript -e '
-  lib <- commandArgs(TRUE)[1]
-  .libPaths(c(lib, .libPaths()))
-  need <- c("testthat", "coda", "roxygen2")
-  absent <- need[!vapply(need, requireNamespace, logical(1), quietly = TRUE)]
-  if (length(absent)) install.packages(absent, lib = lib)
-' "$library_dir"
+absent_r_packages() {
+  R_LIBS="$library_dir" Rscript -e '
+    need <- commandArgs(TRUE)
+    ok <- vapply(need, requireNamespace, logical(1), quietly = TRUE)
+    cat(need[!ok])' "${r_packages[@]}"
+}
+
+absent=$(absent_r_packages)
+if [ -n "$absent" ]; then
+  echo "setup: installing R packages $absent"
+  debian=()
+  for package in $absent; do debian+=("r-cran-$package"); done
+  apt_install "${debian[@]}" || true
+  absent=$(absent_r_packages)
+  if [ -n "$absent" ]; then
+    R_LIBS="$library_dir" Rscript -e 'install.packages(commandArgs(TRUE), lib = Sys.getenv("R_LIBS"))' $absent
+  fi
+fi
