@@ -24,11 +24,6 @@ int block_length(ParameterLayout layout, int m) {
 
 }  // namespace
 
-long long packed_length(ParameterLayout layout, int R, int H) {
-  return block_length(layout, R) +
-         static_cast<long long>(R) * block_length(layout, H);
-}
-
 void unpack_parameters(const double *par, int R, int H, ParameterLayout layout,
                        double *poolfreq, double *rookfreqval) {
   if (R > MAXROOK || H > MAXHAP || (layout.transformed && H < 1)) return;

@@ -11,9 +11,6 @@ struct ParameterLayout {
   bool coordinates;  // transformed values are coordinates, not fractions
 };
 
-// The number of values par holds for R rookeries and H haplotypes.
-long long packed_length(ParameterLayout layout, int R, int H);
-
 // Reads the contributions and the R rookery rows of H frequencies from par,
 // writes the rows into rookfreqval (row stride 100) and the pool
 // frequencies sum_r contribution[r] * rookfreqval[r][h] into poolfreq.

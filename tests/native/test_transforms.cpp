@@ -216,7 +216,9 @@ TEST(Dcmat, PrintsNothingUnlessDebugIsOneOrForEmptyInput) {
     std::vector<double> D(6, 7.0);
     std::string text = capture_stderr([&] { dcmat(x.data(), D.data(), &c.n, &c.debug); });
     EXPECT_EQ(text, "") << "n " << c.n << " debug " << c.debug;
-    if (c.n <= 0) EXPECT_EQ(D, std::vector<double>(6, 7.0));
+    if (c.n <= 0) {
+      EXPECT_EQ(D, std::vector<double>(6, 7.0));
+    }
   }
 }
 
