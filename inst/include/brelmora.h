@@ -63,6 +63,8 @@ void fgenmul(int n, const float *p, int ncat, int *counts, int rescale);
 /* ---- Parameter transforms --------------------------------------------- */
 
 void p_to_q(double *v, int n);
+/* R entry of p_to_q. */
+void p_to_q2(double *v, const int *n);
 void q_to_p(double *v, int n, int contin);
 void q_to_p2(double *v, const int *n, const int *contin);
 void rem(double *v, const int *n);

@@ -1,0 +1,100 @@
+# Compiled code converts values in place, so every function below hands .C a
+# vector of exactly the length the conversion reads and writes.
+
+#' Arctan stick-breaking transform
+#'
+#' Converts between a vector of \eqn{n} proportions and its \eqn{n - 1}
+#' unbounded coordinates. The proportions are broken off a stick of length 1
+#' one after another: proportion \eqn{i} takes the fraction
+#' \eqn{x_i = p_i / r_i} of the remainder \eqn{r_i = 1 - (p_1 + \dots +
+#' p_{i-1})}, and the fraction is mapped onto the real line by
+#' \eqn{q_i = \tan((x_i - 0.5)\pi)}. The last proportion is whatever is left
+#' of the stick, so it needs no coordinate. Any real coordinates stand for
+#' proportions that are non-negative and sum to 1, which makes them suitable
+#' parameters for an unconstrained optimiser.
+#'
+#' @param p Proportions, at least one.
+#' @param q Unbounded coordinates; \code{Inf} and \code{-Inf} are allowed.
+#' @param x Stick fractions, normally in \eqn{[0, 1]}; they are not clamped.
+#' @return \code{prop_to_coord} returns \code{length(p) - 1} coordinates;
+#'   \code{coord_to_prop} and \code{frac_to_prop} return
+#'   \code{length(q) + 1} (or \code{length(x) + 1}) proportions that sum to
+#'   1.
+#' @details The map stays finite at the ends: a fraction of 0 gives the
+#'   coordinate \code{-1.633123935319537e16} and a fraction of 1 gives
+#'   \code{+1.633123935319537e16}. \code{prop_to_coord} clamps each fraction
+#'   to \eqn{[0, 1]}, and a remainder of 0 gives the fraction 0. Missing
+#'   values propagate.
+#' @examples
+#' q <- prop_to_coord(c(0.2, 0.3, 0.1, 0.4))
+#' q
+#' coord_to_prop(q)
+#' frac_to_prop(c(0.5, 0.5))
+#' @export
+prop_to_coord <- function(p) {
+  p <- as_real_vector(p, "p")
+  if (length(p) < 1L) stop("'p' must hold at least one proportion", call. = FALSE)
+  v <- .C("p_to_q2", v = p, length(p), NAOK = TRUE, PACKAGE = "brelmora")$v
+  v[-length(v)]
+}
+
+#' @rdname prop_to_coord
+#' @export
+coord_to_prop <- function(q) {
+  sticks_to_prop(as_real_vector(q, "q"), 1L)
+}
+
+#' @rdname prop_to_coord
+#' @export
+frac_to_prop <- function(x) {
+  sticks_to_prop(as_real_vector(x, "x"), 0L)
+}
+
+sticks_to_prop <- function(values, contin) {
+  .C("q_to_p2", v = c(values, 0), length(values) + 1L, contin, NAOK = TRUE,
+     PACKAGE = "brelmora")$v
+}
+
+#' Remainders of a stick broken into proportions
+#'
+#' The part of the stick left before each proportion:
+#' \eqn{r_1 = 1} and \eqn{r_i = 1 - (p_1 + \dots + p_{i-1})}.
+#'
+#' @param p Proportions.
+#' @return A vector of \code{length(p)} remainders. The last proportion has
+#'   no effect on it.
+#' @examples
+#' stick_remainders(c(0.2, 0.3, 0.1, 0.4))
+#' @export
+stick_remainders <- function(p) {
+  p <- as_real_vector(p, "p")
+  .C("rem", v = p, length(p), NAOK = TRUE, PACKAGE = "brelmora")$v
+}
+
+#' Derivative matrix of the stick-breaking map
+#'
+#' The Jacobian of the map from \eqn{n} stick fractions \eqn{x} to the
+#' \eqn{n + 1} proportions \eqn{p_i = x_i (1 - x_1) \cdots (1 - x_{i-1})},
+#' the last proportion being the remainder \eqn{(1 - x_1) \cdots (1 - x_n)}.
+#' It works on fractions, not on the unbounded coordinates of
+#' \code{\link{prop_to_coord}}.
+#'
+#' @param x Stick fractions, at least one.
+#' @param debug If \code{TRUE}, the compiled code prints its work matrix and
+#'   the first \eqn{n} rows of the matrix before its diagonal is filled to the
+#'   standard error stream.
+#' @return A matrix of \code{length(x) + 1} rows (proportions) and
+#'   \code{length(x)} columns (fractions); element \code{[i, j]} is the
+#'   derivative of proportion \code{i} with respect to fraction \code{j}.
+#'   Every column sums to zero.
+#' @examples
+#' stick_jacobian(c(0.5, 0.25))
+#' @export
+stick_jacobian <- function(x, debug = FALSE) {
+  x <- as_real_vector(x, "x")
+  debug <- as_flag(debug, "debug")
+  n <- length(x)
+  if (n < 1L) stop("'x' must hold at least one fraction", call. = FALSE)
+  D <- matrix(0, n + 1L, n)
+  .C("dcmat", x, D = D, n, debug, NAOK = TRUE, PACKAGE = "brelmora")$D
+}
