@@ -67,6 +67,17 @@ void limit_address_space() {
   setrlimit(RLIMIT_AS, &limit);
 }
 
+// The whole of a death test's standard error stream. Under
+// AddressSanitizer a failed allocation is preceded by the sanitizer's own
+// warning line.
+std::string whole_stderr(const std::string &text) {
+#if defined(__SANITIZE_ADDRESS__)
+  return "(^|\n)" + literal_regex(text) + "$";
+#else
+  return "^" + literal_regex(text) + "$";
+#endif
+}
+
 }  // namespace
 
 TEST(Irint, RoundsToNearestWithHalvesAwayFromZero) {
@@ -294,7 +305,7 @@ TEST(Scalloc, StorageIsZeroFilled) {
 TEST(ScallocDeathTest, OutOfMemoryExitsWithStatusTwelve) {
   // About 2^64 bytes: no allocator can provide them.
   EXPECT_EXIT(scalloc(0xFFFFFFFFu, 0xFFFFFFFFu), testing::ExitedWithCode(12),
-              "^Sorry: out of memory\n$");
+              whole_stderr("Sorry: out of memory\n"));
 }
 
 TEST(Salloc, CountsEverySuccessfulRequest) {
@@ -332,7 +343,7 @@ TEST(SallocDeathTest, OutOfMemoryShowsTheRequestAndTheTotal) {
         salloc(0xFFFFFFFFu);
       },
       testing::ExitedWithCode(12),
-      "^" + literal_regex(std::string("Sorry: out of memory\n") + line) + "$");
+      whole_stderr(std::string("Sorry: out of memory\n") + line));
 }
 
 TEST(WarnError, PrintsCodeAndMessageAndReturns) {
