@@ -85,8 +85,10 @@ void loglik3wrap(double *lik, const double *par, const int *R, const int *H,
                  const int *debug);
 
 /* ---- Support: CODA writer and utilities -------------------------------- */
-/* These serve C callers. Their messages go to the standard error stream and
- * their failures end the process with exit, which inside R ends R. */
+/* These serve C callers; their messages go to the standard error stream.
+ * BUGSout, tryfile, scalloc, salloc and FatalError end the process with
+ * exit on failure, so they are compiled into the console program and other
+ * C programs, not into the library that R loads. */
 
 /* Writes the column-major matrix mat of niter rows and (H + 1) * R columns
  * as CODA files: base.ind holds "var<v> <first line> <last line>" for each
