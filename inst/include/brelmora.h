@@ -87,23 +87,66 @@ void loglik3wrap(double *lik, const double *par, const int *R, const int *H,
                  const int *debug);
 
 /* ---- Support: CODA writer and utilities -------------------------------- */
+/* These serve C callers; their messages go to the standard error stream.
+ * BUGSout, tryfile, scalloc, salloc and FatalError end the process with
+ * exit on failure, so they are compiled into the console program and other
+ * C programs, not into the library that R loads. */
 
+/* Writes the column-major matrix mat of niter rows and (H + 1) * R columns
+ * as CODA files: base.ind holds "var<v> <first line> <last line>" for each
+ * column v = 1, 2, ..., and base.out holds, column after column, niter
+ * lines "<j> <value>" with j = 1..niter and six decimals. Both files are
+ * created or emptied first, so a count of zero leaves two empty files. When
+ * a file cannot be opened, or written and closed completely, the process
+ * ends with status 1 for the index file and 2 for the output file. */
 void BUGSout(const double *mat, int H, int R, int niter, const char *base);
+
+/* Opens base followed by ext, for writing ("w") when for_writing is
+ * non-zero, else for reading. The joined name has no length limit. When the
+ * file cannot be opened, prints "Can't open output file <name>" (or "input")
+ * and an empty line, with the whole name, and exits with exit_status. */
 FILE *tryfile(const char *base, const char *ext, int for_writing,
               int exit_status);
 
+/* The nearest int, halves away from zero: 2.5 gives 3, -2.5 gives -3,
+ * -0.7 gives -1. Values beyond the int range give INT_MAX or INT_MIN, a
+ * value that is not a number gives 0. */
 int irint(double x);
+/* The integer part of x, truncated toward zero: 2.7 gives 2, -2.5 gives
+ * -2; a value that is not a number stays one. */
 double aint(double x);
 /* log2 has the C library's prototype, so this declaration and the one in
  * <math.h> agree. A program linked with brelmora's objects gets the
  * library's definition, ln x / ln 2; inside R the package library is loaded
  * with local symbols and R keeps the C library's. */
 double log2(double x);
+/* Reads lines from stream into buffer (at most size - 1 characters at a
+ * time) until one is not a comment, that is, does not start with '#' after
+ * blanks and tabs. Returns the number of those leading blanks and tabs, the
+ * line staying whole in the buffer; at end of input (or a read error) the
+ * buffer is empty and the result 0. A line longer than the buffer is read
+ * in pieces, each judged as a line of its own. A size below 2 reads
+ * nothing and returns 0 (a size of 1 leaves the buffer empty). */
 int skipcomm(FILE *stream, char *buffer, int size);
+/* Splits string with strtok at blanks, commas and tabs and stores the
+ * numbers of the tokens, as "%f" reads them, in values[0..], up to
+ * max_values; returns how many were stored. A token that does not start
+ * with a number ends the scan; a token of white space only (a line end) is
+ * passed over. The separators that end tokens are overwritten, and strtok's
+ * state is left inside the string. A max_values of 0 stores nothing and
+ * leaves the string as it is. */
 unsigned int gettok(char *string, unsigned int max_values, float *values);
+/* Zero-filled storage of count * size bytes, or null when either is 0. Out
+ * of memory: prints "Sorry: out of memory" and exits with status 12. */
 void *scalloc(unsigned int count, unsigned int size);
+/* Storage of size bytes (not cleared), or null for 0. Every success adds
+ * size to a process-wide single-precision total, never decreased. Out of
+ * memory: prints "Sorry: out of memory" and "(tried to allocate <size>
+ * bytes, total allocation so far=<total>)" and exits with status 12. */
 void *salloc(unsigned int size);
+/* Prints "<code>: <message>" and a line end; returns fprintf's result. */
 int WarnError(const char *message, int code);
+/* Prints message and a line end and exits with exit_status. */
 void FatalError(const char *message, int exit_status)
 #if defined(__GNUC__)
     __attribute__((noreturn))

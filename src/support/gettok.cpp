@@ -1,0 +1,37 @@
+// Reading up to max_values numbers from a line of blank-, comma- or
+// tab-separated tokens.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "brelmora.h"
+
+namespace {
+
+const char *skip_space(const char *text) {
+  while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
+    ++text;
+  return text;
+}
+
+}  // namespace
+
+extern "C" unsigned int gettok(char *string, unsigned int max_values,
+                               float *values) {
+  unsigned int count = 0;
+  if (max_values == 0) return 0;  // no slot to fill; the string is not split
+  for (char *token = std::strtok(string, " ,\t"); token != nullptr;
+       token = std::strtok(nullptr, " ,\t")) {
+    // A token of white space only (the line end) gives no value.
+    const char *start = skip_space(token);
+    if (*start == '\0') continue;
+    // strtof reads what "%f" would, and an out-of-range number becomes
+    // infinity instead of undefined behaviour.
+    char *end = nullptr;
+    float value = std::strtof(start, &end);
+    if (end == start) return count;  // not a number: the scan ends here
+    values[count++] = value;
+    if (count == max_values) return count;
+  }
+  return count;
+}

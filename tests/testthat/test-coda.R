@@ -1,0 +1,56 @@
+example_draws <- matrix(c(0.25, 0.5, 0.75, 1, 2, 3, 0.1, 0.2, 0.3), nrow = 3)
+
+test_that("write_coda writes the index and output lines", {
+  base <- tempfile("coda")
+  files <- write_coda(example_draws, H = 2, R = 1, base)
+  expect_equal(files, paste0(base, c(".ind", ".out")))
+  expect_identical(readLines(files[1]), c("var1 1 3", "var2 4 6", "var3 7 9"))
+  expect_identical(readLines(files[2]), c(
+    "1 0.250000", "2 0.500000", "3 0.750000",
+    "1 1.000000", "2 2.000000", "3 3.000000",
+    "1 0.100000", "2 0.200000", "3 0.300000"))
+  expect_identical(readBin(files[1], "raw", 100)[1:9],
+                   charToRaw("var1 1 3\n"))
+})
+
+test_that("coda reads back the draws, their names and iterations", {
+  skip_if_not_installed("coda")
+  set.seed(2)
+  draws <- matrix(rnorm(40 * 8, sd = 10), nrow = 40)
+  base <- tempfile("coda")
+  write_coda(draws, H = 3, R = 2, base)
+  x <- coda::read.coda(paste0(base, ".out"), paste0(base, ".ind"),
+                       quiet = TRUE)
+  expect_identical(coda::varnames(x), paste0("var", 1:8))
+  expect_equal(as.numeric(time(x)), 1:40)
+  expect_lte(max(abs(unclass(x) - draws)), 5e-7)
+})
+
+test_that("no variables or no iterations give the edge layouts", {
+  base <- tempfile("coda")
+  writeLines("old", paste0(base, ".ind"))
+  write_coda(matrix(numeric(0), nrow = 5, ncol = 0), H = 3, R = 0, base)
+  expect_identical(file.size(paste0(base, c(".ind", ".out"))), c(0, 0))
+
+  write_coda(matrix(numeric(0), nrow = 0, ncol = 3), H = 2, R = 1, base)
+  expect_identical(readLines(paste0(base, ".ind")),
+                   c("var1 1 0", "var2 1 0", "var3 1 0"))
+  expect_identical(file.size(paste0(base, ".out")), 0)
+})
+
+test_that("write_coda refuses bad arguments with an R error", {
+  base <- tempfile("coda")
+  expect_error(write_coda(example_draws, H = 1, R = 1, base),
+               "'draws' must have (H + 1) * R = 2 columns, not 3",
+               fixed = TRUE)
+  expect_error(write_coda(as.numeric(example_draws), H = 2, R = 1, base),
+               "'draws' must be a numeric matrix", fixed = TRUE)
+  expect_error(write_coda(example_draws, H = -1, R = 1, base),
+               "'H' and 'R' must be at least 0", fixed = TRUE)
+  expect_error(write_coda(example_draws, H = 2, R = 1, c("a", "b")),
+               "'base' must be a single file name", fixed = TRUE)
+  nowhere <- file.path(tempfile("missing"), "draws")
+  expect_error(write_coda(example_draws, H = 2, R = 1, nowhere),
+               "the directory of '.*' does not exist")
+  expect_false(file.exists(paste0(nowhere, ".ind")))
+})
