@@ -16,3 +16,32 @@ as_whole_number <- function(x, name) {
   }
   as.integer(x)
 }
+
+as_real_scalar <- function(x, name) {
+  if (!is.numeric(x) || length(x) != 1L) {
+    stop(sprintf("'%s' must be a single number", name), call. = FALSE)
+  }
+  as.double(x)
+}
+
+is_whole <- function(x) {
+  !is.na(x) & is.finite(x) & x == trunc(x) & abs(x) <= .Machine$integer.max
+}
+
+# Counts reach the compiled code as 32-bit ints, so they must be whole
+# numbers an int can hold; missing counts are refused.
+as_count_vector <- function(x, name) {
+  if (!is.numeric(x) || is.matrix(x) || !all(is_whole(x))) {
+    stop(sprintf("'%s' must be a vector of whole numbers", name), call. = FALSE)
+  }
+  stats::setNames(as.integer(x), names(x))
+}
+
+as_count_matrix <- function(x, name) {
+  if (is.data.frame(x)) x <- as.matrix(x)
+  if (!is.matrix(x) || !is.numeric(x) || !all(is_whole(x))) {
+    stop(sprintf("'%s' must be a matrix of whole numbers", name), call. = FALSE)
+  }
+  out <- matrix(as.integer(x), nrow(x), ncol(x), dimnames = dimnames(x))
+  out
+}
