@@ -1,0 +1,4 @@
+library(testthat)
+library(brelmora)
+
+test_check("brelmora")
