@@ -25,7 +25,7 @@
 #'   Column names, if any, name the rookeries; row names, or the names of
 #'   \code{pool}, name the haplotypes.
 #' @param total Number of sweeps.
-#' @param burnin Number of sweeps before the first recorded one.
+#' @param burnin Number of sweeps before the first recorded one, at least 0.
 #' @param thin Every \code{thin}-th sweep after the burn-in is recorded.
 #' @param prior_scale Multiplier of the prior of the rookery frequencies.
 #' @param contribution_prior Dirichlet parameters of the prior of the
@@ -72,6 +72,8 @@ gibbs_msa <- function(pool, rookeries, total = 11000, burnin = 1000,
               thin = as_whole_number(thin, "thin"),
               prior_scale = as_real_scalar(prior_scale, "prior_scale"),
               print_every = as_whole_number(print_every, "print_every"))
+  # The compiled code would take a negative burn-in as rows before sweep 0.
+  if (run$burnin < 0) stop("'burnin' must be at least 0", call. = FALSE)
   run$dprior <- contribution_prior_vector(contribution_prior, R)
   run$startfval <- start_rule(start, colnames(rookeries))
   run <- c(run, continuation_state(continue_from, H, R))
@@ -128,23 +130,29 @@ trace_file_names <- function(prefix) {
   paste0(rawToChar(bytes[seq_len(min(100L, length(bytes)))]), c(".bot", ".frq"))
 }
 
+# How many sweeps a run records: those from the burn-in on (and from 0) whose
+# distance from the burn-in is a multiple of thin.
+recorded_sweeps <- function(total, burnin, thin) {
+  first <- max(0, burnin)
+  first <- burnin + ceiling((first - burnin) / thin) * thin
+  if (first > total - 1) return(0)
+  (total - 1 - first) %/% thin + 1
+}
+
 read_trace_files <- function(run) {
   files <- trace_file_names(run$trace_prefix)
-  bot <- files[1]
-  frq <- files[2]
-  expected <- run$total > run$burnin && run$burnin >= 0 && run$thin >= 1
-  if (!file.exists(bot) || !file.exists(frq) || run$thin < 1 ||
-      (expected && file.size(bot) == 0)) {
-    stop_not_run()
+  if (!all(file.exists(files)) || run$thin < 1) stop_not_run()
+  rows <- recorded_sweeps(run$total, run$burnin, run$thin)
+  bot <- scan(files[1], what = double(), quiet = TRUE)
+  frq <- scan(files[2], what = double(), quiet = TRUE)
+  # Fewer values than recorded draws: the run was rejected, or writing the
+  # files failed; the sampler printed which.
+  if (length(bot) != rows * run$R || length(frq) != rows * run$R * run$H) {
+    stop("the trace files do not hold the run's draws; the sampler's ",
+         "message is printed above", call. = FALSE)
   }
-  read_lines <- function(path, width) {
-    values <- scan(path, what = double(), quiet = TRUE)
-    matrix(values, ncol = width, byrow = TRUE)
-  }
-  if (file.size(bot) == 0 || run$R < 1) {
-    return(matrix(double(), 0, run$R * (run$H + 1)))
-  }
-  cbind(read_lines(bot, run$R), read_lines(frq, run$R * run$H))
+  cbind(matrix(bot, nrow = rows, ncol = run$R, byrow = TRUE),
+        matrix(frq, nrow = rows, ncol = run$R * run$H, byrow = TRUE))
 }
 
 name_draw_columns <- function(draws, pool, rookeries) {

@@ -33,7 +33,9 @@ extern "C" {
  *   3  startfval greater than R (fresh start only);
  *   4  thin below 1;
  *   5  a trace file (prefix.bot or prefix.frq) cannot be created;
- *   6  from_R is 0 and the sampler's own matrix of draws cannot be obtained.
+ *   6  from_R is 0 and the sampler's own matrix of draws cannot be obtained;
+ *   7  the run completed but a write to a trace file failed (e.g. a full
+ *      disk): the files are incomplete.
  * Every rejection prints its message through Rprintf before any sweep and
  * closes the trace files. The matrix of draws is never written past its
  * nrec = (total - burnin) / thin rows; the sampler's own matrix (from_R 0,

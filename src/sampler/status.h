@@ -11,7 +11,8 @@ enum GibbsStatus {
   kBadStart = 3,           // startfval above R
   kBadThin = 4,            // thin below 1
   kTraceFileFailed = 5,    // a trace file could not be created
-  kNoStorage = 6           // the sampler's own matrix could not be obtained
+  kNoStorage = 6,          // the sampler's own matrix could not be obtained
+  kTraceWriteFailed = 7    // a write to a trace file failed
 };
 
 }  // namespace brelmora

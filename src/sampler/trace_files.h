@@ -5,6 +5,7 @@
 #define BRELMORA_SAMPLER_TRACE_FILES_H
 
 #include <cstdio>
+#include <string>
 
 #include "sampler/model.h"
 
@@ -27,12 +28,15 @@ class TraceFiles {
   // Writes one complete line to each file.
   void write(const ChainState &state, int H, int R);
 
-  // Closes the .bot file, then the .frq file.
-  void close();
+  // Closes the .bot file, then the .frq file. Returns false, after printing
+  // a message naming the file, when a write to either of them failed.
+  bool close();
 
  private:
   std::FILE *bot_ = nullptr;
   std::FILE *frq_ = nullptr;
+  std::string bot_name_;
+  std::string frq_name_;
 };
 
 }  // namespace brelmora

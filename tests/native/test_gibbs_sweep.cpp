@@ -3,6 +3,8 @@
 // or a user interrupt ends.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -368,4 +370,18 @@ TEST(Gibbswrap, OverCapacityCopiesNothingAndLeavesTheMatrix) {
             1);
   EXPECT_EQ(console.text(), "# haplotypes (101) exceeds maximum (100)\n");
   for (double v : outmat) EXPECT_EQ(v, -1.0);
+}
+
+TEST(GibbsSweep, FailedWritesToATraceFileAreReported) {
+  // A .bot file that is the full device: every flush fails.
+  GibbsRun g;
+  g.to_files = 1;
+  g.prefix = temp_prefix("full");
+  ASSERT_EQ(symlink("/dev/full", g.bot().c_str()), 0);
+  g.total = 2000;
+  ConsoleCapture console;
+  EXPECT_EQ(g.call(), 7);
+  EXPECT_EQ(console.text(), "error writing trace file " + g.bot() + "\n");
+  EXPECT_EQ(lines_of(read_file(g.frq())).size(), 2000u);
+  unlink(g.bot().c_str());
 }

@@ -56,6 +56,24 @@ test_that("trace files hold the draws of the matrix, one line per recorded sweep
   expect_true(all(grepl("^([^ ]+ ){6}$", readLines(paste0(prefix, ".frq")))))
 })
 
+test_that("trace files take every recorded sweep, the matrix whole rows only", {
+  # total, burn-in, thin, draws in the files, rows of the matrix
+  cases <- rbind(c(10, 0, 1, 10, 10), c(11, 2, 3, 3, 3), c(7, 0, 3, 3, 2),
+                 c(5, 5, 1, 0, 0), c(0, 0, 1, 0, 0), c(4, 9, 1, 0, 0))
+  for (i in seq_len(nrow(cases))) {
+    k <- cases[i, ]
+    set.seed(i)
+    files <- gibbs_msa(pool, rook, total = k[1], burnin = k[2], thin = k[3],
+                       trace_prefix = tempfile("count"))
+    set.seed(i)
+    in_matrix <- gibbs_msa(pool, rook, total = k[1], burnin = k[2], thin = k[3])
+    expect_equal(nrow(files$draws), k[4], info = paste(k, collapse = " "))
+    expect_equal(nrow(in_matrix$draws), k[5], info = paste(k, collapse = " "))
+    shared <- seq_len(min(k[4], k[5]))
+    expect_equal(files$draws[shared, ], in_matrix$draws[shared, ], tolerance = 1e-8)
+  }
+})
+
 test_that("a continuation run goes on from the last recorded draw", {
   set.seed(5)
   whole <- gibbs_msa(pool, rook, total = 15, burnin = 0)$draws
@@ -92,10 +110,12 @@ test_that("runs the sampler rejects print its reason and stop", {
     list(args = list(pool, rook, start = 3), out = "startfval must be between 0 and R"),
     list(args = list(pool, rook, thin = 0), out = "thin \\(0\\) must be at least 1"),
     list(args = list(pool, rook, trace_prefix = file.path(tempdir(), "no-such-dir", "x")),
-         out = "cannot create trace file .*no-such-dir/x\\.bot"))
+         out = "cannot create trace file .*no-such-dir/x\\.bot"),
+    list(args = list(rep(1, 101), matrix(1, 101, 2), trace_prefix = tempfile("cap")),
+         out = "# haplotypes \\(101\\) exceeds maximum \\(100\\)"))
   for (case in cases) {
     expect_output(expect_error(do.call(gibbs_msa, c(case$args, total = 20, burnin = 0)),
-                               "did not run"), case$out)
+                               "did not run|do not hold the run's draws"), case$out)
   }
 })
 
@@ -114,6 +134,7 @@ test_that("arguments of the wrong type, length or shape are refused in R", {
     list(pool = pool, rookeries = rook[1:2, ], msg = "one row per element of 'pool'"),
     list(pool = pool, rookeries = rook, total = c(10, 20), msg = "'total'"),
     list(pool = pool, rookeries = rook, thin = 1.5, msg = "'thin'"),
+    list(pool = pool, rookeries = rook, burnin = -1, msg = "'burnin' must be at least 0"),
     list(pool = pool, rookeries = rook, prior_scale = "x", msg = "'prior_scale'"),
     list(pool = pool, rookeries = rook, contribution_prior = c(1, 1, 1),
          msg = "one value per rookery"),
