@@ -115,7 +115,8 @@ double time_floor() {
   return elapsed;
 }
 
-void bench(int H, int R, int pool_size, int rook_size, int sweeps) {
+// Returns the sampler's time over the floor's, each the best of 9 runs.
+double bench(int H, int R, int pool_size, int rook_size, int sweeps) {
   Problem p = make_problem(H, R, pool_size, rook_size);
   std::vector<double> outmat(static_cast<size_t>(sweeps) * R * (H + 1));
   calls.clear();
@@ -125,7 +126,7 @@ void bench(int H, int R, int pool_size, int rook_size, int sweeps) {
   recording = false;
   size_t binoms = std::count_if(calls.begin(), calls.end(), [](const Call &c) { return c.binom; });
   double best_sampler = 1e300, best_floor = 1e300;
-  for (int rep = 0; rep < 7; ++rep) {
+  for (int rep = 0; rep < 9; ++rep) {
     set_seed(1);
     best_sampler = std::min(best_sampler, time_sampler(p, sweeps, outmat));
     set_seed(1);
@@ -135,6 +136,7 @@ void bench(int H, int R, int pool_size, int rook_size, int sweeps) {
               R, pool_size, calls.size() - binoms, binoms, sweeps);
   std::printf("  sampler %10.1f sweeps/s   floor %10.1f sweeps/s   ratio %.3f\n",
               sweeps / best_sampler, sweeps / best_floor, best_sampler / best_floor);
+  return best_sampler / best_floor;
 }
 
 void call_interrupt_check(void *) {
@@ -154,9 +156,10 @@ void bench_interrupt_check() {
 
 int main() {
   start_r();
-  bench(20, 10, 200, 50, 20000);
+  double small = bench(20, 10, 200, 50, 20000);
   bench(100, 100, 1000, 100, 200);
   bench_interrupt_check();
-  std::printf("target: ratio at most 1.15 at H = 20, R = 10\n");
+  std::printf("target: ratio at most 1.15 at H = 20, R = 10: %s\n",
+              small <= 1.15 ? "met" : "NOT met");
   return 0;
 }

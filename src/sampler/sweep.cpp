@@ -11,13 +11,17 @@
 namespace brelmora {
 namespace {
 
+// The sums over rookeries run for all haplotypes side by side (each in its
+// own order, rookery 0 first), so that they do not wait on one another.
 void compute_pool_frequencies(const Model &m, const ChainState &s, SweepWork &work) {
-  for (int j = 0; j < m.H; ++j) {
-    double sum = 0.0;
-    for (int r = 0; r < m.R; ++r)
-      sum += static_cast<double>(s.rookfreqval[r * MAXHAP + j]) * s.fval[r];
-    work.poolfreq[j] = static_cast<float>(sum);
+  double sum[MAXHAP];
+  for (int j = 0; j < m.H; ++j) sum[j] = 0.0;
+  for (int r = 0; r < m.R; ++r) {
+    const float *freq = s.rookfreqval + r * MAXHAP;
+    const double share = s.fval[r];
+    for (int j = 0; j < m.H; ++j) sum[j] += static_cast<double>(freq[j]) * share;
   }
+  for (int j = 0; j < m.H; ++j) work.poolfreq[j] = static_cast<float>(sum[j]);
 }
 
 // w[j][r]: the probability that a pool individual of haplotype j comes from
@@ -25,11 +29,17 @@ void compute_pool_frequencies(const Model &m, const ChainState &s, SweepWork &wo
 void compute_assignment_probabilities(const Model &m, const ChainState &s,
                                       SweepWork &work) {
   for (int j = 0; j < m.H; ++j) {
-    double pf = work.poolfreq[j];
+    const double pf = work.poolfreq[j];
     float *row = work.w + j * MAXROOK;
+    if (pf != 0) {
+      for (int r = 0; r < m.R; ++r)
+        row[r] = static_cast<float>(
+            static_cast<double>(s.rookfreqval[r * MAXHAP + j]) * s.fval[r] / pf);
+      continue;
+    }
     for (int r = 0; r < m.R; ++r) {
       float freq = s.rookfreqval[r * MAXHAP + j];
-      if (pf == 0 && freq == 0) {
+      if (freq == 0) {
         Rprintf("flagged w[%d,%d]\n", r, j);
         row[r] = 0.0f;
         work.flagged = true;
@@ -55,13 +65,17 @@ void check_counts(const Model &m, SweepWork &work) {
       }
 }
 
+// Each rookery's total adds the haplotypes' counts in order, every partial
+// sum stored as float; the rookeries' totals grow side by side.
 void draw_contributions(const Model &m, ChainState &s, SweepWork &work) {
+  for (int r = 0; r < m.R; ++r) work.rooktot[r] = 0.0f;
+  for (int j = 0; j < m.H; ++j) {
+    const int *counts = work.tmpmat + j * MAXROOK;
+    for (int r = 0; r < m.R; ++r)
+      work.rooktot[r] = static_cast<float>(static_cast<double>(work.rooktot[r]) + counts[r]);
+  }
   for (int r = 0; r < m.R; ++r) {
-    float total = 0.0f;
-    for (int j = 0; j < m.H; ++j)
-      total = static_cast<float>(static_cast<double>(total) + work.tmpmat[j * MAXROOK + r]);
-    work.rooktot[r] = total;
-    work.rooktotp[r] = static_cast<float>(static_cast<double>(total) + m.dprior[r]);
+    work.rooktotp[r] = static_cast<float>(static_cast<double>(work.rooktot[r]) + m.dprior[r]);
     if (work.rooktotp[r] < 0) Rprintf("rooktotp<0\n");
   }
   draw_dirichlet(work.rooktotp, m.R, s.fval);
