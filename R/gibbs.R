@@ -37,8 +37,10 @@
 #'   starts from its last recorded draw instead of fresh values.
 #' @param trace_prefix If given, the draws are written to the trace files
 #'   \code{<trace_prefix>.bot} (contributions) and \code{<trace_prefix>.frq}
-#'   (rookery frequencies), one line per recorded draw, and read back from
-#'   them. Only the first 100 characters of the prefix are used.
+#'   (rookery frequencies), created anew, one line per recorded draw, and
+#'   read back from them. Only the first 100 bytes of the prefix are used.
+#'   The files also take the last recorded draw when \code{thin} does not
+#'   divide \code{total - burnin}, which the matrix of draws has no row for.
 #' @param print_every Print the sweep number every \code{print_every}
 #'   sweeps; 0 for silence.
 #' @return An object of class \code{gibbs_msa}: a list with \code{draws}, the

@@ -1,3 +1,7 @@
+// A sampler run from start to end: the trace files, the checks of the
+// samples and settings, the priors, the matrix of draws, the starting
+// values, the sweeps and the recording. A rejection prints its message and
+// returns its status before any sweep; the files close on every path.
 #include <R_ext/Print.h>
 
 #include "brelmora.h"
