@@ -187,7 +187,7 @@ test_that("an R error at a sweep boundary closes the files with complete lines",
   open_files <- Sys.readlink(list.files("/proc/self/fd", full.names = TRUE))
   expect_false(any(grepl(basename(prefix), open_files, fixed = TRUE)))
   # The generator is left where a run of exactly those sweeps leaves it.
-  .Random.seed <<- seed_before
+  assign(".Random.seed", seed_before, envir = globalenv())
   again <- gibbs_msa(pool, rook, total = length(bot), burnin = 0)
   expect_identical(.Random.seed, state_after)
   expect_equal(unname(again$draws[length(bot), 1:2]),
@@ -217,4 +217,29 @@ test_that("gibbswrap leaves outmat alone for trace files and for rejected sizes"
                                       rep(-2, 4 * 2 * 102)),
                 "exceeds maximum")
   expect_true(all(out$outmat == -2))
+})
+
+test_that("a user interrupt stops a run between sweeps and R carries on", {
+  skip_on_os("windows")
+  prefix <- tempfile("interrupt")
+  set.seed(21)
+  seed_before <- .Random.seed
+  # SIGINT, as Ctrl-C sends it, half a second into a run that would take
+  # minutes; the time limit only guards against a signal that never comes.
+  system(sprintf("(sleep 0.5; kill -INT %d)", Sys.getpid()), wait = FALSE)
+  setTimeLimit(elapsed = 60, transient = TRUE)
+  outcome <- tryCatch(gibbs_msa(pool, rook, total = 5e7, burnin = 0, trace_prefix = prefix),
+                      interrupt = function(cond) "interrupted")
+  setTimeLimit()
+  expect_identical(outcome, "interrupted")
+  state_after <- .Random.seed
+  bot <- readLines(paste0(prefix, ".bot"))
+  expect_gt(length(bot), 0)
+  expect_length(readLines(paste0(prefix, ".frq")), length(bot))
+  expect_true(all(grepl("^([^ ]+ ){2}$", bot)))
+  open_files <- Sys.readlink(list.files("/proc/self/fd", full.names = TRUE))
+  expect_false(any(grepl(basename(prefix), open_files, fixed = TRUE)))
+  assign(".Random.seed", seed_before, envir = globalenv())
+  gibbs_msa(pool, rook, total = length(bot), burnin = 0)
+  expect_identical(.Random.seed, state_after)
 })
