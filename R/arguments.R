@@ -17,6 +17,13 @@ as_whole_number <- function(x, name) {
   as.integer(x)
 }
 
+as_real_scalar <- function(x, name) {
+  if (!is.numeric(x) || length(x) != 1L) {
+    stop(sprintf("'%s' must be a single number", name), call. = FALSE)
+  }
+  as.double(x)
+}
+
 as_flag <- function(x, name) {
   if (!is.logical(x) || length(x) != 1L || is.na(x)) {
     stop(sprintf("'%s' must be TRUE or FALSE", name), call. = FALSE)
@@ -24,24 +31,27 @@ as_flag <- function(x, name) {
   as.integer(x)
 }
 
+is_whole <- function(x) {
+  !is.na(x) & is.finite(x) & x == trunc(x) & abs(x) <= .Machine$integer.max
+}
+
+# Counts reach the compiled code as 32-bit ints, so they must be whole
+# numbers an int can hold; missing counts are refused.
 as_count_vector <- function(x, name) {
-  if (!is.numeric(x) || anyNA(x) || any(x != trunc(x)) ||
-      any(abs(x) > .Machine$integer.max)) {
+  if (!is.numeric(x) || is.matrix(x) || !all(is_whole(x))) {
     stop(sprintf("'%s' must be a vector of whole numbers", name), call. = FALSE)
   }
-  as.integer(x)
+  stats::setNames(as.integer(x), names(x))
 }
 
 # A matrix of counts with one column per rookery; its storage order is the
 # one the compiled code reads.
 as_count_matrix <- function(x, name) {
-  if (!is.matrix(x)) {
+  if (is.data.frame(x)) x <- as.matrix(x)
+  if (!is.matrix(x) || !is.numeric(x) || !all(is_whole(x))) {
     stop(sprintf("'%s' must be a matrix of whole numbers", name), call. = FALSE)
   }
-  counts <- as_count_vector(x, name)
-  dim(counts) <- dim(x)
-  dimnames(counts) <- dimnames(x)
-  counts
+  matrix(as.integer(x), nrow(x), ncol(x), dimnames = dimnames(x))
 }
 
 check_length <- function(x, expected, name) {

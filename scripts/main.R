@@ -1,11 +1,18 @@
-# The example analysis: for now a demonstration of the random deviates,
-# drawn from R's own generator and so repeatable from a seed.
+# The example analysis: the Gibbs sampler run on the bundled example data,
+# which were simulated from known contributions, and the posterior means and
+# 95% credible intervals of the contributions set beside the true values.
 library(brelmora)
 set.seed(2026)
-cat("One Dirichlet draw with shapes 1, 2, 3, 4:\n")
-print(round(rdirich(c(1, 2, 3, 4)), 4))
-draws <- t(replicate(10000, rdirich(c(1, 2, 3, 4))))
-cat("Mean of 10000 draws (expected 0.1, 0.2, 0.3, 0.4):\n")
-print(round(colMeans(draws), 3))
-cat("100 pool individuals spread over three rookeries with probabilities 0.2, 0.3, 0.5:\n")
-print(rmnom(100, c(0.2, 0.3, 0.5)))
+data <- msa_example
+cat("Pool sample:", sum(data$pool), "individuals,", length(data$pool),
+    "haplotypes; rookery samples of", paste(colSums(data$rookeries),
+                                            collapse = ", "), "\n\n")
+fit <- gibbs_msa(data$pool, data$rookeries, total = 25000, burnin = 5000,
+                 thin = 5)
+print(fit)
+post <- summary(fit)
+cat("\nTrue contributions (the data were simulated from them):\n")
+truth <- data$contributions[post$rookery]
+print(data.frame(rookery = post$rookery, true = unname(truth),
+                 covered = unname(truth >= post$lower & truth <= post$upper)),
+      row.names = FALSE)

@@ -64,11 +64,20 @@ void raise_error(const char *format, ...) {
 
 void guarded(void (*fn)(void *), void *data) {
   SEXP token = unwind_token();
+  // A jump caught earlier and not yet resumed (a destructor calls R while
+  // it unwinds) keeps the value it carries in the token, which
+  // R_UnwindProtect overwrites; it is put back after a call that returns.
+  SEXP held = PROTECT(CAR(token));
   GuardedCall call{fn, data};
   std::jmp_buf jump_buffer;
-  if (setjmp(jump_buffer)) throw RUnwind(token);
+  if (setjmp(jump_buffer)) {
+    UNPROTECT(1);
+    throw RUnwind(token);
+  }
   R_UnwindProtect(run_guarded_call, &call, jump_back_on_unwind, &jump_buffer,
                   token);
+  SETCAR(token, held);
+  UNPROTECT(1);
 }
 
 void check_user_interrupt() { guarded(call_check_interrupt, nullptr); }

@@ -26,10 +26,23 @@ extern "C" {
 
 /* ---- Gibbs sampler ---------------------------------------------------- */
 
-/* Runs the Gibbs sampler. Returns 0 when the run completed, 1 when H or R
- * exceeds 100, 2 for missing data, 3 for a bad start; the further statuses
- * of invalid settings and unusable storage are listed in the sampler's
- * documentation. */
+/* Runs the Gibbs sampler and returns its status:
+ *   0  the run completed;
+ *   1  H or R exceeds 100;
+ *   2  no haplotype, or a rookery sample whose counts sum to 0;
+ *   3  startfval greater than R (fresh start only);
+ *   4  thin below 1;
+ *   5  a trace file (prefix.bot or prefix.frq) cannot be created;
+ *   6  from_R is 0 and the sampler's own matrix of draws cannot be obtained;
+ *   7  the run completed but a write to a trace file failed (e.g. a full
+ *      disk): the files are incomplete.
+ * Every rejection prints its message through Rprintf before any sweep and
+ * closes the trace files. The matrix of draws is never written past its
+ * nrec = (total - burnin) / thin rows; the sampler's own matrix (from_R 0,
+ * to_files not positive) is released before the function returns. R's
+ * generator state is held open for the run and saved once at its end, also
+ * when a deviate's R error or a user interrupt (looked for between sweeps)
+ * ends it; the trace files are then closed with their complete lines. */
 int gibbs(int H, int R, float priorscale, int burnin, int total,
           const int *poolsamp, const int *rooksamp, int startfval, int thin,
           float *dprior, double *outmat, int to_files, const char *outprefix,

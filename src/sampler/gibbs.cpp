@@ -1,0 +1,115 @@
+// A sampler run from start to end: the trace files, the checks of the
+// samples and settings, the priors, the matrix of draws, the starting
+// values, the sweeps and the recording. A rejection prints its message and
+// returns its status before any sweep; the files close on every path.
+#include <R_ext/Print.h>
+
+#include "brelmora.h"
+#include "r_boundary.h"
+#include "rng_scope.h"
+#include "sampler/draw_storage.h"
+#include "sampler/model.h"
+#include "sampler/recorder.h"
+#include "sampler/sampler.h"
+#include "sampler/setup.h"
+#include "sampler/status.h"
+#include "sampler/sweep.h"
+#include "sampler/trace_files.h"
+
+namespace brelmora {
+namespace {
+
+// Sweeps between two looks for a user interrupt. A look costs about 50 ns,
+// a sweep with 20 haplotypes and 10 rookeries about 25 us, so every sweep
+// boundary is one.
+constexpr int kInterruptInterval = 1;
+
+Model make_model(const GibbsSettings &s) {
+  Model model;
+  model.H = s.H;
+  model.R = s.R;
+  model.poolsamp = s.poolsamp;
+  model.rooksamp = s.rooksamp;
+  model.dprior = s.dprior;
+  return model;
+}
+
+// The matrix the draws go to: none for trace files, the caller's, or, for a
+// C caller that has none, the sampler's own block.
+bool settle_matrix(const GibbsSettings &s, long long nrec, DrawStorage &own,
+                   double *&matrix) {
+  matrix = nullptr;
+  if (s.to_files > 0) return true;
+  if (s.from_R != 0) {
+    matrix = s.outmat;
+    return true;
+  }
+  long long columns = s.R >= 1 ? static_cast<long long>(s.R) * (s.H + 1) : 0;
+  if (!own.obtain(nrec, columns)) {
+    Rprintf("cannot allocate space for %lld draws\n", nrec);
+    return false;
+  }
+  Rprintf("Allocating space: from_R=%d\n", s.from_R);
+  matrix = own.data();
+  return true;
+}
+
+void run_sweeps(const GibbsSettings &s, const Model &model, ChainState &state,
+                Recorder &recorder) {
+  SweepWork work;
+  for (int it = 0; it < s.total; ++it) {
+    if (it % kInterruptInterval == 0) check_user_interrupt();
+    run_sweep(model, it, s.print_every, state, work);
+    recorder.after_sweep(it, state, s.H, s.R);
+  }
+}
+
+}  // namespace
+
+int run_gibbs(const GibbsSettings &s) {
+  TraceFiles files;
+  if (s.to_files > 0 && !files.create(s.outprefix)) return kTraceFileFailed;
+  if (!check_capacity(s.H, s.R)) return kOverCapacity;
+  if (!check_rookery_samples(s.H, s.R, s.rooksamp)) return kMissingData;
+  Model model = make_model(s);
+  build_rookery_prior(model, s.priorscale);
+  apply_default_contribution_prior(s.dprior, s.R);
+  if (s.thin < 1) {
+    Rprintf("thin (%d) must be at least 1\n", s.thin);
+    return kBadThin;
+  }
+  long long nrec = (static_cast<long long>(s.total) - s.burnin) / s.thin;
+  DrawStorage own;
+  double *matrix = nullptr;
+  if (!settle_matrix(s, nrec, own, matrix)) return kNoStorage;
+
+  // One fetch of R's generator state at the first draw, one save when the
+  // run ends, however it ends.
+  RngHold hold;
+  ChainState state;
+  if (s.contrun == 1)
+    start_continued(s.H, s.R, s.fval0, s.rookfreqval0, state);
+  else if (!start_fresh(model, s.startfval, state))
+    return kBadStart;
+  Recorder recorder(s.burnin, s.thin, nrec, matrix, files.is_open() ? &files : nullptr);
+  run_sweeps(s, model, state, recorder);
+  if (!files.close()) return kTraceWriteFailed;
+  return kCompleted;
+}
+
+}  // namespace brelmora
+
+extern "C" int gibbs(int H, int R, float priorscale, int burnin, int total,
+                     const int *poolsamp, const int *rooksamp, int startfval,
+                     int thin, float *dprior, double *outmat, int to_files,
+                     const char *outprefix, int from_R, int print_every,
+                     int contrun, const float *fval0,
+                     const float *rookfreqval0) {
+  return brelmora::run_entry([&] {
+    brelmora::GibbsSettings settings{
+        H,      R,          priorscale, burnin,      total,   poolsamp,
+        rooksamp, startfval, thin,      dprior,      outmat,  to_files,
+        outprefix, from_R,   print_every, contrun,   fval0,   rookfreqval0};
+    return brelmora::run_gibbs(settings);
+  });
+}

@@ -1,0 +1,109 @@
+#include "sampler/setup.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <R_ext/Print.h>
+
+#include "deviates/dirichlet.h"
+
+namespace brelmora {
+namespace {
+
+// Sums in 64 bits, so that large counts cannot overflow to a false 0.
+int64_t rookery_size(const int *row, int H) {
+  int64_t size = 0;
+  for (int h = 0; h < H; ++h) size += row[h];
+  return size;
+}
+
+float harmonic_mean_size(const int *rooksamp, int H, int R) {
+  double inverse_sum = 0.0;
+  for (int r = 0; r < R; ++r)
+    inverse_sum += 1.0 / static_cast<double>(rookery_size(rooksamp + r * MAXHAP, H));
+  return static_cast<float>(1.0 / (inverse_sum / R));
+}
+
+void mean_haplotype_frequencies(const int *rooksamp, int H, int R,
+                                float *hapfreq) {
+  double size[MAXROOK];
+  for (int r = 0; r < R; ++r)
+    size[r] = static_cast<double>(rookery_size(rooksamp + r * MAXHAP, H));
+  for (int h = 0; h < H; ++h) {
+    double sum = 0.0;
+    for (int r = 0; r < R; ++r) sum += rooksamp[r * MAXHAP + h] / size[r];
+    float total = static_cast<float>(sum);
+    hapfreq[h] = static_cast<float>(static_cast<double>(total) / R);
+  }
+}
+
+}  // namespace
+
+bool check_capacity(int H, int R) {
+  if (H > MAXHAP) {
+    Rprintf("# haplotypes (%d) exceeds maximum (%ld)\n", H, static_cast<long>(MAXHAP));
+    return false;
+  }
+  if (R > MAXROOK) {
+    Rprintf("# rookeries (%d) exceeds maximum (%ld)\n", R, static_cast<long>(MAXROOK));
+    return false;
+  }
+  return true;
+}
+
+bool check_rookery_samples(int H, int R, const int *rooksamp) {
+  if (R < 1) return true;
+  bool complete = H >= 1;
+  for (int r = 0; complete && r < R; ++r)
+    complete = rookery_size(rooksamp + r * MAXHAP, H) != 0;
+  if (!complete) Rprintf("Can't do Gibbs with all-missing loci ...\n");
+  return complete;
+}
+
+void build_rookery_prior(Model &model, float priorscale) {
+  const int H = model.H, R = model.R;
+  if (R < 1) return;
+  float hapfreq[MAXHAP];
+  mean_haplotype_frequencies(model.rooksamp, H, R, hapfreq);
+  double root = std::sqrt(static_cast<double>(harmonic_mean_size(model.rooksamp, H, R)));
+  for (int r = 0; r < R; ++r)
+    for (int h = 0; h < H; ++h)
+      model.rookprior[r * MAXHAP + h] =
+          static_cast<float>(root * priorscale * static_cast<double>(hapfreq[h]));
+}
+
+void apply_default_contribution_prior(float *dprior, int R) {
+  if (R < 1 || !(dprior[0] < 0)) return;
+  for (int r = 0; r < R; ++r) dprior[r] = static_cast<float>(1.0 / R);
+}
+
+bool start_fresh(const Model &model, int startfval, ChainState &state) {
+  const int H = model.H, R = model.R;
+  for (int r = 0; r < R; ++r)
+    draw_dirichlet(model.rookprior + r * MAXHAP, H, state.rookfreqval + r * MAXHAP);
+  if (startfval > R) {
+    Rprintf("startfval must be between 0 and R\n");
+    return false;
+  }
+  if (startfval < 0) {
+    draw_dirichlet(model.dprior, R, state.fval);
+  } else if (startfval == 0) {
+    for (int r = 0; r < R; ++r) state.fval[r] = static_cast<float>(1.0 / R);
+  } else {
+    float others = R > 1 ? static_cast<float>(0.05 / (R - 1)) : 0.0f;
+    for (int r = 0; r < R; ++r) state.fval[r] = r == startfval - 1 ? 0.95f : others;
+  }
+  return true;
+}
+
+void start_continued(int H, int R, const float *fval0,
+                     const float *rookfreqval0, ChainState &state) {
+  Rprintf("continuation run\n");
+  for (int r = 0; r < R; ++r) {
+    state.fval[r] = fval0[r];
+    for (int h = 0; h < H; ++h)
+      state.rookfreqval[r * MAXHAP + h] = rookfreqval0[r * MAXHAP + h];
+  }
+}
+
+}  // namespace brelmora

@@ -1,0 +1,37 @@
+// The steps of a run before its first sweep: checks of the samples, the
+// default priors and the starting values.
+#ifndef BRELMORA_SAMPLER_SETUP_H
+#define BRELMORA_SAMPLER_SETUP_H
+
+#include "sampler/model.h"
+
+namespace brelmora {
+
+// Prints the capacity message and returns false when H or R exceeds 100.
+bool check_capacity(int H, int R);
+
+// Prints the missing-data message and returns false when, with R >= 1,
+// there is no haplotype or some rookery sample sums to 0.
+bool check_rookery_samples(int H, int R, const int *rooksamp);
+
+// Fills model.rookprior: every row is sqrt(harmonic mean of the rookery
+// sample sizes) * priorscale * the mean over rookeries of each haplotype's
+// sample frequency. Needs checked samples.
+void build_rookery_prior(Model &model, float priorscale);
+
+// A negative first entry asks for the default: 1/R for every rookery.
+void apply_default_contribution_prior(float *dprior, int R);
+
+// A fresh start: draws every rookery's frequencies from its prior, then sets
+// the contributions by startfval (negative: a draw from dprior; 0: 1/R;
+// 1 to R: 0.95 for that rookery, counted from 1). Prints a message and
+// returns false for startfval above R, after the frequency draws.
+bool start_fresh(const Model &model, int startfval, ChainState &state);
+
+// A continuation run: copies the given state exactly.
+void start_continued(int H, int R, const float *fval0,
+                     const float *rookfreqval0, ChainState &state);
+
+}  // namespace brelmora
+
+#endif
