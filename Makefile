@@ -8,7 +8,7 @@ LIB := $(CURDIR)/.Rlib
 BUILD := $(CURDIR)/.build
 export R_LIBS := $(LIB)
 
-.PHONY: all setup install main test test-r test-native test-sanitize check docs bench clean
+.PHONY: all setup install driver main test test-r test-native test-sanitize check docs bench clean
 
 all: install
 
@@ -27,15 +27,20 @@ test: install test-r test-native test-sanitize check
 test-r:
 	$(RSCRIPT) scripts/run-testthat.R
 
+driver: setup
+	cmake -S . -B $(BUILD)/driver -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD)/driver --target brelmora-gibbs -j $(JOBS)
+	@echo "built $(BUILD)/driver/brelmora-gibbs"
+
 test-native: setup
-	cmake -S tests/native -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON >/dev/null
 	cmake --build $(BUILD)/native -j $(JOBS)
-	cd $(BUILD)/native && ctest --output-on-failure
+	cd $(BUILD)/native/tests/native && ctest --output-on-failure
 
 test-sanitize: setup
-	cmake -S tests/native -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_SANITIZE=ON >/dev/null
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON -DBRELMORA_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize && ctest --output-on-failure
+	cd $(BUILD)/sanitize/tests/native && ctest --output-on-failure
 
 check: setup
 	bash scripts/check-package.sh $(BUILD)/check
