@@ -49,9 +49,9 @@ docs: install
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = roxygen2::load_installed)'
 
 bench: setup
-	cmake -S bench -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD)/bench -j $(JOBS)
-	$(BUILD)/bench/bench_gibbs
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DBRELMORA_BUILD_BENCH=ON >/dev/null
+	cmake --build $(BUILD)/bench --target bench_gibbs -j $(JOBS)
+	$(BUILD)/bench/bench/bench_gibbs
 
 clean:
 	rm -rf $(BUILD) src/*.o src/*/*.o src/*.so
