@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brelmora.h"
+#include "test_files.h"
 
 namespace brelmora_test {
 
@@ -44,11 +45,8 @@ struct GibbsRun {
 
 // A fresh path prefix in the temporary directory.
 std::string temp_prefix(const std::string &tag);
-std::string read_file(const std::string &path);
-bool file_exists(const std::string &path);
 // True when this process holds a descriptor open on the file.
 bool is_open_here(const std::string &path);
-std::vector<std::string> lines_of(const std::string &text);
 
 }  // namespace brelmora_test
 

@@ -11,7 +11,7 @@
 
 #include "brelmora.h"
 #include "embedded_r.h"
-#include "support_files.h"
+#include "test_files.h"
 
 using brelmora_test::deparse_r;
 using brelmora_test::eval_r;

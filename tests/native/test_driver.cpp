@@ -2,14 +2,18 @@
 // fresh working directory per run.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
+
+using brelmora_test::file_exists;
+using brelmora_test::lines_of;
+using brelmora_test::read_file;
+using brelmora_test::write_file;
 
 namespace {
 
@@ -20,31 +24,12 @@ struct ProgramRun {
   std::string dir;
 };
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool file_exists(const std::string &path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 ProgramRun run_driver(const std::string &input) {
   ProgramRun run;
   char dir[] = "/tmp/brelmora-driver-XXXXXX";
   if (mkdtemp(dir) == nullptr) return run;
   run.dir = dir;
-  std::ofstream(run.dir + "/answers") << input;
+  write_file(run.dir + "/answers", input);
   std::string command = "cd '" + run.dir + "' && '" BRELMORA_GIBBS_PROGRAM
                         "' < answers > stdout 2> stderr";
   int raw = std::system(command.c_str());

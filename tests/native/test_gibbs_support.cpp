@@ -40,18 +40,6 @@ std::string temp_prefix(const std::string &tag) {
       .string();
 }
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool file_exists(const std::string &path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
-
 bool is_open_here(const std::string &path) {
   std::error_code error;
   auto target = std::filesystem::weakly_canonical(path, error);
@@ -63,14 +51,6 @@ bool is_open_here(const std::string &path) {
     if (target.string() == link) return true;
   }
   return false;
-}
-
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace brelmora_test

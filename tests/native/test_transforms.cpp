@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brelmora.h"
+#include "test_files.h"
 
 namespace {
 
@@ -24,20 +25,9 @@ const double kInf = std::numeric_limits<double>::infinity();
 // What fn writes to the standard error stream, read back from a temporary
 // file put in the place of file descriptor 2.
 std::string capture_stderr(const std::function<void()> &fn) {
-  std::fflush(stderr);
-  FILE *file = std::tmpfile();
-  int saved = dup(2);
-  dup2(fileno(file), 2);
+  brelmora_test::StderrCapture capture;
   fn();
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  std::string text;
-  std::rewind(file);
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-    text.push_back(static_cast<char>(c));
-  std::fclose(file);
-  return text;
+  return capture.text();
 }
 
 std::vector<double> random_proportions(std::mt19937 &gen, int n) {

@@ -17,7 +17,7 @@
 
 #include "brelmora.h"
 #include "support/allocation_total.h"
-#include "support_files.h"
+#include "test_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer a failed allocation must come back as null, as it

@@ -1,9 +1,10 @@
-// Files and streams for the tests of the support utilities: a temporary
-// directory removed at the end of the test, whole-file reads, and a capture
-// of what the process writes on its standard error stream.
-#ifndef BRELMORA_TEST_SUPPORT_FILES_H
-#define BRELMORA_TEST_SUPPORT_FILES_H
+// Files and streams for the native tests: a temporary directory removed at
+// the end of the test, whole-file reads and writes, and a capture of what
+// the process writes on its standard error stream.
+#ifndef BRELMORA_TEST_FILES_H
+#define BRELMORA_TEST_FILES_H
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace brelmora_test {
 
@@ -51,6 +53,19 @@ inline std::string read_file(const std::string &name) {
 inline void write_file(const std::string &name, const std::string &text) {
   std::ofstream out(name, std::ios::binary);
   out << text;
+}
+
+inline bool file_exists(const std::string &name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0;
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // Redirects file descriptor 2 into a temporary file while the object lives.
