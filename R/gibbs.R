@@ -199,11 +199,14 @@ continuation_state <- function(previous, H, R) {
     stop("'continue_from' must be a result of gibbs_msa()", call. = FALSE)
   }
   draws <- previous$draws
-  if (ncol(draws) != R * (H + 1) || nrow(draws) == 0) {
+  if (!is.matrix(draws) || !is.numeric(draws) || ncol(draws) != R * (H + 1) ||
+      nrow(draws) == 0) {
     stop("'continue_from' must have recorded draws of the same haplotypes ",
          "and rookeries", call. = FALSE)
   }
-  last <- unname(draws[nrow(draws), ])
+  # The compiled code reads doubles: an integer matrix would be read past
+  # its end.
+  last <- as.double(draws[nrow(draws), ])
   list(contrun = 1L, fval0 = last[seq_len(R)],
        rookfreqval0 = last[R + seq_len(R * H)])
 }

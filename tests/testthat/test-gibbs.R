@@ -85,6 +85,26 @@ test_that("a continuation run goes on from the last recorded draw", {
   expect_identical(unname(second$draws), unname(whole[11:15, ]))
 })
 
+test_that("a continuation run reads the last draw as doubles whatever its storage", {
+  set.seed(5)
+  first <- gibbs_msa(pool, rook, total = 3, burnin = 0)
+  first$draws[] <- 0
+  first$draws[3, ] <- c(1, 0, 1, 0, 0, 0, 1, 0)
+  whole_numbers <- first
+  storage.mode(whole_numbers$draws) <- "integer"
+  run_from <- function(previous) {
+    set.seed(6)
+    capture.output(fit <- gibbs_msa(pool, rook, total = 3, burnin = 0,
+                                    continue_from = previous))
+    fit$draws
+  }
+  expect_identical(run_from(whole_numbers), run_from(first))
+  as_text <- first
+  storage.mode(as_text$draws) <- "character"
+  expect_error(gibbs_msa(pool, rook, total = 3, burnin = 0, continue_from = as_text),
+               "'continue_from' must have recorded draws")
+})
+
 test_that("start rules, priors and progress reach the sampler", {
   set.seed(3)
   expect_output(gibbs_msa(pool, rook, total = 25, burnin = 0, print_every = 10),
