@@ -1,6 +1,7 @@
 // Reading up to max_values numbers from a line of blank-, comma- or
 // tab-separated tokens.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,12 +26,15 @@ extern "C" unsigned int gettok(char *string, unsigned int max_values,
     // A token of white space only (the line end) gives no value.
     const char *start = skip_space(token);
     if (*start == '\0') continue;
-    // strtof reads what "%f" would, and an out-of-range number becomes
-    // infinity instead of undefined behaviour.
-    char *end = nullptr;
-    float value = std::strtof(start, &end);
-    if (end == start) return count;  // not a number: the scan ends here
-    values[count++] = value;
+    // "%f" decides whether the token holds a number: a prefix such as "0x"
+    // that strtof would take as 0 is refused by it, and ends the scan. The
+    // conversion is not stored, so a number beyond the float range is no
+    // undefined behaviour; strtof then gives the same value, infinity for
+    // such a number.
+    int matched = -1;
+    std::sscanf(start, "%*f%n", &matched);
+    if (matched < 0) return count;  // not a number: the scan ends here
+    values[count++] = std::strtof(start, nullptr);
     if (count == max_values) return count;
   }
   return count;

@@ -249,6 +249,10 @@ TEST(Gettok, StoresTheNumbersOfTheTokens) {
       {"2x 5", 10, {2, 5}},
       {"-0.25 1e3 .5", 10, {-0.25f, 1000, 0.5f}},
       {"0.1", 10, {0.1f}},
+      // A token that "%f" refuses ends the scan, though it begins like one.
+      {"1 0x 3", 10, {1}},
+      {"0xg,2", 10, {}},
+      {"0x1.8 2", 10, {1.5f, 2}},
   };
   for (const Case &c : cases) {
     std::string text = c.text;

@@ -215,3 +215,36 @@ test_that("debug values other than 1 print nothing", {
     expect_equal(b, a)
   }
 })
+
+test_that("the entry's switches are on only when exactly 1, full when non-zero", {
+  entry <- function(par, contin = 0L, transf = 0L, full = 0L, poolonly = 0L) {
+    .C("loglik2wrap", lik = double(1), par, 2L, 2L, as.integer(dbg_pool),
+       as.integer(dbg_rook), integer(0), contin, transf, full, poolonly, 0L,
+       PACKAGE = "brelmora")$lik
+  }
+  both <- pool_term + 4 * log(2)
+  constants <- sum(lfactorial(dbg_pool)) - lfactorial(sum(dbg_pool)) +
+    sum(lfactorial(dbg_rook)) - lfactorial(sum(dbg_rook))
+  cases <- list(
+    list(args = list(poolonly = 1L), value = pool_term),
+    list(args = list(poolonly = 2L), value = both),
+    list(args = list(poolonly = -1L), value = both),
+    list(args = list(transf = 2L), value = both),
+    list(args = list(transf = -1L, contin = 1L), value = both),
+    list(args = list(full = 1L), value = both + constants),
+    list(args = list(full = 2L), value = both + constants),
+    list(args = list(full = -3L, poolonly = 1L),
+         value = pool_term + sum(lfactorial(dbg_pool)) -
+           lfactorial(sum(dbg_pool))))
+  for (case in cases) {
+    expect_equal(do.call(entry, c(list(dbg_par), case$args)), case$value,
+                 info = deparse(case$args))
+  }
+  # The same parameters as stick fractions: contin other than 1 leaves them
+  # fractions; contin 1 would read them as coordinates.
+  fractions <- c(0.4, 0, 0.5)
+  expect_equal(entry(fractions, contin = 2L, transf = 1L), both)
+  expect_equal(entry(fractions, contin = 0L, transf = 1L), both)
+  expect_false(isTRUE(all.equal(entry(fractions, contin = 1L, transf = 1L),
+                                both)))
+})
