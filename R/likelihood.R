@@ -48,7 +48,7 @@ mixstock_nll <- function(par, poolsamp, rooksamp,
   layout <- match.arg(layout)
   data <- mixstock_data(poolsamp, rooksamp)
   par <- as_real_vector(par, "par")
-  check_length(par, packed_length(data, layout), "par")
+  check_packed_length(par, data, layout)
   .C("loglik2wrap", lik = double(1), par, data$R, data$H, data$poolsamp,
      data$rooksamp, integer(0), as.integer(layout == "coordinates"),
      as.integer(layout != "plain"), as_flag(full, "full"),
@@ -62,7 +62,7 @@ mixstock_nll <- function(par, poolsamp, rooksamp,
 mixstock_nll_plain <- function(par, poolsamp, rooksamp, debug = FALSE) {
   data <- mixstock_data(poolsamp, rooksamp)
   par <- as_real_vector(par, "par")
-  check_length(par, packed_length(data, "plain"), "par")
+  check_packed_length(par, data, "plain")
   .C("loglik3wrap", lik = double(1), par, data$R, data$H, data$poolsamp,
      data$rooksamp, integer(0), as_flag(debug, "debug"), NAOK = TRUE,
      PACKAGE = "brelmora")$lik
@@ -77,6 +77,16 @@ mixstock_data <- function(poolsamp, rooksamp) {
   }
   list(poolsamp = poolsamp, rooksamp = rooksamp, R = ncol(rooksamp),
        H = nrow(rooksamp))
+}
+
+# Sizes outside 1 to 100 are refused by the compiled code before it reads
+# anything, with a message that names them; par's length only matters for
+# the sizes it accepts.
+check_packed_length <- function(par, data, layout) {
+  in_range <- function(n) n >= 1 && n <= 100
+  if (in_range(data$R) && in_range(data$H)) {
+    check_length(par, packed_length(data, layout), "par")
+  }
 }
 
 packed_length <- function(data, layout) {

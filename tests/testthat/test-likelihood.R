@@ -99,6 +99,8 @@ test_that("numbers of rookeries or haplotypes outside 1 to 100 are refused", {
                "number of rookeries \\(101\\) must lie between 1 and 100")
   expect_error(mixstock_nll(numeric(0), 1:2, matrix(0L, 2, 0)),
                "number of rookeries \\(0\\) must lie between 1 and 100")
+  expect_error(mixstock_nll(numeric(0), 1:2, matrix(0L, 2, 0), layout = "coordinates"),
+               "number of rookeries \\(0\\) must lie between 1 and 100")
   many_haplotypes <- matrix(1, 101, 1)
   expect_error(mixstock_nll(rep(0.01, 102), rep(1, 101), many_haplotypes),
                "number of haplotypes \\(101\\) must lie between 1 and 100")
