@@ -15,7 +15,8 @@
 #' Settings that the sampler cannot run with (more than 100 haplotypes or
 #' rookeries, an empty rookery sample, a start rookery beyond the last,
 #' \code{thin} below 1, trace files that cannot be created) make it print its
-#' reason, and \code{gibbs_msa} then stops with an error. A long run can be
+#' reason, and \code{gibbs_msa} then stops with an error. A run that would
+#' record no draws is refused before it starts. A long run can be
 #' interrupted; it stops between two sweeps, with the trace files closed.
 #'
 #' @param pool Counts of each haplotype in the pool sample: a vector of
@@ -103,6 +104,13 @@ run_sampler <- function(run, pool, rookeries) {
   to_files <- !is.null(run$trace_prefix)
   columns <- run$R * (run$H + 1)
   rows <- if (to_files) 0 else draw_rows(run$total, run$burnin, run$thin)
+  # A run that records nothing would also hide a rejection, since .C gives
+  # the sampler's status no way back; thin below 1 is the sampler's to refuse.
+  recorded <- if (to_files) recorded_sweeps(run$total, run$burnin, run$thin) else rows
+  if (run$thin >= 1 && recorded == 0) {
+    stop("the run would record no draws: 'total' - 'burnin' must be at least ",
+         if (to_files) "1" else "'thin'", call. = FALSE)
+  }
   outmat <- rep(NA_real_, rows * columns)
   # The run creates or empties both files; removing them first makes sure
   # that what is read back afterwards comes from this run.

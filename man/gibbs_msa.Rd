@@ -80,7 +80,8 @@ proportion to their mean frequency across the rookery samples.
 Settings that the sampler cannot run with (more than 100 haplotypes or
 rookeries, an empty rookery sample, a start rookery beyond the last,
 \code{thin} below 1, trace files that cannot be created) make it print its
-reason, and \code{gibbs_msa} then stops with an error. A long run can be
+reason, and \code{gibbs_msa} then stops with an error. A run that would
+record no draws is refused before it starts. A long run can be
 interrupted; it stops between two sweeps, with the trace files closed.
 }
 \examples{

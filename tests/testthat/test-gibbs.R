@@ -58,8 +58,8 @@ test_that("trace files hold the draws of the matrix, one line per recorded sweep
 
 test_that("trace files take every recorded sweep, the matrix whole rows only", {
   # total, burn-in, thin, draws in the files, rows of the matrix
-  cases <- rbind(c(10, 0, 1, 10, 10), c(11, 2, 3, 3, 3), c(7, 0, 3, 3, 2),
-                 c(5, 5, 1, 0, 0), c(0, 0, 1, 0, 0), c(4, 9, 1, 0, 0))
+  # (runs that would record nothing are refused; see below)
+  cases <- rbind(c(10, 0, 1, 10, 10), c(11, 2, 3, 3, 3), c(7, 0, 3, 3, 2))
   for (i in seq_len(nrow(cases))) {
     k <- cases[i, ]
     set.seed(i)
@@ -262,4 +262,31 @@ test_that("a user interrupt stops a run between sweeps and R carries on", {
   assign(".Random.seed", seed_before, envir = globalenv())
   gibbs_msa(pool, rook, total = length(bot), burnin = 0)
   expect_identical(.Random.seed, state_after)
+})
+
+test_that("a run that would record no draws is refused before it starts", {
+  cases <- list(
+    list(total = 10, burnin = 10, thin = 1, trace = FALSE),
+    list(total = 12, burnin = 10, thin = 3, trace = FALSE),
+    list(total = 0, burnin = 0, thin = 1, trace = FALSE),
+    list(total = 4, burnin = 9, thin = 1, trace = FALSE),
+    list(total = 10, burnin = 10, thin = 1, trace = TRUE),
+    list(total = 0, burnin = 0, thin = 1, trace = TRUE)
+  )
+  for (case in cases) {
+    prefix <- if (case$trace) tempfile("none") else NULL
+    set.seed(4)
+    before <- .Random.seed
+    expect_error(gibbs_msa(pool, rook, total = case$total, burnin = case$burnin,
+                           thin = case$thin, trace_prefix = prefix),
+                 "the run would record no draws")
+    expect_identical(.Random.seed, before)
+  }
+  # A start the sampler would refuse no longer passes unnoticed.
+  expect_error(gibbs_msa(pool, rook, total = 5, burnin = 5, start = 3),
+               "record no draws")
+  # One recorded sweep is enough for trace files, whatever thin is.
+  fit <- gibbs_msa(pool, rook, total = 12, burnin = 10, thin = 3,
+                   trace_prefix = tempfile("one"))
+  expect_identical(nrow(fit$draws), 1L)
 })
