@@ -10,8 +10,7 @@ as_real_vector <- function(x, name) {
 }
 
 as_whole_number <- function(x, name) {
-  if (!is.numeric(x) || length(x) != 1L || is.na(x) || x != trunc(x) ||
-      abs(x) > .Machine$integer.max) {
+  if (!is.numeric(x) || length(x) != 1L || !is_whole(x)) {
     stop(sprintf("'%s' must be a single whole number", name), call. = FALSE)
   }
   as.integer(x)
