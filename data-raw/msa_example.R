@@ -34,3 +34,10 @@ msa_example <- list(pool = pool, rookeries = rookeries,
                     contributions = contributions,
                     frequencies = t(frequencies))
 save(msa_example, file = "data/msa_example.rda", compress = "xz")
+
+# The same counts as a table, one column per rookery and one for the pool,
+# as msa_read() reads it.
+table <- data.frame(haplotype = haplotypes, rookeries, pool = pool,
+                    row.names = NULL)
+write.csv(table, "inst/extdata/msa_example.csv", row.names = FALSE,
+          quote = FALSE)
