@@ -1,9 +1,10 @@
 #' Simulated example data for mixed stock analysis
 #'
 #' Haplotype counts of a pool sample and of four rookery samples, simulated
-#' from known contributions, for trying out \code{\link{gibbs_msa}}. The
-#' script that made it is \code{data-raw/msa_example.R} in the package
-#' sources. The data are artificial: no real population was sampled.
+#' from known contributions, for trying out \code{\link{msa_data}} and
+#' \code{\link{gibbs_msa}}. The script that made it is
+#' \code{data-raw/msa_example.R} in the package sources. The data are
+#' artificial: no real population was sampled.
 #'
 #' @format A list of four elements:
 #' \describe{
@@ -18,6 +19,8 @@
 #' }
 #' @examples
 #' msa_example$rookeries
+#' # Checked counts, ready for the analysis functions
+#' msa_data(msa_example$pool, msa_example$rookeries)
 #' @docType data
 #' @keywords datasets
 "msa_example"

@@ -1,0 +1,223 @@
+small_sources <- matrix(c(3, 1, 0,
+                          0, 2, 4), nrow = 3,
+                        dimnames = list(c("a", "b", "c"), c("x", "y")))
+small_pool <- c(a = 2, b = 1, c = 5)
+
+test_that("the vector and matrix form keeps names and gives integers", {
+  d <- msa_data(small_pool, small_sources)
+  expect_s3_class(d, "msa_data")
+  expect_identical(d$pool, c(a = 2L, b = 1L, c = 5L))
+  expect_identical(d$sources, matrix(c(3L, 1L, 0L, 0L, 2L, 4L), 3,
+    dimnames = list(haplotype = c("a", "b", "c"), source = c("x", "y"))))
+  expect_identical(d$dropped$absent, character())
+  expect_identical(d$dropped$pool_only, stats::setNames(integer(), character()))
+  expect_identical(d$pool_only, "drop")
+})
+
+test_that("the one-table form gives the same object from a matrix or data frame", {
+  expected <- msa_data(small_pool, small_sources)
+  tab <- cbind(small_sources, pool = small_pool)
+  expect_identical(msa_data(tab), expected)
+  # The pool column may stand anywhere and carry another name.
+  expect_identical(msa_data(cbind(mix = small_pool, small_sources),
+                            pool_column = "mix"), expected)
+  with_name_column <- data.frame(hap = c("a", "b", "c"),
+                                 x = c(3, 1, 0), pool = c(2, 1, 5),
+                                 y = c(0, 2, 4))
+  expect_identical(msa_data(with_name_column), expected)
+  factor_names <- with_name_column
+  factor_names$hap <- factor(factor_names$hap)
+  expect_identical(msa_data(factor_names), expected)
+  with_row_names <- data.frame(x = c(3, 1, 0), y = c(0, 2, 4),
+                               pool = c(2, 1, 5), row.names = c("a", "b", "c"))
+  expect_identical(msa_data(with_row_names), expected)
+})
+
+test_that("haplotypes and sources without names get default names", {
+  d <- msa_data(unname(small_pool), unname(small_sources))
+  expect_identical(dimnames(d$sources),
+                   list(haplotype = c("H1", "H2", "H3"), source = c("S1", "S2")))
+  expect_identical(names(d$pool), c("H1", "H2", "H3"))
+  numbered <- data.frame(x = c(3, 1, 0), y = c(0, 2, 4), pool = c(2, 1, 5))
+  expect_identical(names(msa_data(numbered)$pool), c("H1", "H2", "H3"))
+})
+
+test_that("pool names alone or row names alone name the haplotypes", {
+  from_pool <- msa_data(small_pool, unname(small_sources))
+  expect_identical(rownames(from_pool$sources), c("a", "b", "c"))
+  from_rows <- msa_data(unname(small_pool), small_sources)
+  expect_identical(names(from_rows$pool), c("a", "b", "c"))
+})
+
+test_that("a pool named in another order is put in the order of the rows", {
+  d <- msa_data(c(c = 5, a = 2, b = 1), small_sources)
+  expect_identical(d$pool, c(a = 2L, b = 1L, c = 5L))
+})
+
+test_that("a one-dimensional table serves as the pool", {
+  carriers <- rep(c("a", "b", "c"), c(2, 1, 5))
+  d <- msa_data(table(carriers), small_sources)
+  expect_identical(d$pool, c(a = 2L, b = 1L, c = 5L))
+})
+
+test_that("bad input is refused with a message naming the culprit", {
+  named <- function(values) stats::setNames(values, c("a", "b", "c"))
+  with_cell <- function(i, value) {
+    s <- small_sources
+    s[i] <- value
+    s
+  }
+  many <- 101
+  wide <- matrix(1, 2, many)
+  cases <- list(
+    list(small_pool, "x", "must be a matrix or data frame"),
+    list(named(c("2", "1", "5")), small_sources, "'pool' must hold numeric"),
+    list(small_pool, matrix("1", 3, 2), "'sources' must hold numeric"),
+    list(small_pool, data.frame(x = c(3, 1, 0), y = c("0", "2", "4")),
+         "column 'y' of the counts is not numeric"),
+    list(cbind(small_pool, small_pool), small_sources,
+         "'pool' must be a vector of counts"),
+    list(named(c(2, NA, 5)), small_sources, "missing count for haplotype 'b' of the pool"),
+    list(small_pool, with_cell(5, NA), "missing count for haplotype 'b' of source 'y'"),
+    list(named(c(2, -1, 5)), small_sources, "negative count -1 for haplotype 'b' of the pool"),
+    list(small_pool, with_cell(6, -3), "negative count -3 for haplotype 'c' of source 'y'"),
+    list(named(c(2, 1.5, 5)), small_sources,
+         "count 1.5 for haplotype 'b' of the pool is not a whole number"),
+    list(small_pool, with_cell(1, Inf), "count Inf for haplotype 'a' of source 'x' is not a whole"),
+    list(small_pool, with_cell(2, 3e9), "count 3e\\+09 for haplotype 'b' of source 'x' is too large"),
+    list(c(a = 2, b = 1), small_sources, "the pool has 2 counts but the source samples have 3"),
+    list(small_pool, small_sources[, 1, drop = FALSE], "at least 2 source samples are needed, not 1"),
+    list(small_pool, cbind(small_sources, z = 0), "source sample 'z' has no individuals"),
+    list(named(c(0, 0, 0)), small_sources, "the pool sample has no individuals"),
+    list(c(a = 2, b = 1, z = 5), small_sources, "mismatched haplotypes: 'z'"),
+    list(c(a = 2, a = 1, c = 5), small_sources, "duplicated haplotype name 'a'"),
+    list(small_pool, `colnames<-`(small_sources, c("x", "x")), "duplicated source name 'x'"),
+    list(small_pool, `rownames<-`(small_sources, c("a", NA, "c")),
+         "haplotype names must not be missing or empty \\(haplotype 2\\)"),
+    list(small_pool, `colnames<-`(small_sources, c("x", "")),
+         "source names must not be missing or empty \\(source 2\\)"),
+    list(c(1, 1), wide, "101 source samples given; the sampler takes at most 100"),
+    list(rep(1, many), matrix(1, many, 2),
+         "101 haplotypes remain after dropping those absent from every sample or seen only in the pool; the sampler takes at most 100"))
+  for (case in cases) {
+    expect_error(msa_data(case[[1]], case[[2]], quiet = TRUE), case[[3]],
+                 info = case[[3]])
+  }
+})
+
+test_that("the one-table form refuses tables without one pool column", {
+  tab <- cbind(small_sources, pool = small_pool)
+  expect_error(msa_data(tab, pool_column = "mixed"),
+               "exactly one column named 'mixed'")
+  expect_error(msa_data(cbind(tab, pool = 1)), "exactly one column named 'pool' for the pool, not 2")
+  expect_error(msa_data(small_pool), "with 'sources' = NULL, 'pool' must be a matrix")
+  expect_error(msa_data(tab, pool_column = NA_character_), "'pool_column' must be")
+  expect_error(msa_data(data.frame(hap = c("a", "b"), pool = c("1", "2"), x = 1:2)),
+               "column 'pool' of the counts is not numeric")
+})
+
+test_that("the capacity counts the haplotypes left after dropping", {
+  sources <- cbind(x = c(rep(1, 100), rep(0, 20)), y = 1)
+  sources[101:120, "y"] <- 0
+  pool <- c(rep(1, 100), rep(0, 20))
+  d <- msa_data(pool, sources, quiet = TRUE)
+  expect_length(d$pool, 100)
+  expect_length(d$dropped$absent, 20)
+})
+
+test_that("haplotypes absent from every sample are dropped with a message", {
+  sources <- rbind(small_sources, d = c(0, 0))
+  pool <- c(small_pool, d = 0)
+  expect_message(d <- msa_data(pool, sources),
+                 "dropped 1 haplotype\\(s\\) absent from every sample: d")
+  expected <- msa_data(small_pool, small_sources)
+  expected$dropped$absent <- "d"
+  expect_identical(d, expected)
+  expect_silent(msa_data(pool, sources, quiet = TRUE))
+})
+
+test_that("pool-only haplotypes are dropped by default and kept on request", {
+  sources <- rbind(small_sources, p = 0, q = 0)
+  pool <- c(small_pool, p = 4, q = 1)
+  expect_message(d <- msa_data(pool, sources),
+                 "dropped 2 haplotype\\(s\\) seen only in the pool \\(p, q\\), removing 5 pool individual")
+  expect_identical(d$pool, c(a = 2L, b = 1L, c = 5L))
+  expect_identical(rownames(d$sources), c("a", "b", "c"))
+  expect_identical(d$dropped$pool_only, c(p = 4L, q = 1L))
+
+  expect_message(k <- msa_data(pool, sources, pool_only = "keep"),
+                 "kept 2 haplotype\\(s\\)")
+  expect_identical(k$pool, c(a = 2L, b = 1L, c = 5L, p = 4L, q = 1L))
+  expect_identical(k$sources[c("p", "q"), ], matrix(0L, 2, 2,
+    dimnames = list(haplotype = c("p", "q"), source = c("x", "y"))))
+  expect_length(k$dropped$pool_only, 0)
+  expect_identical(k$pool_only, "keep")
+  expect_error(msa_data(pool, sources, pool_only = "ignore"), "should be one of")
+})
+
+test_that("a pool made only of pool-only haplotypes leaves nothing to analyse", {
+  sources <- rbind(small_sources, p = 0)
+  pool <- c(a = 0, b = 0, c = 0, p = 3)
+  expect_error(msa_data(pool, sources, quiet = TRUE),
+               "no pool individuals remain after dropping")
+  expect_identical(msa_data(pool, sources, pool_only = "keep", quiet = TRUE)$pool,
+                   c(a = 0L, b = 0L, c = 0L, p = 3L))
+})
+
+test_that("print and summary report sizes and dropped haplotypes", {
+  sources <- rbind(small_sources, d = 0, p = 0)
+  pool <- c(small_pool, d = 0, p = 2)
+  d <- msa_data(pool, sources, quiet = TRUE)
+  s <- summary(d)
+  expect_s3_class(s, "summary.msa_data")
+  expect_identical(s$sources, data.frame(source = c("x", "y"), size = c(4L, 6L),
+                                         haplotypes = c(2L, 2L)))
+  expect_identical(s$pool, c(size = 8L, haplotypes = 3L))
+  printed <- capture.output(print(d))
+  expect_match(printed, "3 haplotypes, 2 source samples", all = FALSE)
+  expect_match(printed, "Source samples: x 4, y 6", all = FALSE)
+  expect_match(printed, "absent from every sample: d", all = FALSE)
+  expect_match(printed, "seen only in the pool: p \\(2 pool individuals\\)", all = FALSE)
+  summary_text <- capture.output(print(s))
+  expect_match(summary_text, "Pool: 8 individuals, 3 haplotypes seen", all = FALSE)
+  expect_match(summary_text, "^ +y +6 +2$", all = FALSE)
+})
+
+test_that("msa_read reads back what was written", {
+  file <- tempfile(fileext = ".csv")
+  on.exit(unlink(file))
+  tab <- data.frame(haplotype = c("a", "b", "c"), x = c(3, 1, 0),
+                    y = c(0, 2, 4), pool = c(2, 1, 5))
+  utils::write.csv(tab, file, row.names = FALSE)
+  expect_identical(msa_read(file), msa_data(small_pool, small_sources))
+})
+
+test_that("msa_read takes numbered haplotypes, other columns and read.csv options", {
+  file <- tempfile(fileext = ".csv")
+  on.exit(unlink(file))
+  writeLines(c("north;mix;id;south", "3;2;101;0", "1;1;102;2", "0;5;103;4"), file)
+  d <- msa_read(file, pool_column = "mix", haplotype_column = "id", sep = ";")
+  expect_identical(d$pool, c("101" = 2L, "102" = 1L, "103" = 5L))
+  expect_identical(colnames(d$sources), c("north", "south"))
+  expect_identical(msa_read(file, pool_column = "mix", haplotype_column = 3,
+                            sep = ";"), d)
+  no_names <- msa_read(file, pool_column = "mix", haplotype_column = NULL,
+                       sep = ";", quiet = TRUE)
+  expect_identical(colnames(no_names$sources), c("north", "id", "south"))
+  expect_identical(names(no_names$pool), c("H1", "H2", "H3"))
+  expect_error(msa_read(file, haplotype_column = "name", sep = ";"),
+               "'haplotype_column' must be")
+  expect_error(msa_read(file, haplotype_column = 9, sep = ";"),
+               "'haplotype_column' must be")
+})
+
+test_that("msa_read reports bad counts in the file", {
+  file <- tempfile(fileext = ".csv")
+  on.exit(unlink(file))
+  writeLines(c("haplotype,x,y,pool", "a,3,0,2", "b,1,two,1", "c,0,4,5"), file)
+  expect_error(msa_read(file), "column 'y' of the counts is not numeric")
+  writeLines(c("haplotype,x,y,pool", "a,3,0,2", "a,1,2,1"), file)
+  expect_error(msa_read(file), "duplicated haplotype name 'a'")
+  writeLines(c("haplotype,x,y,pool", "a,3,0,2", "b,1,,1"), file)
+  expect_error(msa_read(file), "missing count for haplotype 'b' of source 'y'")
+})
