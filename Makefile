@@ -1,5 +1,6 @@
 # Developer tasks for brelmora. `make main` runs the example analysis and
 # `make test` every test suite; both install what the machine lacks first.
+# `make bench-jags` times the sampler against JAGS.
 
 R ?= R
 RSCRIPT ?= Rscript
@@ -8,7 +9,7 @@ LIB := $(CURDIR)/.Rlib
 BUILD := $(CURDIR)/.build
 export R_LIBS := $(LIB)
 
-.PHONY: all setup install driver main test test-r test-native test-sanitize check docs bench clean
+.PHONY: all setup install driver main test test-r test-native test-sanitize check docs bench bench-jags clean
 
 all: install
 
@@ -52,6 +53,12 @@ bench: setup
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DBRELMORA_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BUILD)/bench --target bench_gibbs -j $(JOBS)
 	$(BUILD)/bench/bench/bench_gibbs
+
+# The sampler against JAGS on one model and data set; it skips with a message
+# when JAGS and rjags cannot be installed or loaded.
+bench-jags: install
+	@bash scripts/setup-bench.sh || echo "bench-jags: JAGS or rjags could not be installed"
+	$(RSCRIPT) bench/bench_jags.R
 
 clean:
 	rm -rf $(BUILD) src/*.o src/*/*.o src/*.so

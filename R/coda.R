@@ -2,8 +2,8 @@
 #'
 #' Writes a matrix of draws as the two text files of the CODA format, which
 #' \code{coda::read.coda} reads: the index file \code{base.ind} and the
-#' output file \code{base.out}. It is the R form of the library's CODA
-#' writer for C callers and writes the same lines.
+#' output file \code{base.out}. It calls the library's CODA writer and
+#' writes the same lines as the writer's form for C callers.
 #'
 #' @param draws A numeric matrix, one row per recorded iteration and
 #'   \code{(H + 1) * R} columns, one per variable, in the layout of the
@@ -21,7 +21,9 @@
 #'   iteration \code{j = 1, 2, ...}, the value with six decimals. Existing
 #'   files are replaced; without variables both files are empty. Values that
 #'   are not finite are written as R spells them (\code{NA}, \code{NaN},
-#'   \code{Inf}).
+#'   \code{Inf}). A file that cannot be opened, or that cannot be written
+#'   whole (a full disk), is an R error naming it; the files opened are
+#'   closed in every case.
 #' @examples
 #' draws <- matrix(c(0.25, 0.5, 0.75, 1, 2, 3, 0.1, 0.2, 0.3), nrow = 3)
 #' base <- file.path(tempdir(), "draws")
@@ -49,18 +51,10 @@ write_coda <- function(draws, H, R, base) {
   }
   niter <- nrow(draws)
   files <- paste0(base, c(".ind", ".out"))
-  v <- seq_len(nvar)
-  index <- sprintf("var%d %.0f %.0f", v, (v - 1) * niter + 1, v * niter)
-  output <- sprintf("%d %f", rep(seq_len(niter), times = nvar),
-                    as.double(draws))
-  write_lines(index, files[1])
-  write_lines(output, files[2])
+  # The compiled writer gets the name as the C library opens it: with a
+  # leading "~" expanded, as R's connections do, in the native encoding.
+  .C("BUGSoutwrap", as.double(draws), H, R, niter,
+     enc2native(path.expand(base)), length(draws), NAOK = TRUE,
+     PACKAGE = "brelmora")
   invisible(files)
-}
-
-# Writes lines with "\n" line ends, or an empty file for no lines.
-write_lines <- function(lines, file) {
-  connection <- file(file, open = "wb")
-  on.exit(close(connection))
-  if (length(lines) > 0L) writeLines(lines, connection, sep = "\n")
 }

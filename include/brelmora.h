@@ -100,10 +100,11 @@ void loglik3wrap(double *lik, const double *par, const int *R, const int *H,
                  const int *debug);
 
 /* ---- Support: CODA writer and utilities -------------------------------- */
-/* These serve C callers; their messages go to the standard error stream.
- * BUGSout, tryfile, scalloc, salloc and FatalError end the process with
- * exit on failure, so they are compiled into the console program and other
- * C programs, not into the library that R loads. */
+/* These serve C callers, except BUGSoutwrap; their messages go to the
+ * standard error stream. BUGSout, tryfile, scalloc, salloc and FatalError
+ * end the process with exit on failure, so they are compiled into the
+ * console program and other C programs, not into the library that R
+ * loads. */
 
 /* Writes the column-major matrix mat of niter rows and (H + 1) * R columns
  * as CODA files: base.ind holds "var<v> <first line> <last line>" for each
@@ -113,6 +114,17 @@ void loglik3wrap(double *lik, const double *par, const int *R, const int *H,
  * a file cannot be opened, or written and closed completely, the process
  * ends with status 1 for the index file and 2 for the output file. */
 void BUGSout(const double *mat, int H, int R, int niter, const char *base);
+
+/* R entry of the CODA writer: the files and lines of BUGSout, with
+ * non-finite values spelled as R prints them (NA, NaN, Inf, -Inf). length
+ * is the number of doubles in mat; the sizes are checked before anything
+ * is read or opened: H, R, niter and length at least 0 and (H + 1) * R *
+ * niter values at most length. Nothing ends the process: a bad size, a
+ * file that cannot be opened ("Can't open output file <name>") or a write
+ * that fails ("Can't write output file <name>") is an R error, and every
+ * file opened is closed. Compiled into the library that R loads. */
+void BUGSoutwrap(const double *mat, const int *H, const int *R,
+                 const int *niter, char **base, const int *length);
 
 /* Opens base followed by ext, for writing ("w") when for_writing is
  * non-zero, else for reading. The joined name has no length limit. When the

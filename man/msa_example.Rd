@@ -23,9 +23,9 @@ msa_example
 \description{
 Haplotype counts of a pool sample and of four rookery samples, simulated
 from known contributions, for trying out \code{\link{msa_data}} and
-\code{\link{gibbs_msa}}. The
-script that made it is \code{data-raw/msa_example.R} in the package
-sources. The data are artificial: no real population was sampled.
+\code{\link{gibbs_msa}}. The script that made it is
+\code{data-raw/msa_example.R} in the package sources. The data are
+artificial: no real population was sampled.
 }
 \examples{
 msa_example$rookeries

@@ -25,8 +25,8 @@ The names of the index file and of the output file, invisibly.
 \description{
 Writes a matrix of draws as the two text files of the CODA format, which
 \code{coda::read.coda} reads: the index file \code{base.ind} and the
-output file \code{base.out}. It is the R form of the library's CODA
-writer for C callers and writes the same lines.
+output file \code{base.out}. It calls the library's CODA writer and
+writes the same lines as the writer's form for C callers.
 }
 \details{
 The columns are named \code{var1}, \code{var2}, ... in order.
@@ -36,7 +36,9 @@ The columns are named \code{var1}, \code{var2}, ... in order.
   iteration \code{j = 1, 2, ...}, the value with six decimals. Existing
   files are replaced; without variables both files are empty. Values that
   are not finite are written as R spells them (\code{NA}, \code{NaN},
-  \code{Inf}).
+  \code{Inf}). A file that cannot be opened, or that cannot be written
+  whole (a full disk), is an R error naming it; the files opened are
+  closed in every case.
 }
 \examples{
 draws <- matrix(c(0.25, 0.5, 0.75, 1, 2, 3, 0.1, 0.2, 0.3), nrow = 3)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "brelmora.h"
+#include "support/coda_lines.h"
 
 namespace {
 
@@ -28,23 +29,11 @@ extern "C" void BUGSout(const double *mat, int H, int R, int niter,
   // Both files are created (or emptied) before the sizes are looked at.
   FILE *index = tryfile(base, ".ind", 1, 1);
   FILE *output = tryfile(base, ".out", 1, 2);
-  bool index_failed = false;
-  bool output_failed = false;
-
   // In 64 bits: the variable count and the line numbers must not wrap.
   long long nvar = (static_cast<long long>(H) + 1) * R;
-  long line = 0;
-  for (long long v = 1; v <= nvar; ++v) {
-    if (std::fprintf(index, "var%lld %ld %ld\n", v, line + 1,
-                     line + niter) < 0)
-      index_failed = true;
-    for (long j = 1; j <= niter; ++j) {
-      double value = mat[(v - 1) * niter + (j - 1)];
-      if (std::fprintf(output, "%ld %f\n", j, value) < 0) output_failed = true;
-    }
-    line += niter;
-  }
+  brelmora::CodaWriteFailures failed = brelmora::write_coda_lines(
+      index, output, mat, nvar, niter, brelmora::NonFiniteSpelling::kCLibrary);
 
-  close_or_exit(index, index_failed, base, ".ind", 1);
-  close_or_exit(output, output_failed, base, ".out", 2);
+  close_or_exit(index, failed.index, base, ".ind", 1);
+  close_or_exit(output, failed.output, base, ".out", 2);
 }

@@ -54,3 +54,29 @@ test_that("write_coda refuses bad arguments with an R error", {
                "the directory of '.*' does not exist")
   expect_false(file.exists(paste0(nowhere, ".ind")))
 })
+
+test_that("values that are not finite are written as R spells them", {
+  base <- tempfile("coda")
+  write_coda(matrix(c(NA, NaN, Inf, -Inf, -0, 1.5), ncol = 1), H = 0, R = 1,
+             base)
+  expect_identical(readLines(paste0(base, ".out")),
+                   c("1 NA", "2 NaN", "3 Inf", "4 -Inf", "5 -0.000000",
+                     "6 1.500000"))
+})
+
+test_that("files that cannot be opened or written are R errors", {
+  base <- tempfile("coda")
+  # A directory in place of the output file cannot be opened for writing.
+  dir.create(paste0(base, ".out"))
+  expect_error(write_coda(example_draws, H = 2, R = 1, base),
+               paste0("Can't open output file ", base, ".out"), fixed = TRUE)
+  expect_identical(file.size(paste0(base, ".ind")), 0)
+
+  skip_if_not(file.access("/dev/full", 2) == 0, "no /dev/full")
+  full <- tempfile("coda")
+  file.symlink("/dev/full", paste0(full, ".out"))
+  expect_error(write_coda(example_draws, H = 2, R = 1, full),
+               paste0("Can't write output file ", full, ".out"), fixed = TRUE)
+  expect_identical(readLines(paste0(full, ".ind")),
+                   c("var1 1 3", "var2 4 6", "var3 7 9"))
+})

@@ -1,0 +1,31 @@
+// The lines of the CODA files, written to streams the caller opened. The
+// writer ends nothing: it reports which stream a write failed on, and the
+// caller decides what a failure means (the C writer ends the process, the R
+// entry raises an R error).
+#ifndef BRELMORA_SUPPORT_CODA_LINES_H
+#define BRELMORA_SUPPORT_CODA_LINES_H
+
+#include <cstdio>
+
+namespace brelmora {
+
+// How values that are not finite are spelled: as the C library prints them
+// ("nan", "inf") or as R's sprintf does ("NA", "NaN", "Inf", "-Inf").
+enum class NonFiniteSpelling { kCLibrary, kR };
+
+struct CodaWriteFailures {
+  bool index = false;
+  bool output = false;
+};
+
+// Writes, for each of the nvar columns of the column-major matrix mat of
+// niter rows, the index line "var<v> <first> <last>" to index and the niter
+// lines "<j> <value>" to output. Every line is attempted even after a
+// failed write, so the other stream is still written whole.
+CodaWriteFailures write_coda_lines(std::FILE *index, std::FILE *output,
+                                   const double *mat, long long nvar,
+                                   long long niter, NonFiniteSpelling spelling);
+
+}  // namespace brelmora
+
+#endif

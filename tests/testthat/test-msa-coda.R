@@ -1,0 +1,80 @@
+# A fit of the msa_bayes shape, built by hand: two chains of 25 draws for 3
+# sources and 4 haplotypes, recorded after a burn-in of 100 with thinning 2.
+hand_fit <- function(chains = 2L, draws = 25L, R = 3L, H = 4L) {
+  sources <- paste0("S", seq_len(R))
+  haplotypes <- paste0("H", seq_len(H))
+  one_chain <- function(k) {
+    set.seed(k)
+    contributions <- matrix(runif(draws * R), draws, R,
+                            dimnames = list(NULL, sources))
+    contributions <- contributions / rowSums(contributions)
+    frequencies <- matrix(runif(draws * R * H) / H, draws, R * H,
+                          dimnames = list(NULL, paste(rep(sources, each = H),
+                                                      haplotypes, sep = ":")))
+    list(coda::mcmc(contributions, start = 102, thin = 2),
+         coda::mcmc(frequencies, start = 102, thin = 2))
+  }
+  parts <- lapply(seq_len(chains), one_chain)
+  structure(list(
+    contributions = coda::mcmc.list(lapply(parts, `[[`, 1)),
+    frequencies = coda::mcmc.list(lapply(parts, `[[`, 2))),
+    class = "msa_bayes")
+}
+
+test_that("each chain is written as its own pair of CODA files", {
+  fit <- hand_fit()
+  base <- tempfile("fit")
+  files <- msa_write_coda(fit, base)
+  expect_identical(files, paste0(base, rep(c("_chain1", "_chain2"), each = 2),
+                                 c(".ind", ".out")))
+  for (k in 1:2) {
+    x <- coda::read.coda(files[2 * k], files[2 * k - 1], quiet = TRUE)
+    expected <- cbind(as.matrix(fit$contributions[[k]]),
+                      as.matrix(fit$frequencies[[k]]))
+    expect_identical(coda::varnames(x), paste0("var", 1:15))
+    expect_equal(coda::niter(x), 25)
+    # Contributions first, then the frequencies source after source.
+    expect_equal(unname(round(as.matrix(x), 6)), unname(round(expected, 6)),
+                 tolerance = 0)
+  }
+})
+
+test_that("a fit of one chain and one draw is written", {
+  fit <- hand_fit(chains = 1L, draws = 1L, R = 2L, H = 1L)
+  base <- tempfile("fit")
+  files <- msa_write_coda(fit, base)
+  expect_identical(files, paste0(base, "_chain1", c(".ind", ".out")))
+  expect_identical(readLines(files[1]),
+                   c("var1 1 1", "var2 2 2", "var3 3 3", "var4 4 4"))
+  expect_identical(readLines(files[2]),
+                   sprintf("1 %f", c(fit$contributions[[1]],
+                                     fit$frequencies[[1]])))
+})
+
+test_that("what is not a fit with matching chains is refused", {
+  fit <- hand_fit()
+  base <- tempfile("fit")
+  one_short <- fit
+  one_short$frequencies <- fit$frequencies[1]
+  wrong_width <- fit
+  wrong_width$frequencies[[2]] <- coda::mcmc(as.matrix(fit$frequencies[[2]])[, -1])
+  cases <- list(
+    list(unclass(fit), base, "'fit' must be a fit of class \"msa_bayes\""),
+    list(fit, c(base, base), "'base' must be a single file name"),
+    list(structure(list(contributions = list(), frequencies = list()),
+                   class = "msa_bayes"), base,
+         "the fit's contributions must be a coda::mcmc.list of at least one chain"),
+    list(one_short, base,
+         "the fit must have as many chains of frequencies as of contributions"),
+    list(wrong_width, base, "chain 2 must hold, for each draw, one contribution"))
+  for (case in cases) {
+    expect_error(msa_write_coda(case[[1]], case[[2]]), case[[3]], fixed = TRUE)
+  }
+  expect_length(list.files(dirname(base), basename(base)), 0)
+})
+
+test_that("a file that cannot be opened is an R error naming it", {
+  base <- file.path(tempfile("missing"), "fit")
+  expect_error(msa_write_coda(hand_fit(), base),
+               "the directory of '.*' does not exist")
+})
