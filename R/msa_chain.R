@@ -76,11 +76,12 @@ row_state <- function(row, R) {
   list(fval = row[seq_len(R)], rookfreqval = row[-seq_len(R)])
 }
 
-# Runs `sweeps` sweeps and keeps every `keep_every`-th (counted from 1 in
-# this stretch). Returns the kept rows and the state after the last sweep.
-run_sweeps <- function(problem, sweeps, keep_every, state, start, tick) {
-  columns <- problem$R * (problem$H + 1)
-  chunk <- max(1, floor(chunk_doubles / columns))
+# Runs `sweeps` sweeps, at most `chunk` per sampler call, and keeps every
+# `keep_every`-th (counted from 1 in this stretch). Returns the kept rows and
+# the state after the last sweep.
+run_sweeps <- function(problem, sweeps, keep_every, state, start, tick,
+                       chunk = max(1, floor(chunk_doubles / (problem$R *
+                                                             (problem$H + 1))))) {
   kept <- list()
   done <- 0
   while (done < sweeps) {
