@@ -52,16 +52,18 @@ run_serial <- function(problem, jobs, progress) {
 }
 
 # Forked children inherit the session; the streams are set explicitly, so
-# the children's own seeding is switched off.
+# the children's own seeding is switched off. A child hands its error back
+# as a value, and the first failed chain's error is raised here.
 run_forked <- function(problem, jobs, cores) {
-  results <- parallel::mclapply(jobs, chain_worker, problem = problem,
-                                mc.cores = cores, mc.set.seed = FALSE,
-                                mc.preschedule = FALSE)
+  results <- parallel::mclapply(jobs, function(job) {
+    tryCatch(chain_worker(job, problem), error = function(e) {
+      structure(list(message = conditionMessage(e)), class = "chain_failure")
+    })
+  }, mc.cores = cores, mc.set.seed = FALSE, mc.preschedule = FALSE)
   for (k in seq_along(jobs)) {
     r <- results[[k]]
-    if (inherits(r, "try-error")) {
-      stop(sprintf("chain %d failed: %s", k,
-                   conditionMessage(attr(r, "condition"))), call. = FALSE)
+    if (inherits(r, "chain_failure")) {
+      stop(sprintf("chain %d failed: %s", k, r$message), call. = FALSE)
     }
     if (!is.list(r) || is.null(r$draws)) {
       stop(sprintf("chain %d stopped without a result", k), call. = FALSE)
