@@ -149,9 +149,46 @@ test_that("a failing run leaves the session's generator as it was", {
   on.exit(unlink(paste0(prefix, "_chain2.bot"), recursive = TRUE))
   set.seed(3)
   before <- .Random.seed
-  expect_error(capture.output(fast_fit(d, burnin = 2, draws = 3, seed = 1,
-                                       trace_prefix = prefix)),
-               "did not run")
+  # The sampler's own reason still shows.
+  expect_output(expect_error(fast_fit(d, burnin = 2, draws = 3, seed = 1,
+                                      trace_prefix = prefix), "did not run"),
+                "cannot create trace file .*blocked_chain2.bot")
   expect_identical(.Random.seed, before)
   expect_identical(RNGkind()[1], "Mersenne-Twister")
+})
+
+test_that("an interrupted run stops between sweeps and restores the generator", {
+  skip_on_os("windows")
+  set.seed(12)
+  before <- .Random.seed
+  sinks <- sink.number()
+  pid <- Sys.getpid()
+  signal <- parallel::mcparallel({
+    Sys.sleep(0.5)
+    tools::pskill(pid, tools::SIGINT)
+  })
+  on.exit(parallel::mccollect(signal), add = TRUE)
+  started <- Sys.time()
+  outcome <- tryCatch(fast_fit(example_data(), burnin = 2e5, draws = 10, seed = 1),
+                      interrupt = function(e) "interrupted")
+  expect_identical(outcome, "interrupted")
+  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 10)
+  expect_identical(.Random.seed, before)
+  expect_identical(RNGkind()[1], "Mersenne-Twister")
+  expect_identical(sink.number(), sinks)
+})
+
+test_that("a serial run shows a progress bar and no notices of continuation", {
+  problem <- brelmora:::chain_problem(small_data(), list(prior_scale = 1,
+                                                         contrib_prior = NULL))
+  out <- capture.output(fit <- msa_bayes(small_data(), burnin = 30, draws = 20,
+                                         seed = 1, progress = TRUE))
+  expect_match(paste(out, collapse = ""), "100%")
+  # Many sampler calls: without the notice filtered each would announce
+  # itself.
+  out <- capture.output(with_stream(chain_stream(1, 1), function() {
+    invisible(brelmora:::run_sweeps(problem, 10, 1, NULL, 1L, function(n) NULL,
+                                    chunk = 2))
+  }))
+  expect_identical(out, character())
 })
