@@ -78,7 +78,7 @@
 #'                  progress = FALSE)
 #' summary(fit)
 #' fit <- update(fit, draws = 200, progress = FALSE)
-#' coda::niter(as.mcmc.list(fit))
+#' coda::niter(coda::as.mcmc.list(fit))
 #' @export
 msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       thin = 1, prior_scale = 1, contrib_prior = NULL,
@@ -108,9 +108,10 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   settings$seed <- seed
   streams <- chain_streams(seed, settings$chains)
   jobs <- lapply(seq_len(settings$chains), function(k) {
+    # Sweep counts as doubles: draws * thin may exceed an integer.
     list(start = settings$starts[k], stream = streams[[k]], state = NULL,
-         burnin = settings$burnin, draws = settings$draws,
-         thin = settings$thin, sweeps_before = 0,
+         burnin = as.double(settings$burnin), draws = as.double(settings$draws),
+         thin = as.double(settings$thin), sweeps_before = 0,
          trace_prefix = prefixes[[k]])
   })
   settings <- settings[c("chains", "burnin", "draws", "thin", "prior_scale",
@@ -157,8 +158,8 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
   saved <- save_rng()
   on.exit(restore_rng(saved))
   jobs <- lapply(object$last, function(last) {
-    list(start = 0L, stream = last$seed, burnin = 0, draws = draws,
-         thin = settings$thin, sweeps_before = last$sweeps,
+    list(start = 0L, stream = last$seed, burnin = 0, draws = as.double(draws),
+         thin = as.double(settings$thin), sweeps_before = last$sweeps,
          state = last[c("fval", "rookfreqval")], trace_prefix = NULL)
   })
   results <- run_chains(chain_problem(object$data, settings), jobs, runner,
@@ -179,7 +180,8 @@ bayes_fit <- function(data, settings, draws, last) {
   as_chains <- function(columns) {
     coda::mcmc.list(lapply(draws, function(d) {
       coda::mcmc(d[, columns, drop = FALSE],
-                 start = settings$burnin + settings$thin, thin = settings$thin)
+                 start = as.double(settings$burnin) + settings$thin,
+                 thin = settings$thin)
     }))
   }
   fit <- list(data = data, settings = settings,

@@ -153,7 +153,7 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 #'                        pool_only = "drop"), class = "msa_data")
 #' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
 #'                  progress = FALSE)
-#' coda::gelman.diag(as.mcmc.list(fit), multivariate = FALSE)
+#' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
 #' @importFrom coda as.mcmc.list
 #' @method as.mcmc.list msa_bayes
 #' @export

@@ -28,5 +28,5 @@ data <- structure(list(pool = msa_example$pool,
                        pool_only = "drop"), class = "msa_data")
 fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
                  progress = FALSE)
-coda::gelman.diag(as.mcmc.list(fit), multivariate = FALSE)
+coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
 }

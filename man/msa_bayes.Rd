@@ -110,7 +110,7 @@ fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
                  progress = FALSE)
 summary(fit)
 fit <- update(fit, draws = 200, progress = FALSE)
-coda::niter(as.mcmc.list(fit))
+coda::niter(coda::as.mcmc.list(fit))
 }
 \seealso{
 \code{\link[=summary.msa_bayes]{summary}},

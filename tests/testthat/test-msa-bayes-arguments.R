@@ -34,7 +34,9 @@ test_that("bad arguments of msa_bayes are refused with their reason", {
     list(list(trace_prefix = file.path(tempdir(), "no-such-dir", "t")),
          "directory of 'trace_prefix' does not exist"),
     list(list(trace_prefix = file.path(tempdir(), strrep("p", 100))),
-         "'trace_prefix' is too long")
+         "'trace_prefix' is too long"),
+    list(list(thin = 2^30, trace_prefix = file.path(tempdir(), "big")),
+         "with trace files runs at most 2147483647 sweeps")
   )
   for (case in cases) {
     args <- list(data = d, burnin = 2, draws = 2, seed = 1, progress = FALSE)
