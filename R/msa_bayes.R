@@ -48,7 +48,8 @@
 #' @param cl A cluster of the \code{parallel} package to run the chains on
 #'   instead; its workers must be able to load brelmora.
 #' @param progress Show progress: a progress bar when the chains run one
-#'   after the other, a line per chain when they run in parallel.
+#'   after the other; a line per chain when they run in parallel, as each
+#'   finishes on forked cores, once all have finished on a cluster.
 #' @param trace_prefix If given, chain \eqn{k} also writes its draws to the
 #'   trace files \code{<trace_prefix>_chain<k>.bot} (contributions, one line
 #'   per draw) and \code{<trace_prefix>_chain<k>.frq} (haplotype

@@ -24,16 +24,15 @@ chain_runner <- function(cores, cl) {
 
 run_chains <- function(problem, jobs, runner, progress) {
   if (runner$kind == "serial") return(run_serial(problem, jobs, progress))
-  results <- if (runner$kind == "fork") {
-    run_forked(problem, jobs, runner$cores)
-  } else {
-    parallel::parLapply(runner$cl, jobs, chain_worker, problem = problem)
-  }
-  if (progress) {
-    cat(sprintf("chain %d finished: %.0f sweeps\n", seq_along(results),
-                vapply(results, function(r) r$last$sweeps, 0)), sep = "")
-  }
+  if (runner$kind == "fork") return(run_forked(problem, jobs, runner$cores, progress))
+  results <- parallel::parLapply(runner$cl, jobs, chain_worker, problem = problem)
+  # What cluster workers print does not reach this session.
+  if (progress) for (k in seq_along(results)) finished(k, results[[k]])
   results
+}
+
+finished <- function(k, result) {
+  cat(sprintf("chain %d finished: %.0f sweeps\n", k, result$last$sweeps))
 }
 
 run_serial <- function(problem, jobs, progress) {
@@ -52,11 +51,16 @@ run_serial <- function(problem, jobs, progress) {
 }
 
 # Forked children inherit the session; the streams are set explicitly, so
-# the children's own seeding is switched off. A child hands its error back
-# as a value, and the first failed chain's error is raised here.
-run_forked <- function(problem, jobs, cores) {
-  results <- parallel::mclapply(jobs, function(job) {
-    tryCatch(chain_worker(job, problem), error = function(e) {
+# the children's own seeding is switched off. A child announces its chain
+# as it finishes, and hands its error back as a value; the first failed
+# chain's error is raised here.
+run_forked <- function(problem, jobs, cores, progress) {
+  results <- parallel::mclapply(seq_along(jobs), function(k) {
+    tryCatch({
+      result <- chain_worker(jobs[[k]], problem)
+      if (progress) finished(k, result)
+      result
+    }, error = function(e) {
       structure(list(message = conditionMessage(e)), class = "chain_failure")
     })
   }, mc.cores = cores, mc.set.seed = FALSE, mc.preschedule = FALSE)

@@ -51,7 +51,8 @@ then run one after the other.}
 instead; its workers must be able to load brelmora.}
 
 \item{progress}{Show progress: a progress bar when the chains run one
-after the other, a line per chain when they run in parallel.}
+after the other; a line per chain when they run in parallel, as each
+finishes on forked cores, once all have finished on a cluster.}
 
 \item{trace_prefix}{If given, chain \eqn{k} also writes its draws to the
 trace files \code{<trace_prefix>_chain<k>.bot} (contributions, one line
