@@ -1,0 +1,163 @@
+#' Posterior summary of a Bayesian fit
+#'
+#' Summarises the draws of the contributions of every source over all
+#' chains, with the convergence diagnostics of the chains.
+#'
+#' R-hat is the potential scale reduction factor of Gelman and Rubin
+#' (\code{coda::gelman.diag} without its automatic burn-in), which needs at
+#' least two chains of two draws and is \code{NA} otherwise; values near 1
+#' say that the chains agree. A warning names the sources whose R-hat
+#' exceeds 1.1: their chains have not converged, and should be run longer
+#' with \code{\link[=update.msa_bayes]{update}}. The effective sample size
+#' is that of \code{coda::effectiveSize}, summed over the chains.
+#'
+#' @param object,x A result of \code{\link{msa_bayes}}, or for
+#'   \code{print} its summary.
+#' @param level Probability of the central credible intervals, between 0
+#'   and 1.
+#' @param digits Significant digits printed.
+#' @param ... Not used.
+#' @return A data frame of class \code{summary.msa_bayes}, one row per
+#'   source: \code{source}, the posterior \code{mean}, \code{sd} and
+#'   \code{median} of its contribution, the ends \code{lower} and
+#'   \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
+#'   attribute \code{level} holds the level.
+#' @examples
+#' data <- structure(list(pool = msa_example$pool,
+#'                        sources = msa_example$rookeries,
+#'                        dropped = list(absent = character(),
+#'                                       pool_only = integer()),
+#'                        pool_only = "drop"), class = "msa_data")
+#' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
+#'                  progress = FALSE)
+#' summary(fit, level = 0.9)
+#' @export
+summary.msa_bayes <- function(object, level = 0.95, ...) {
+  check_bayes_fit(object)
+  out <- contribution_table(object$contributions, level)
+  high <- !is.na(out$rhat) & out$rhat > 1.1
+  if (any(high)) {
+    warning(sprintf(paste("the chains have not converged for %s (R-hat above",
+                          "1.1): run them longer with update()"),
+                    paste(out$source[high], collapse = ", ")), call. = FALSE)
+  }
+  out
+}
+
+contribution_table <- function(chains, level) {
+  level <- as_real_scalar(level, "level")
+  if (!is.finite(level) || level <= 0 || level >= 1) {
+    stop("'level' must be a number between 0 and 1", call. = FALSE)
+  }
+  pooled <- do.call(rbind, lapply(chains, as.matrix))
+  tail <- (1 - level) / 2
+  quantiles <- function(p) apply(pooled, 2, stats::quantile, probs = p,
+                                 names = FALSE)
+  out <- data.frame(source = colnames(pooled), mean = colMeans(pooled),
+                    sd = apply(pooled, 2, stats::sd), median = quantiles(0.5),
+                    lower = quantiles(tail), upper = quantiles(1 - tail),
+                    rhat = chain_rhat(chains),
+                    ess = chain_ess(chains),
+                    row.names = NULL, stringsAsFactors = FALSE)
+  attr(out, "level") <- level
+  class(out) <- c("summary.msa_bayes", "data.frame")
+  out
+}
+
+# coda's estimate needs at least two draws per chain.
+chain_ess <- function(chains) {
+  if (coda::niter(chains) < 2) return(rep(NA_real_, coda::nvar(chains)))
+  unname(coda::effectiveSize(chains))
+}
+
+chain_rhat <- function(chains) {
+  if (coda::nchain(chains) < 2 || coda::niter(chains) < 2) {
+    return(rep(NA_real_, coda::nvar(chains)))
+  }
+  diag <- coda::gelman.diag(chains, autoburnin = FALSE, multivariate = FALSE)
+  unname(diag$psrf[, 1])
+}
+
+#' @rdname summary.msa_bayes
+#' @export
+print.summary.msa_bayes <- function(x, digits = 3, ...) {
+  cat(sprintf("Contributions: posterior summary with %g%% credible intervals\n",
+              100 * attr(x, "level")))
+  shown <- as.data.frame(unclass(x), stringsAsFactors = FALSE)
+  shown[-1] <- lapply(shown[-1], signif, digits = digits)
+  shown$ess <- round(x$ess)
+  print(shown, row.names = FALSE)
+  invisible(x)
+}
+
+#' @rdname summary.msa_bayes
+#' @export
+print.msa_bayes <- function(x, ...) {
+  s <- x$settings
+  cat(sprintf("Bayesian mixed stock analysis: %d haplotypes, %d sources\n",
+              nrow(x$data$sources), ncol(x$data$sources)))
+  cat(sprintf(paste("%d chains of %d draws (burn-in %d, thinning %d,",
+                    "seed %d)\n\n"),
+              s$chains, s$draws, s$burnin, s$thin, s$seed))
+  print(summary(x))
+  invisible(x)
+}
+
+#' Plot the contributions of a Bayesian fit
+#'
+#' Draws, for every source, the posterior mean of its contribution and its
+#' central credible interval, in base graphics.
+#'
+#' @param x A result of \code{\link{msa_bayes}}.
+#' @param level Probability of the credible intervals.
+#' @param main,xlab Title and axis label.
+#' @param ... Further graphical parameters for \code{graphics::plot}.
+#' @return \code{x}, invisibly.
+#' @examples
+#' data <- structure(list(pool = msa_example$pool,
+#'                        sources = msa_example$rookeries,
+#'                        dropped = list(absent = character(),
+#'                                       pool_only = integer()),
+#'                        pool_only = "drop"), class = "msa_data")
+#' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
+#'                  progress = FALSE)
+#' plot(fit)
+#' @export
+plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
+                           xlab = "contribution", ...) {
+  check_bayes_fit(x)
+  s <- contribution_table(x$contributions, level)
+  at <- rev(seq_len(nrow(s)))
+  graphics::plot(s$mean, at, xlim = range(0, 1, s$lower, s$upper),
+                 ylim = c(0.5, nrow(s) + 0.5), pch = 19, yaxt = "n",
+                 xlab = xlab, ylab = "", main = main, ...)
+  graphics::segments(s$lower, at, s$upper, at)
+  graphics::axis(2, at = at, labels = s$source, las = 1)
+  graphics::mtext(sprintf("posterior means and %g%% credible intervals",
+                          100 * level), side = 3, line = 0.25, cex = 0.8)
+  invisible(x)
+}
+
+#' Chains of a Bayesian fit as coda objects
+#'
+#' @param x A result of \code{\link{msa_bayes}}.
+#' @param what \code{"contributions"} or \code{"frequencies"} (of the
+#'   haplotypes in every source).
+#' @param ... Not used.
+#' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
+#' @examples
+#' data <- structure(list(pool = msa_example$pool,
+#'                        sources = msa_example$rookeries,
+#'                        dropped = list(absent = character(),
+#'                                       pool_only = integer()),
+#'                        pool_only = "drop"), class = "msa_data")
+#' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
+#'                  progress = FALSE)
+#' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
+#' @importFrom coda as.mcmc.list
+#' @method as.mcmc.list msa_bayes
+#' @export
+as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
+                                   ...) {
+  x[[match.arg(what)]]
+}

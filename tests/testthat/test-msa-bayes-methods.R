@@ -1,0 +1,103 @@
+# summary(), print(), plot() and as.mcmc.list() of a Bayesian fit, and the
+# fit's credible intervals against known contributions.
+
+converged <- local({
+  fit <- NULL
+  function() {
+    if (is.null(fit)) fit <<- fast_fit(example_data(), burnin = 500, draws = 1000, seed = 1)
+    fit
+  }
+})
+
+test_that("summary pools the chains of every source", {
+  fit <- converged()
+  s <- expect_no_warning(summary(fit))
+  expect_s3_class(s, "summary.msa_bayes")
+  expect_equal(names(s), c("source", "mean", "sd", "median", "lower", "upper",
+                           "rhat", "ess"))
+  expect_equal(s$source, c("north", "east", "south", "west"))
+  pooled <- do.call(rbind, lapply(fit$contributions, as.matrix))
+  expect_equal(nrow(pooled), 4000)
+  expect_equal(s$mean, unname(colMeans(pooled)))
+  expect_equal(s$lower, unname(apply(pooled, 2, quantile, 0.025)))
+  expect_equal(s$upper, unname(apply(pooled, 2, quantile, 0.975)))
+  expect_true(all(s$rhat > 0.99 & s$rhat < 1.1))
+  expect_true(all(s$ess > 100 & s$ess <= 4000 * 1.5))
+  narrow <- summary(fit, level = 0.5)
+  expect_equal(attr(narrow, "level"), 0.5)
+  expect_true(all(narrow$lower > s$lower & narrow$upper < s$upper))
+})
+
+test_that("R-hat is missing with one chain", {
+  s <- summary(fast_fit(small_data(), chains = 1, burnin = 5, draws = 20, seed = 2))
+  expect_true(all(is.na(s$rhat)))
+  expect_true(all(is.finite(s$ess)))
+})
+
+test_that("summary warns of the sources whose chains disagree", {
+  fit <- converged()
+  # Two chains of the same spread in every source, but in east the second
+  # sits higher.
+  set.seed(4)
+  chain <- function(shift) {
+    m <- matrix(runif(400 * 4, 0, 0.05), 400, 4,
+                dimnames = list(NULL, colnames(fit$contributions[[1]])))
+    m[, "east"] <- m[, "east"] + shift
+    coda::mcmc(m)
+  }
+  fit$contributions <- coda::mcmc.list(chain(0), chain(0.3))
+  fit$settings$chains <- 2
+  fit$last <- fit$last[1:2]
+  expect_warning(summary(fit), "have not converged for east \\(R-hat")
+  s <- suppressWarnings(summary(fit))
+  expect_gt(s$rhat[s$source == "east"], 1.1)
+  expect_true(all(s$rhat[s$source != "east"] < 1.1))
+
+  # Chains from dispersed starts after too few sweeps.
+  expect_warning(summary(fast_fit(example_data(), burnin = 0, draws = 3, seed = 1)),
+                 "have not converged")
+})
+
+test_that("print shows the settings and the summary", {
+  out <- capture.output(print(converged()))
+  expect_match(out[1], "10 haplotypes, 4 sources")
+  expect_match(out[2], "4 chains of 1000 draws \\(burn-in 500, thinning 1, seed 1\\)")
+  expect_true(any(grepl("^ *west ", out)))
+})
+
+test_that("plot draws the intervals into a file", {
+  file <- tempfile(fileext = ".png")
+  grDevices::png(file)
+  result <- plot(converged(), level = 0.9)
+  grDevices::dev.off()
+  expect_identical(result, converged())
+  expect_gt(file.size(file), 1000)
+})
+
+test_that("as.mcmc.list gives either set of chains", {
+  fit <- fast_fit(small_data(), burnin = 1, draws = 4, seed = 3)
+  expect_identical(coda::as.mcmc.list(fit), fit$contributions)
+  expect_identical(coda::as.mcmc.list(fit, "frequencies"), fit$frequencies)
+  expect_error(coda::as.mcmc.list(fit, "other"), "should be one of")
+})
+
+test_that("credible intervals cover the contributions the data came from", {
+  set.seed(20)
+  H <- 8
+  freqs <- cbind(a = c(45, 35, 5, 5, 4, 2, 2, 2), b = c(2, 2, 45, 35, 5, 5, 4, 2),
+                 c = c(2, 2, 4, 5, 5, 2, 45, 35))
+  freqs <- sweep(freqs, 2, colSums(freqs), "/")
+  truths <- list(c(0.6, 0.3, 0.1), c(0.2, 0.2, 0.6))
+  for (truth in truths) {
+    sources <- sapply(1:3, function(r) rmultinom(1, 150, freqs[, r]))
+    dimnames(sources) <- list(haplotype = paste0("H", 1:H), source = colnames(freqs))
+    pool <- setNames(as.integer(rmultinom(1, 300, freqs %*% truth)), paste0("H", 1:H))
+    fit <- fast_fit(as_msa_data(pool, sources), burnin = 500, draws = 1000, seed = 9)
+    s <- summary(fit)
+    expect_true(all(s$lower <= truth & truth <= s$upper),
+                info = paste(truth, collapse = " "))
+    # Informative, not merely wide.
+    expect_true(all(s$upper - s$lower < 0.3))
+    expect_true(all(abs(s$mean - truth) < 0.1))
+  }
+})
