@@ -23,11 +23,7 @@
 #'   \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
 #'   attribute \code{level} holds the level.
 #' @examples
-#' data <- structure(list(pool = msa_example$pool,
-#'                        sources = msa_example$rookeries,
-#'                        dropped = list(absent = character(),
-#'                                       pool_only = integer()),
-#'                        pool_only = "drop"), class = "msa_data")
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
 #' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
 #'                  progress = FALSE)
 #' summary(fit, level = 0.9)
@@ -84,7 +80,7 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: posterior summary with %g%% credible intervals\n",
               100 * attr(x, "level")))
   shown <- as.data.frame(unclass(x), stringsAsFactors = FALSE)
-  shown[-1] <- lapply(shown[-1], signif, digits = digits)
+  shown[-1] <- lapply(shown[-1], round, digits = digits)
   shown$ess <- round(x$ess)
   print(shown, row.names = FALSE)
   invisible(x)
@@ -111,20 +107,19 @@ print.msa_bayes <- function(x, ...) {
 #' @param x A result of \code{\link{msa_bayes}}.
 #' @param level Probability of the credible intervals.
 #' @param main,xlab Title and axis label.
+#' @param truth Known contributions to mark with crosses, for data
+#'   simulated from them: a numeric vector named by source, or one value
+#'   per source in their order; \code{NULL} marks none.
 #' @param ... Further graphical parameters for \code{graphics::plot}.
 #' @return \code{x}, invisibly.
 #' @examples
-#' data <- structure(list(pool = msa_example$pool,
-#'                        sources = msa_example$rookeries,
-#'                        dropped = list(absent = character(),
-#'                                       pool_only = integer()),
-#'                        pool_only = "drop"), class = "msa_data")
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
 #' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
 #'                  progress = FALSE)
-#' plot(fit)
+#' plot(fit, truth = msa_example$contributions)
 #' @export
 plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
-                           xlab = "contribution", ...) {
+                           xlab = "contribution", truth = NULL, ...) {
   check_bayes_fit(x)
   s <- contribution_table(x$contributions, level)
   at <- rev(seq_len(nrow(s)))
@@ -132,6 +127,9 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
                  ylim = c(0.5, nrow(s) + 0.5), pch = 19, yaxt = "n",
                  xlab = xlab, ylab = "", main = main, ...)
   graphics::segments(s$lower, at, s$upper, at)
+  if (!is.null(truth)) {
+    graphics::points(truth_by_source(truth, s$source), at, pch = 4, col = "red")
+  }
   graphics::axis(2, at = at, labels = s$source, las = 1)
   graphics::mtext(sprintf("posterior means and %g%% credible intervals",
                           100 * level), side = 3, line = 0.25, cex = 0.8)
@@ -146,11 +144,7 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 #' @param ... Not used.
 #' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
 #' @examples
-#' data <- structure(list(pool = msa_example$pool,
-#'                        sources = msa_example$rookeries,
-#'                        dropped = list(absent = character(),
-#'                                       pool_only = integer()),
-#'                        pool_only = "drop"), class = "msa_data")
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
 #' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
 #'                  progress = FALSE)
 #' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
@@ -160,4 +154,17 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
                                    ...) {
   x[[match.arg(what)]]
+}
+
+# Known contributions in the order of the sources, by name when named.
+truth_by_source <- function(truth, sources) {
+  if (!is.numeric(truth) || length(truth) != length(sources)) {
+    stop("'truth' must hold one number per source", call. = FALSE)
+  }
+  if (is.null(names(truth))) return(as.double(truth))
+  if (!setequal(names(truth), sources)) {
+    stop("the names of 'truth' must be the names of the sources",
+         call. = FALSE)
+  }
+  as.double(truth[sources])
 }

@@ -19,12 +19,9 @@
 #'   turn its index file and its output file.
 #' @seealso \code{\link{write_coda}} for a single matrix of draws.
 #' @examples
-#' contributions <- coda::mcmc(cbind(S1 = c(0.2, 0.3), S2 = c(0.8, 0.7)))
-#' frequencies <- coda::mcmc(cbind("S1:H1" = c(0.5, 0.6), "S1:H2" = c(0.5, 0.4),
-#'                                 "S2:H1" = c(0.1, 0.2), "S2:H2" = c(0.9, 0.8)))
-#' fit <- structure(list(contributions = coda::mcmc.list(contributions),
-#'                       frequencies = coda::mcmc.list(frequencies)),
-#'                  class = "msa_bayes")
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' fit <- msa_bayes(data, chains = 2, burnin = 100, draws = 200, seed = 1,
+#'                  progress = FALSE)
 #' files <- msa_write_coda(fit, file.path(tempdir(), "fit"))
 #' coda::read.coda(files[2], files[1], quiet = TRUE)
 #' @export
@@ -43,7 +40,7 @@ msa_write_coda <- function(fit, base) {
          call. = FALSE)
   }
   # Every chain is checked before the first file is written.
-  chains <- Map(chain_draws, contributions, frequencies,
+  chains <- Map(coda_chain_layout, contributions, frequencies,
                 seq_along(contributions))
   files <- lapply(seq_along(chains), function(k) {
     write_coda(chains[[k]]$matrix, chains[[k]]$H, chains[[k]]$R,
@@ -69,7 +66,7 @@ chain_matrices <- function(chains, name) {
 
 # One chain's matrix in the sampler's layout, with its numbers of
 # haplotypes and sources.
-chain_draws <- function(contributions, frequencies, k) {
+coda_chain_layout <- function(contributions, frequencies, k) {
   R <- ncol(contributions)
   if (R == 0L || ncol(frequencies) %% R != 0L ||
       nrow(frequencies) != nrow(contributions)) {

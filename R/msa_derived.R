@@ -12,12 +12,10 @@
 #'   one column per source, each row summing to 1; its dimnames are named
 #'   \code{haplotype} and \code{source}.
 #' @examples
-#' \donttest{
-#' if (exists("msa_bayes")) {
-#'   fit <- msa_bayes(msa_data(msa_example$pool, msa_example$rookeries))
-#'   round(msa_assign(fit), 2)
-#' }
-#' }
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
+#'                  progress = FALSE)
+#' round(msa_assign(fit), 2)
 #' @export
 msa_assign <- function(fit) {
   draws <- fit_draws(fit)
@@ -58,13 +56,11 @@ msa_assign <- function(fit) {
 #'   standard deviation, median and credible interval of each group's
 #'   contribution; and \code{level}.
 #' @examples
-#' \donttest{
-#' if (exists("msa_bayes")) {
-#'   fit <- msa_bayes(msa_data(msa_example$pool, msa_example$rookeries))
-#'   msa_groups(fit, list(northern = c("north", "east"),
-#'                        southern = c("south", "west")))
-#' }
-#' }
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
+#'                  progress = FALSE)
+#' msa_groups(fit, list(northern = c("north", "east"),
+#'                      southern = c("south", "west")))
 #' @export
 msa_groups <- function(fit, groups, level = 0.95) {
   draws <- fit_draws(fit)

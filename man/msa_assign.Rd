@@ -23,10 +23,8 @@ with haplotype \eqn{h} comes from source \eqn{r} with probability
 probability over all draws of all chains.
 }
 \examples{
-\donttest{
-if (exists("msa_bayes")) {
-  fit <- msa_bayes(msa_data(msa_example$pool, msa_example$rookeries))
-  round(msa_assign(fit), 2)
-}
-}
+data <- msa_data(msa_example$pool, msa_example$rookeries)
+fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
+                 progress = FALSE)
+round(msa_assign(fit), 2)
 }

@@ -102,11 +102,7 @@ the one draw that picks the seed, so that \code{set.seed} before the call
 makes the fit repeatable.
 }
 \examples{
-data <- structure(list(pool = msa_example$pool,
-                       sources = msa_example$rookeries,
-                       dropped = list(absent = character(),
-                                      pool_only = integer()),
-                       pool_only = "drop"), class = "msa_data")
+data <- msa_data(msa_example$pool, msa_example$rookeries)
 fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
                  progress = FALSE)
 summary(fit)

@@ -29,11 +29,9 @@ Adds up the contributions of the sources in each group, draw by draw,
 and summarises the posterior of the group sums.
 }
 \examples{
-\donttest{
-if (exists("msa_bayes")) {
-  fit <- msa_bayes(msa_data(msa_example$pool, msa_example$rookeries))
-  msa_groups(fit, list(northern = c("north", "east"),
-                       southern = c("south", "west")))
-}
-}
+data <- msa_data(msa_example$pool, msa_example$rookeries)
+fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
+                 progress = FALSE)
+msa_groups(fit, list(northern = c("north", "east"),
+                     southern = c("south", "west")))
 }

@@ -31,12 +31,9 @@ a chain 1, 2, ..., one per recorded draw, whatever the burn-in and
 thinning of the run; values have six decimals.
 }
 \examples{
-contributions <- coda::mcmc(cbind(S1 = c(0.2, 0.3), S2 = c(0.8, 0.7)))
-frequencies <- coda::mcmc(cbind("S1:H1" = c(0.5, 0.6), "S1:H2" = c(0.5, 0.4),
-                                "S2:H1" = c(0.1, 0.2), "S2:H2" = c(0.9, 0.8)))
-fit <- structure(list(contributions = coda::mcmc.list(contributions),
-                      frequencies = coda::mcmc.list(frequencies)),
-                 class = "msa_bayes")
+data <- msa_data(msa_example$pool, msa_example$rookeries)
+fit <- msa_bayes(data, chains = 2, burnin = 100, draws = 200, seed = 1,
+                 progress = FALSE)
 files <- msa_write_coda(fit, file.path(tempdir(), "fit"))
 coda::read.coda(files[2], files[1], quiet = TRUE)
 }

@@ -4,7 +4,14 @@
 \alias{plot.msa_bayes}
 \title{Plot the contributions of a Bayesian fit}
 \usage{
-\method{plot}{msa_bayes}(x, level = 0.95, main = "Contributions", xlab = "contribution", ...)
+\method{plot}{msa_bayes}(
+  x,
+  level = 0.95,
+  main = "Contributions",
+  xlab = "contribution",
+  truth = NULL,
+  ...
+)
 }
 \arguments{
 \item{x}{A result of \code{\link{msa_bayes}}.}
@@ -12,6 +19,10 @@
 \item{level}{Probability of the credible intervals.}
 
 \item{main, xlab}{Title and axis label.}
+
+\item{truth}{Known contributions to mark with crosses, for data
+simulated from them: a numeric vector named by source, or one value
+per source in their order; \code{NULL} marks none.}
 
 \item{...}{Further graphical parameters for \code{graphics::plot}.}
 }
@@ -23,12 +34,8 @@ Draws, for every source, the posterior mean of its contribution and its
 central credible interval, in base graphics.
 }
 \examples{
-data <- structure(list(pool = msa_example$pool,
-                       sources = msa_example$rookeries,
-                       dropped = list(absent = character(),
-                                      pool_only = integer()),
-                       pool_only = "drop"), class = "msa_data")
+data <- msa_data(msa_example$pool, msa_example$rookeries)
 fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
                  progress = FALSE)
-plot(fit)
+plot(fit, truth = msa_example$contributions)
 }

@@ -27,11 +27,7 @@ made with \code{draws = n + m} and the same seed. No trace files are
 written.
 }
 \examples{
-data <- structure(list(pool = msa_example$pool,
-                       sources = msa_example$rookeries,
-                       dropped = list(absent = character(),
-                                      pool_only = integer()),
-                       pool_only = "drop"), class = "msa_data")
+data <- msa_data(msa_example$pool, msa_example$rookeries)
 fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 2,
                  progress = FALSE)
 longer <- update(fit, draws = 100, progress = FALSE)

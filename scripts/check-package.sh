@@ -6,7 +6,7 @@ out="${1:-.build/check}"
 root="$(pwd)"
 rm -rf "$out" && mkdir -p "$out"
 cd "$out"
-R CMD build --no-build-vignettes "$root" >build.log 2>&1 || { cat build.log; exit 1; }
+R CMD build "$root" >build.log 2>&1 || { cat build.log; exit 1; }
 tarball=$(ls brelmora_*.tar.gz)
 _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" >check.log 2>&1 || true
 log=brelmora.Rcheck/00check.log

@@ -1,18 +1,25 @@
-# The example analysis: the Gibbs sampler run on the bundled example data,
-# which were simulated from known contributions, and the posterior means and
-# 95% credible intervals of the contributions set beside the true values.
+# The example analysis: the bundled example data (simulated from known
+# contributions) read from their CSV file, one Gibbs chain per source run in
+# parallel, the summary with credible intervals, R-hat and effective sample
+# sizes, and a plot of the contributions written to a PNG file.
 library(brelmora)
-set.seed(2026)
-data <- msa_example
-cat("Pool sample:", sum(data$pool), "individuals,", length(data$pool),
-    "haplotypes; rookery samples of", paste(colSums(data$rookeries),
-                                            collapse = ", "), "\n\n")
-fit <- gibbs_msa(data$pool, data$rookeries, total = 25000, burnin = 5000,
-                 thin = 5)
-print(fit)
-post <- summary(fit)
+data <- msa_read(system.file("extdata", "msa_example.csv", package = "brelmora"))
+print(data)
+cat("\n")
+
+cores <- max(1L, min(4L, parallel::detectCores(), na.rm = TRUE))
+fit <- msa_bayes(data, burnin = 2000, draws = 5000, thin = 2, seed = 2026,
+                 cores = cores, progress = TRUE)
+cat("\n")
+post <- summary(fit, level = 0.95)
+print(post)
+
 cat("\nTrue contributions (the data were simulated from them):\n")
-truth <- data$contributions[post$rookery]
-print(data.frame(rookery = post$rookery, true = unname(truth),
-                 covered = unname(truth >= post$lower & truth <= post$upper)),
-      row.names = FALSE)
+print(msa_example$contributions)
+
+png_file <- file.path(getwd(), "msa_example_contributions.png")
+grDevices::png(png_file, width = 800, height = 500)
+plot(fit, main = "Contributions to the example pool",
+     truth = msa_example$contributions)
+invisible(grDevices::dev.off())
+cat("\nPlot of the contributions written to", png_file, "\n")

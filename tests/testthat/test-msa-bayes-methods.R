@@ -74,6 +74,16 @@ test_that("plot draws the intervals into a file", {
   expect_gt(file.size(file), 1000)
 })
 
+test_that("plot marks known contributions by source name", {
+  fit <- converged()
+  grDevices::png(tempfile(fileext = ".png"))
+  on.exit(grDevices::dev.off())
+  expect_silent(plot(fit, truth = rev(msa_example$contributions)))
+  expect_error(plot(fit, truth = c(0.5, 0.5)), "one number per source")
+  expect_error(plot(fit, truth = c(a = 0.4, b = 0.3, c = 0.2, d = 0.1)),
+               "names of 'truth' must be the names of the sources")
+})
+
 test_that("as.mcmc.list gives either set of chains", {
   fit <- fast_fit(small_data(), burnin = 1, draws = 4, seed = 3)
   expect_identical(coda::as.mcmc.list(fit), fit$contributions)
