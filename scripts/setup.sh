@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing brelmora needs and the machine lacks.
-# The compilers and R come with the machine; CMake and GoogleTest come from
-# Debian's packages, and the R packages used by the tests and the
+# The compilers and R come with the machine; CMake, GoogleTest and valgrind
+# come from Debian's packages, and the R packages used by the tests and the
 # documentation from Debian's r-cran-* packages, or from R's configured
 # repository when those are not to be had.
 set -euo pipefail
 
-system_packages=(cmake libgtest-dev)
+system_packages=(cmake libgtest-dev valgrind)
 r_packages=(testthat coda roxygen2)
 
 sudo=""
