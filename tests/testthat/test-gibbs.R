@@ -140,8 +140,9 @@ test_that("runs the sampler rejects print its reason and stop", {
 })
 
 test_that("deviate errors in a sweep reach R as errors", {
-  expect_error(gibbs_msa(pool, rook[, 1, drop = FALSE], total = 5, burnin = 0), "ncat <= 1")
-  expect_error(gibbs_msa(c(-1, 3, 2), rook, total = 5, burnin = 0), "n < 0")
+  # gibbs_msa refuses these counts itself; the entry meets them in a sweep.
+  expect_error(call_gibbswrap(3, 1, rook[, 1], pool, double(4 * 4)), "ncat <= 1")
+  expect_error(call_gibbswrap(3, 2, rook, c(-1, 3, 2), double(4 * 8)), "n < 0")
 })
 
 test_that("arguments of the wrong type, length or shape are refused in R", {
