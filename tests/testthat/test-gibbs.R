@@ -5,16 +5,6 @@ pool <- c(a = 4, b = 3, c = 2)
 rook <- matrix(c(6, 2, 1, 1, 3, 5), 3, 2,
                dimnames = list(c("a", "b", "c"), c("north", "south")))
 
-call_gibbswrap <- function(H, R, rooksamp, poolsamp, outmat, dprior = c(-1, rep(0, R - 1)),
-                           total = 4L, burnin = 0L, thin = 1L, to_files = 0L,
-                           prefix = "", contrun = 0L) {
-  .C("gibbswrap", as.integer(H), as.integer(R), 1, as.integer(burnin),
-     as.integer(total), as.integer(poolsamp), as.integer(rooksamp), -1L,
-     as.integer(thin), as.double(dprior), outmat = as.double(outmat),
-     as.integer(to_files), prefix, 0L, 0L, as.integer(contrun),
-     double(R), double(H * R), PACKAGE = "brelmora")
-}
-
 test_that("draws have one row per recorded sweep and named columns", {
   set.seed(1)
   fit <- gibbs_msa(pool, rook, total = 50, burnin = 10, thin = 4)
