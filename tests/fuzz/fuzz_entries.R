@@ -175,7 +175,8 @@ gen_q_to_p2 <- function() {
   list(args = list(v = doubles(len(n)), n, flag()), note = sprintf("n=%s", n))
 }
 
-gen_rem <- function() {
+# p_to_q2 and rem take one vector, converted in place, and its length.
+gen_in_place <- function() {
   n <- any_size()
   if (len(n) > max_elements) n <- as.integer(pick(c(max_elements, 101, 1)))
   v <- if (chance(0.5)) proportions(len(n)) else doubles(len(n))
@@ -242,8 +243,9 @@ entries <- list(
   gibbswrap = gen_gibbswrap,
   rdirichwrap = gen_rdirichwrap,
   rmnom = gen_rmnom,
+  p_to_q2 = gen_in_place,
   q_to_p2 = gen_q_to_p2,
-  rem = gen_rem,
+  rem = gen_in_place,
   dcmat = gen_dcmat,
   loglik2wrap = gen_loglik2wrap,
   loglik3wrap = gen_loglik3wrap
