@@ -36,7 +36,7 @@ fuzz: install
 	bash scripts/fuzz.sh $(FUZZ_CALLS)
 
 fuzz-long: install
-	FUZZ_TIMEOUT=7200 bash scripts/fuzz.sh $(FUZZ_LONG_CALLS)
+	FUZZ_TIMEOUT=14400 bash scripts/fuzz.sh $(FUZZ_LONG_CALLS)
 
 # The package library built with AddressSanitizer and UBSan, loaded into an
 # ordinary R: the testthat suite and the fuzzer.
