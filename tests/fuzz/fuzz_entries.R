@@ -238,6 +238,21 @@ gen_loglik3wrap <- function() {
        note = sprintf("R=%s H=%s", s$R, s$H))
 }
 
+# The CODA writer's entry: a column-major matrix of niter rows and
+# (H + 1) * R columns, written to the files base.ind and base.out.
+gen_BUGSoutwrap <- function() {
+  H <- any_size(); R <- any_size(); niter <- any_size()
+  cells <- function() len(niter) * (len(H) + 1) * len(R)
+  if (cells() > max_elements) {
+    H <- small_size(5L); R <- small_size(5L); niter <- small_size(50L)
+  }
+  base <- pick(list(paste0("coda", sample.int(1e6, 1L)), "",
+                    strrep("c", pick(c(100L, 300L, 5000L))),
+                    file.path("no-such-dir", "c")))
+  list(args = list(doubles(cells()), H, R, niter, base),
+       note = sprintf("H=%s R=%s niter=%s base=%d chars", H, R, niter, nchar(base)))
+}
+
 # One row per entry. New entries are added here.
 entries <- list(
   gibbswrap = gen_gibbswrap,
@@ -249,9 +264,11 @@ entries <- list(
   dcmat = gen_dcmat,
   loglik2wrap = gen_loglik2wrap,
   loglik3wrap = gen_loglik3wrap
-  # ---- entries still to come ----
-  # BUGSoutwrap = gen_BUGSoutwrap,  # the CODA writer's entry, once it exists
 )
+# ---- entries that a build may not have yet ----
+if (is.loaded("BUGSoutwrap", PACKAGE = "brelmora")) {
+  entries$BUGSoutwrap <- gen_BUGSoutwrap
+}
 
 # ---- running the calls -----------------------------------------------------
 
