@@ -48,7 +48,7 @@ test-asan-r: install
 test-valgrind: setup
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON >/dev/null
 	cmake --build $(BUILD)/native -j $(JOBS)
-	cd $(BUILD)/native/tests/native && valgrind --tool=memcheck --leak-check=full \
+	cd $(BUILD)/native/tests/native && valgrind --quiet --tool=memcheck --leak-check=full \
 	  --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=30 \
 	  ./native_tests --gtest_brief=1
 

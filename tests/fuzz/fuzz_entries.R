@@ -239,18 +239,29 @@ gen_loglik3wrap <- function() {
 }
 
 # The CODA writer's entry: a column-major matrix of niter rows and
-# (H + 1) * R columns, written to the files base.ind and base.out.
+# (H + 1) * R columns, its length, and the base name of the files base.ind
+# and base.out. The entry checks the sizes against the length, so some calls
+# pass a matrix shorter than the sizes ask for.
 gen_BUGSoutwrap <- function() {
   H <- any_size(); R <- any_size(); niter <- any_size()
-  cells <- function() len(niter) * (len(H) + 1) * len(R)
-  if (cells() > max_elements) {
+  nvar <- (len(H) + 1) * len(R)
+  # The files get a line per variable and one per value: sizes that ask
+  # for more lines than a vector may hold are reduced, as for the matrix,
+  # except in the calls that pass a matrix too short for the sizes, which
+  # the entry must refuse before it writes.
+  needed <- len(niter) * nvar
+  short <- needed > 0 && chance(0.2)
+  if (!short && nvar * (len(niter) + 1) > max_elements) {
     H <- small_size(5L); R <- small_size(5L); niter <- small_size(50L)
+    needed <- len(niter) * (len(H) + 1) * len(R)
   }
+  n <- if (short) min(needed - 1, max_elements) %/% pick(c(1, 2, 1e9)) else needed
   base <- pick(list(paste0("coda", sample.int(1e6, 1L)), "",
                     strrep("c", pick(c(100L, 300L, 5000L))),
                     file.path("no-such-dir", "c")))
-  list(args = list(doubles(cells()), H, R, niter, base),
-       note = sprintf("H=%s R=%s niter=%s base=%d chars", H, R, niter, nchar(base)))
+  list(args = list(doubles(n), H, R, niter, base, as.integer(n)),
+       note = sprintf("H=%s R=%s niter=%s length=%.0f base=%d chars", H, R,
+                      niter, n, nchar(base)))
 }
 
 # One row per entry. New entries are added here.
@@ -322,7 +333,7 @@ for (name in names(entries)) {
     if (outcome == "error") {
       # Numbers vary from call to call; the message's shape is what counts.
       first_line <- gsub("-?[0-9][0-9.e+-]*|-?inf", "#", sub("\n.*", "", attr(outcome, "message")))
-      error_messages <- c(error_messages, sprintf("%s: %s", name, first_line))
+      error_messages <- c(error_messages, sprintf("%s: %s", name, substr(first_line, 1, 90)))
     }
     if (outcome == "finding") {
       findings <- c(findings, sprintf("%s #%d (%s): %s", name, i, call$note,
