@@ -106,7 +106,7 @@ gen_gibbswrap <- function() {
   }
   # A sweep costs about H * R draws; runs are kept to a few seconds so that
   # the budget goes into many calls.
-  max_sweeps <- max(50, 2e6 %/% (nH * nR + 1))
+  max_sweeps <- max(50, 2e5 %/% (nH * nR + 1))
   cap_sweeps <- function() {
     if (!probe && as_int(total) > max_sweeps) total <<- as.integer(max_sweeps)
   }
