@@ -328,7 +328,12 @@ for (name in names(entries)) {
   for (i in seq_len(calls_per_entry)) {
     call <- entries[[name]]()
     log_call(name, i, call$note)
+    # The sampler and the deviates draw from R's generator, and a run cut
+    # short by the time limit draws a varying amount: the calls that follow
+    # stay the same only if the fuzzer's own stream is put back.
+    stream <- .Random.seed
     outcome <- run_call(name, call)
+    assign(".Random.seed", stream, envir = globalenv())
     tally[[outcome]] <- tally[[outcome]] + 1L
     if (outcome == "error") {
       # Numbers vary from call to call; the message's shape is what counts.
