@@ -5,11 +5,15 @@
 R ?= R
 RSCRIPT ?= Rscript
 JOBS ?= 4
+# Calls per .C entry: a short fuzz for every test run, a long one on demand.
+FUZZ_CALLS ?= 300
+FUZZ_LONG_CALLS ?= 20000
 LIB := $(CURDIR)/.Rlib
 BUILD := $(CURDIR)/.build
 export R_LIBS := $(LIB)
 
-.PHONY: all setup install driver main test test-r test-native test-sanitize check docs bench bench-jags clean
+.PHONY: all setup install driver main test test-r test-native test-sanitize \
+        fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags clean
 
 all: install
 
@@ -23,10 +27,31 @@ install: setup
 main: install
 	$(RSCRIPT) scripts/main.R
 
-test: install test-r test-native test-sanitize check
+test: install test-r fuzz test-native test-sanitize test-valgrind test-asan-r check
 
 test-r:
 	$(RSCRIPT) scripts/run-testthat.R
+
+# The fuzzer crashes nothing but its own child R process; see scripts/fuzz.sh.
+fuzz: install
+	bash scripts/fuzz.sh $(FUZZ_CALLS)
+
+fuzz-long: install
+	FUZZ_TIMEOUT=14400 bash scripts/fuzz.sh $(FUZZ_LONG_CALLS)
+
+# The package library built with AddressSanitizer and UBSan, loaded into an
+# ordinary R: the testthat suite and the fuzzer.
+test-asan-r: install
+	bash scripts/test-asan-r.sh $(BUILD)/asan $(FUZZ_CALLS)
+
+# The native harness under memcheck: any memory error, or a block that is
+# definitely lost, fails the run.
+test-valgrind: setup
+	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON >/dev/null
+	cmake --build $(BUILD)/native -j $(JOBS)
+	cd $(BUILD)/native/tests/native && valgrind --quiet --tool=memcheck --leak-check=full \
+	  --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=30 \
+	  ./native_tests --gtest_brief=1
 
 driver: setup
 	cmake -S . -B $(BUILD)/driver -DCMAKE_BUILD_TYPE=Release >/dev/null

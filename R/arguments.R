@@ -53,6 +53,15 @@ as_count_matrix <- function(x, name) {
   matrix(as.integer(x), nrow(x), ncol(x), dimnames = dimnames(x))
 }
 
+# Counts, prior parameters and scales have no meaning below 0, and the
+# compiled code reads a negative first prior value as "use the default".
+check_at_least_zero <- function(x, name) {
+  if (!all(is.finite(x) & x >= 0)) {
+    stop(sprintf("'%s' must hold finite values at least 0", name), call. = FALSE)
+  }
+  invisible(x)
+}
+
 check_length <- function(x, expected, name) {
   if (length(x) != expected) {
     stop(sprintf("'%s' must have length %.0f, not %.0f", name, expected,

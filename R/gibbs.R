@@ -20,17 +20,19 @@
 #' interrupted; it stops between two sweeps, with the trace files closed.
 #'
 #' @param pool Counts of each haplotype in the pool sample: a vector of
-#'   whole numbers, one per haplotype.
+#'   whole numbers at least 0, one per haplotype.
 #' @param rookeries Counts of each haplotype in each rookery sample: a matrix
-#'   of whole numbers with one row per haplotype and one column per rookery.
-#'   Column names, if any, name the rookeries; row names, or the names of
+#'   of whole numbers at least 0 with one row per haplotype and one column
+#'   per rookery, at least two rookeries. Column names, if any, name the rookeries; row names, or the names of
 #'   \code{pool}, name the haplotypes.
 #' @param total Number of sweeps.
 #' @param burnin Number of sweeps before the first recorded one, at least 0.
 #' @param thin Every \code{thin}-th sweep after the burn-in is recorded.
-#' @param prior_scale Multiplier of the prior of the rookery frequencies.
+#' @param prior_scale Multiplier of the prior of the rookery frequencies, at
+#'   least 0.
 #' @param contribution_prior Dirichlet parameters of the prior of the
-#'   contributions, one per rookery; \code{NULL} gives 1/R for every rookery.
+#'   contributions, one per rookery, each at least 0; \code{NULL} gives 1/R
+#'   for every rookery.
 #' @param start How the contributions start: \code{"random"} (a draw from
 #'   their prior), \code{"equal"} (1/R each), or a rookery, by number or
 #'   name, that starts at 0.95 while the others share 0.05.
@@ -68,8 +70,13 @@ gibbs_msa <- function(pool, rookeries, total = 11000, burnin = 1000,
   if (nrow(rookeries) != length(pool)) {
     stop("'rookeries' must have one row per element of 'pool'", call. = FALSE)
   }
+  check_at_least_zero(pool, "pool")
+  check_at_least_zero(rookeries, "rookeries")
   H <- length(pool)
   R <- ncol(rookeries)
+  # One rookery leaves nothing to estimate, and the sampler's assignment
+  # step needs two.
+  if (R < 2L) stop("'rookeries' must have at least two columns", call. = FALSE)
   run <- list(H = H, R = R, total = as_whole_number(total, "total"),
               burnin = as_whole_number(burnin, "burnin"),
               thin = as_whole_number(thin, "thin"),
@@ -77,6 +84,7 @@ gibbs_msa <- function(pool, rookeries, total = 11000, burnin = 1000,
               print_every = as_whole_number(print_every, "print_every"))
   # The compiled code would take a negative burn-in as rows before sweep 0.
   if (run$burnin < 0) stop("'burnin' must be at least 0", call. = FALSE)
+  check_at_least_zero(run$prior_scale, "prior_scale")
   run$dprior <- contribution_prior_vector(contribution_prior, R)
   run$startfval <- start_rule(start, colnames(rookeries))
   run <- c(run, continuation_state(continue_from, H, R))
@@ -182,7 +190,7 @@ contribution_prior_vector <- function(prior, R) {
   if (length(prior) != R) {
     stop("'contribution_prior' must have one value per rookery", call. = FALSE)
   }
-  prior
+  check_at_least_zero(prior, "contribution_prior")
 }
 
 start_rule <- function(start, rookery_names) {
@@ -241,13 +249,18 @@ print.gibbs_msa <- function(x, ...) {
 #' Posterior summary of the contributions
 #'
 #' @param object A result of \code{\link{gibbs_msa}}.
-#' @param level Probability of the central credible intervals.
+#' @param level Probability of the central credible intervals, between 0
+#'   and 1.
 #' @param ... Not used.
 #' @return A data frame of class \code{summary.gibbs_msa} with one row per
 #'   rookery: the posterior mean, standard deviation and the lower and upper
 #'   ends of the credible interval of its contribution.
 #' @export
 summary.gibbs_msa <- function(object, level = 0.95, ...) {
+  level <- as_real_scalar(level, "level")
+  if (!isTRUE(level > 0 && level < 1)) {
+    stop("'level' must lie between 0 and 1", call. = FALSE)
+  }
   draws <- object$contributions
   tail <- (1 - level) / 2
   if (nrow(draws) == 0) {

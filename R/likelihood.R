@@ -19,10 +19,11 @@
 #'     \item{\code{"coordinates"}}{the same blocks as unbounded coordinates
 #'       of \code{\link{prop_to_coord}}.}
 #'   }
-#' @param poolsamp Haplotype counts of the pool sample, one per haplotype.
+#' @param poolsamp Haplotype counts of the pool sample, one per haplotype:
+#'   whole numbers at least 0.
 #' @param rooksamp Matrix of haplotype counts of the rookery samples, one row
-#'   per haplotype and one column per rookery. At most 100 rookeries and 100
-#'   haplotypes.
+#'   per haplotype and one column per rookery; whole numbers at least 0. At
+#'   most 100 rookeries and 100 haplotypes.
 #' @param layout How \code{par} is laid out, see above.
 #' @param full If \code{TRUE}, the multinomial coefficients are included, so
 #'   that the value is the complete negative log probability of the data.
@@ -71,6 +72,8 @@ mixstock_nll_plain <- function(par, poolsamp, rooksamp, debug = FALSE) {
 mixstock_data <- function(poolsamp, rooksamp) {
   poolsamp <- as_count_vector(poolsamp, "poolsamp")
   rooksamp <- as_count_matrix(rooksamp, "rooksamp")
+  check_at_least_zero(poolsamp, "poolsamp")
+  check_at_least_zero(rooksamp, "rooksamp")
   if (nrow(rooksamp) != length(poolsamp)) {
     stop("'rooksamp' must have one row per haplotype of 'poolsamp'",
          call. = FALSE)

@@ -20,11 +20,11 @@ gibbs_msa(
 }
 \arguments{
 \item{pool}{Counts of each haplotype in the pool sample: a vector of
-whole numbers, one per haplotype.}
+whole numbers at least 0, one per haplotype.}
 
 \item{rookeries}{Counts of each haplotype in each rookery sample: a matrix
-of whole numbers with one row per haplotype and one column per rookery.
-Column names, if any, name the rookeries; row names, or the names of
+of whole numbers at least 0 with one row per haplotype and one column
+per rookery, at least two rookeries. Column names, if any, name the rookeries; row names, or the names of
 \code{pool}, name the haplotypes.}
 
 \item{total}{Number of sweeps.}
@@ -33,10 +33,12 @@ Column names, if any, name the rookeries; row names, or the names of
 
 \item{thin}{Every \code{thin}-th sweep after the burn-in is recorded.}
 
-\item{prior_scale}{Multiplier of the prior of the rookery frequencies.}
+\item{prior_scale}{Multiplier of the prior of the rookery frequencies, at
+least 0.}
 
 \item{contribution_prior}{Dirichlet parameters of the prior of the
-contributions, one per rookery; \code{NULL} gives 1/R for every rookery.}
+contributions, one per rookery, each at least 0; \code{NULL} gives 1/R
+for every rookery.}
 
 \item{start}{How the contributions start: \code{"random"} (a draw from
 their prior), \code{"equal"} (1/R each), or a rookery, by number or

@@ -13,11 +13,12 @@ mixstock_mlfit(
 )
 }
 \arguments{
-\item{poolsamp}{Haplotype counts of the pool sample, one per haplotype.}
+\item{poolsamp}{Haplotype counts of the pool sample, one per haplotype:
+whole numbers at least 0.}
 
 \item{rooksamp}{Matrix of haplotype counts of the rookery samples, one row
-per haplotype and one column per rookery. At most 100 rookeries and 100
-haplotypes.}
+per haplotype and one column per rookery; whole numbers at least 0. At
+most 100 rookeries and 100 haplotypes.}
 
 \item{start}{Starting coordinates, \eqn{(R - 1) + R(H - 1)} values in the
 \code{"coordinates"} layout of \code{\link{mixstock_nll}}. By default the

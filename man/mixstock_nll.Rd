@@ -29,11 +29,12 @@ mixstock_nll_plain(par, poolsamp, rooksamp, debug = FALSE)
     of \code{\link{prop_to_coord}}.}
 }}
 
-\item{poolsamp}{Haplotype counts of the pool sample, one per haplotype.}
+\item{poolsamp}{Haplotype counts of the pool sample, one per haplotype:
+whole numbers at least 0.}
 
 \item{rooksamp}{Matrix of haplotype counts of the rookery samples, one row
-per haplotype and one column per rookery. At most 100 rookeries and 100
-haplotypes.}
+per haplotype and one column per rookery; whole numbers at least 0. At
+most 100 rookeries and 100 haplotypes.}
 
 \item{layout}{How \code{par} is laid out, see above.}
 

@@ -9,7 +9,8 @@
 \arguments{
 \item{object}{A result of \code{\link{gibbs_msa}}.}
 
-\item{level}{Probability of the central credible intervals.}
+\item{level}{Probability of the central credible intervals, between 0
+and 1.}
 
 \item{...}{Not used.}
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing brelmora needs and the machine lacks.
-# The compilers and R come with the machine; CMake and GoogleTest come from
-# Debian's packages (pandoc builds the vignette), and the R packages used by
-# the tests, the documentation and the vignette from Debian's r-cran-*
-# packages, or from R's configured repository when those are not to be had.
+# The compilers and R come with the machine; CMake, GoogleTest, valgrind and
+# pandoc (which builds the vignette) come from Debian's packages, and the R
+# packages used by the tests, the documentation and the vignette from
+# Debian's r-cran-* packages, or from R's configured repository when those
+# are not to be had.
 set -euo pipefail
 
-system_packages=(cmake libgtest-dev pandoc)
+system_packages=(cmake libgtest-dev valgrind pandoc)
 r_packages=(testthat coda roxygen2 knitr rmarkdown)
 
 sudo=""

@@ -5,16 +5,6 @@ pool <- c(a = 4, b = 3, c = 2)
 rook <- matrix(c(6, 2, 1, 1, 3, 5), 3, 2,
                dimnames = list(c("a", "b", "c"), c("north", "south")))
 
-call_gibbswrap <- function(H, R, rooksamp, poolsamp, outmat, dprior = c(-1, rep(0, R - 1)),
-                           total = 4L, burnin = 0L, thin = 1L, to_files = 0L,
-                           prefix = "", contrun = 0L) {
-  .C("gibbswrap", as.integer(H), as.integer(R), 1, as.integer(burnin),
-     as.integer(total), as.integer(poolsamp), as.integer(rooksamp), -1L,
-     as.integer(thin), as.double(dprior), outmat = as.double(outmat),
-     as.integer(to_files), prefix, 0L, 0L, as.integer(contrun),
-     double(R), double(H * R), PACKAGE = "brelmora")
-}
-
 test_that("draws have one row per recorded sweep and named columns", {
   set.seed(1)
   fit <- gibbs_msa(pool, rook, total = 50, burnin = 10, thin = 4)
@@ -140,8 +130,9 @@ test_that("runs the sampler rejects print its reason and stop", {
 })
 
 test_that("deviate errors in a sweep reach R as errors", {
-  expect_error(gibbs_msa(pool, rook[, 1, drop = FALSE], total = 5, burnin = 0), "ncat <= 1")
-  expect_error(gibbs_msa(c(-1, 3, 2), rook, total = 5, burnin = 0), "n < 0")
+  # gibbs_msa refuses these counts itself; the entry meets them in a sweep.
+  expect_error(call_gibbswrap(3, 1, rook[, 1], pool, double(4 * 4)), "ncat <= 1")
+  expect_error(call_gibbswrap(3, 2, rook, c(-1, 3, 2), double(4 * 8)), "n < 0")
 })
 
 test_that("arguments of the wrong type, length or shape are refused in R", {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the package library with AddressSanitizer and UndefinedBehaviorSanitizer,
+# installs it into a library of its own, and runs the testthat suite and the
+# fuzzer in an ordinary R with the sanitizer runtime preloaded. Any report
+# ends the R process with a non-zero status.
+# Usage: scripts/test-asan-r.sh <build dir> [fuzz calls per entry]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/.build/asan}
+fuzz_calls=${2:-300}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+lib="$out/lib"
+rm -rf "$lib" && mkdir -p "$lib"
+
+libasan=$(${CXX:-g++} -print-file-name=libasan.so)
+if [ ! -e "$libasan" ]; then
+  echo "test-asan-r: the compiler has no libasan.so" >&2
+  exit 1
+fi
+
+# The package is compiled as C++17, so the C++17 flags are the ones to set;
+# the linker needs the sanitizers too.
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cat >"$out/Makevars" <<MAKEVARS
+CXX17FLAGS = -g -O1 $sanitize
+LDFLAGS += $sanitize
+MAKEVARS
+
+# R itself is not built with the sanitizer: its own allocations are not
+# leak-checked, and loading the package must wait until the runtime is
+# preloaded, below.
+R_MAKEVARS_USER="$out/Makevars" R CMD INSTALL --preclean --no-multiarch \
+  --no-test-load -l "$lib" "$root" >"$out/install.log" 2>&1 ||
+  { cat "$out/install.log"; exit 1; }
+# Clean up the objects, so that the ordinary install does not pick them up.
+(cd "$root/src" && rm -f ./*.o ./*/*.o ./*.so)
+
+export LD_PRELOAD="$libasan"
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export R_LIBS="$lib:${R_LIBS:-$root/.Rlib}"
+
+# The package that loads must be the instrumented one.
+LIB="$lib" Rscript -e 'p <- normalizePath(dirname(find.package("brelmora")))
+  if (p != normalizePath(Sys.getenv("LIB"))) stop("not the instrumented brelmora: ", p)'
+
+echo "test-asan-r: testthat suite"
+(cd "$root" && Rscript scripts/run-testthat.R)
+echo "test-asan-r: fuzzer"
+"$root/scripts/fuzz.sh" "$fuzz_calls"

@@ -1,0 +1,364 @@
+# Random calls of every .C entry of the package library. Run as
+#   Rscript tests/fuzz/fuzz_entries.R <calls per entry> <seed> <report file>
+# in a directory of its own (the sampler's trace files land there). Every
+# call must end normally or with an ordinary R error; a crash or a sanitizer
+# report ends this process, which the calling script (scripts/fuzz.sh)
+# detects. Before each call its entry, number and sizes are appended to
+# fuzz-calls.log, so the last line names the call that crashed; the same
+# seed and budget repeat the same calls.
+
+args <- commandArgs(trailingOnly = TRUE)
+calls_per_entry <- if (length(args) >= 1) as.integer(args[1]) else 200L
+seed <- if (length(args) >= 2) as.integer(args[2]) else 20261220L
+report_file <- if (length(args) >= 3) args[3] else ""
+suppressPackageStartupMessages(library(brelmora))
+
+int_max <- .Machine$integer.max
+# The most elements any one vector may have; sizes that need more are
+# reduced to what this allows.
+max_elements <- 200000
+
+# ---- random values --------------------------------------------------------
+
+pick <- function(x) x[[sample.int(length(x), 1L)]]
+chance <- function(p) runif(1) < p
+
+# Sizes at and around the edges the compiled code cares about.
+edge_sizes <- c(NA_integer_, -int_max, -101L, -1L, 0L, 1L, 2L, 3L, 5L, 99L,
+                100L, 101L, 1000L, 1000000L, int_max - 1L, int_max)
+any_size <- function() if (chance(0.6)) pick(edge_sizes) else sample.int(150L, 1L)
+small_size <- function(hi = 100L) pick(c(0L, 1L, 2L, 3L, hi, sample.int(hi, 3L)))
+
+special_doubles <- c(NaN, NA_real_, Inf, -Inf, 0, -0, 1, -1, 0.5, 1e-300,
+                     4.9e-324, 2.2e-308, 1e-310, 1e308, -1e308,
+                     .Machine$double.xmax, 1 - 1e-16, 1 + 1e-15,
+                     0.99999999, 0.9999999999, 2^31, -2^31, 1e16)
+# n doubles: plain values, specials, or a mix.
+doubles <- function(n) {
+  n <- max(0, n)
+  switch(sample.int(4L, 1L),
+         runif(n),
+         rexp(n) * pick(c(1, 1e-300, 1e300)),
+         sample(special_doubles, n, replace = TRUE),
+         ifelse(runif(n) < 0.2, sample(special_doubles, n, replace = TRUE),
+                rnorm(n) * pick(c(1, 100, 1e10))))
+}
+# n proportions that sum to about 1, the main path of most entries.
+proportions <- function(n) {
+  n <- max(0, n)
+  p <- rexp(n)
+  if (n > 0) p / sum(p) else p
+}
+
+special_ints <- c(NA_integer_, -int_max, -1L, 0L, 1L, 2L, 100L, int_max,
+                  int_max - 1L, 1073741824L)
+ints <- function(n) {
+  n <- max(0, n)
+  switch(sample.int(3L, 1L),
+         sample.int(20L, n, replace = TRUE) - 1L,
+         sample(special_ints, n, replace = TRUE),
+         ifelse(runif(n) < 0.1, sample(special_ints, n, replace = TRUE),
+                sample.int(1000L, n, replace = TRUE)))
+}
+counts <- function(n) {
+  n <- max(0, n)
+  if (chance(0.7)) sample.int(10L, n, replace = TRUE) - 1L else ints(n)
+}
+flag <- function() pick(c(0L, 1L, 1L, 0L, -1L, 2L, NA_integer_, int_max))
+
+# The length a size asks for, 0 for sizes that ask for none.
+len <- function(n) if (is.na(n) || n < 0) 0 else as.double(n)
+
+# ---- the entries -----------------------------------------------------------
+# Each generator returns list(args = <the .C arguments after the name>,
+# note = <the sizes, for the log>). Vectors have the lengths the caller of
+# the entry must provide for the sizes passed, except in the calls that
+# probe the compiled code's own size limits, which pass sizes beyond the
+# limit with vectors of the length that remains plausible.
+
+gen_gibbswrap <- function() {
+  probe <- chance(0.25)
+  if (probe) {
+    # Beyond 100 haplotypes or rookeries the sampler refuses before it
+    # reads any vector; the vectors are sized for at most 100 of each.
+    H <- pick(c(101L, 1000L, int_max)); R <- small_size(5L)
+    if (chance(0.5)) { R <- H; H <- small_size(5L) }
+    nH <- min(len(H), 100); nR <- min(len(R), 100)
+  } else {
+    H <- if (chance(0.15)) pick(c(NA_integer_, -1L, 0L)) else small_size(12L)
+    R <- if (chance(0.15)) pick(c(NA_integer_, -1L, 0L, 1L)) else small_size(8L)
+    if (chance(0.05)) H <- 100L
+    if (chance(0.05)) R <- 100L
+    nH <- len(H); nR <- len(R)
+  }
+  thin <- if (chance(0.8)) pick(c(1L, 1L, 2L, 3L, 7L)) else pick(c(0L, -1L, NA_integer_, int_max))
+  burnin <- if (chance(0.8)) sample.int(20L, 1L) - 1L else pick(c(-5L, -int_max, NA_integer_, int_max, 1000000L))
+  span <- if (chance(0.9)) sample.int(60L, 1L) else pick(c(0L, -3L, int_max))
+  total <- if (is.na(burnin)) span else as.integer(min(int_max, burnin + as.double(span)))
+  if (chance(0.05)) total <- pick(c(NA_integer_, -1L, 0L, int_max))
+  to_files <- if (chance(0.3)) pick(c(1L, 2L, int_max)) else pick(c(0L, 0L, -1L))
+  columns <- nR * (nH + 1)
+  # The compiled code reads NA as the smallest int.
+  as_int <- function(x) if (is.na(x)) -2^31 else as.double(x)
+  matrix_rows <- function() {
+    if (to_files > 0 || as_int(thin) < 1) return(0)
+    max(0, trunc((as_int(total) - as_int(burnin)) / as_int(thin)))
+  }
+  # A sweep costs about H * R draws; runs are kept to a few seconds so that
+  # the budget goes into many calls.
+  max_sweeps <- max(50, 2e5 %/% (nH * nR + 1))
+  cap_sweeps <- function() {
+    if (!probe && as_int(total) > max_sweeps) total <<- as.integer(max_sweeps)
+  }
+  cap_matrix <- function() {
+    if (matrix_rows() * columns <= max_elements) return()
+    # A shorter run writes fewer rows.
+    burnin <<- as.integer(min(max(0, as_int(burnin)), 1000))
+    thin <<- if (as_int(thin) < 1) 1L else as.integer(min(thin, 7L))
+    total <<- as.integer(burnin + (max_elements %/% max(1, columns)) * thin)
+  }
+  cap_sweeps(); cap_matrix(); cap_sweeps()
+  # Now and then a run that would take hours: it must end at the time
+  # limit, which the sampler meets between sweeps.
+  long_run <- !probe && chance(0.01)
+  if (long_run) {
+    total <- int_max; burnin <- int_max - 5L; thin <- 1L
+  }
+  rows <- matrix_rows()
+  prefix <- pick(list(paste0("trace", sample.int(1e6, 1L)), "",
+                      strrep("p", pick(c(99L, 100L, 101L, 300L))),
+                      file.path("no-such-dir", "t"), "with space/../t"))
+  startfval <- if (chance(0.7)) pick(c(-1L, 0L, 1L, 2L)) else pick(c(NA_integer_, -int_max, int_max, 101L, 3L))
+  dprior <- if (chance(0.4)) c(-1, double(max(0, nR - 1)))[seq_len(nR)] else abs(doubles(nR))
+  if (chance(0.1)) dprior <- doubles(nR)
+  rooksamp <- counts(nH * nR)
+  if (chance(0.05) && length(rooksamp) > 0) rooksamp[] <- 0L
+  contrun <- if (chance(0.7)) pick(c(0L, 0L, 1L)) else flag()
+  fval0 <- if (chance(0.6)) proportions(nR) else doubles(nR)
+  freq0 <- if (chance(0.6)) as.vector(replicate(nR, proportions(nH))) else doubles(nH * nR)
+  if (length(freq0) != nH * nR) freq0 <- doubles(nH * nR)
+  args <- list(H, R, pick(c(1, 1, 0, -1, 0.5, 1e30, NaN, Inf, 1e-40)),
+               burnin, total, counts(nH), rooksamp, startfval, thin, dprior,
+               outmat = rep(NA_real_, rows * columns), to_files, prefix, 0L,
+               pick(c(0L, 0L, 0L, 1L, 7L, -1L)), contrun, fval0, freq0)
+  list(args = args, long_run = long_run,
+       note = sprintf("H=%s R=%s burnin=%s total=%s thin=%s to_files=%s start=%s contrun=%s rows=%s",
+                      H, R, burnin, total, thin, to_files, startfval, contrun, rows))
+}
+
+gen_rdirichwrap <- function() {
+  if (chance(0.2)) {
+    # Beyond 100 categories the draw is refused before alpha is read.
+    ncat <- pick(c(101L, 1000L, int_max)); n <- 100
+  } else {
+    ncat <- if (chance(0.2)) pick(c(NA_integer_, -1L, -int_max, 0L, 100L)) else small_size(100L)
+    n <- len(ncat)
+  }
+  alpha <- if (chance(0.5)) abs(doubles(n)) else doubles(n)
+  list(args = list(alpha, ncat, out = double(n)), note = sprintf("ncat=%s", ncat))
+}
+
+gen_rmnom <- function() {
+  ncat <- any_size()
+  if (len(ncat) > max_elements) ncat <- as.integer(pick(c(max_elements, 101, 2)))
+  n <- len(ncat)
+  trials <- if (chance(0.7)) pick(c(0L, 1L, 10L, 1000L)) else pick(special_ints)
+  p <- if (chance(0.6)) proportions(n) else doubles(n)
+  if (chance(0.2) && n > 1) p <- p * pick(c(0.99999999, 1.00000001, 1.0001, 0.5))
+  list(args = list(trials, p, ncat, counts = integer(n)),
+       note = sprintf("n=%s ncat=%s", trials, ncat))
+}
+
+gen_q_to_p2 <- function() {
+  n <- any_size()
+  if (len(n) > max_elements) n <- as.integer(pick(c(max_elements, 101, 1)))
+  list(args = list(v = doubles(len(n)), n, flag()), note = sprintf("n=%s", n))
+}
+
+# p_to_q2 and rem take one vector, converted in place, and its length.
+gen_in_place <- function() {
+  n <- any_size()
+  if (len(n) > max_elements) n <- as.integer(pick(c(max_elements, 101, 1)))
+  v <- if (chance(0.5)) proportions(len(n)) else doubles(len(n))
+  list(args = list(v = v, n), note = sprintf("n=%s", n))
+}
+
+gen_dcmat <- function() {
+  n <- any_size()
+  # The derivative matrix has n(n + 1) elements.
+  if (len(n) * (len(n) + 1) > max_elements) n <- as.integer(pick(c(300, 101, 1)))
+  x <- if (chance(0.5)) runif(len(n)) else doubles(len(n))
+  # Printing is exercised rarely and only on small matrices.
+  debug <- if (len(n) <= 5 && chance(0.2)) 1L else pick(c(0L, 0L, 2L, -1L, NA_integer_))
+  list(args = list(x, D = double(len(n) * (len(n) + 1)), n, debug),
+       note = sprintf("n=%s debug=%s", n, debug))
+}
+
+likelihood_sizes <- function() {
+  if (chance(0.3)) {
+    # Sizes outside 1 to 100 are refused before any vector is read.
+    bad <- pick(c(NA_integer_, -int_max, -1L, 0L, 101L, 1000L, int_max))
+    good <- small_size(10L)
+    sizes <- if (chance(0.5)) c(R = bad, H = good) else c(R = good, H = bad)
+    nR <- min(len(sizes[["R"]]), 100); nH <- min(len(sizes[["H"]]), 100)
+  } else {
+    sizes <- c(R = small_size(if (chance(0.1)) 100L else 10L),
+               H = small_size(if (chance(0.1)) 100L else 12L))
+    sizes[sizes == 0L] <- 1L
+    nR <- len(sizes[["R"]]); nH <- len(sizes[["H"]])
+  }
+  list(R = sizes[["R"]], H = sizes[["H"]], nR = nR, nH = nH)
+}
+
+likelihood_par <- function(nR, nH, packed) {
+  if (packed) {
+    n <- max(0, nR - 1) + nR * max(0, nH - 1)
+    if (chance(0.5)) runif(n) else doubles(n)
+  } else {
+    c(if (chance(0.6)) proportions(nR) else doubles(nR),
+      if (chance(0.6)) as.vector(replicate(nR, proportions(nH))) else doubles(nR * nH))
+  }
+}
+
+gen_loglik2wrap <- function() {
+  s <- likelihood_sizes()
+  transf <- flag(); contin <- flag()
+  debug <- if (s$nR * s$nH <= 6 && chance(0.1)) 1L else pick(c(0L, 2L, NA_integer_))
+  par <- likelihood_par(s$nR, s$nH, packed = !is.na(transf) && transf == 1L)
+  list(args = list(lik = double(1), par, s$R, s$H, counts(s$nH), counts(s$nH * s$nR),
+                   integer(0), contin, transf, flag(), flag(), debug),
+       note = sprintf("R=%s H=%s contin=%s transf=%s", s$R, s$H, contin, transf))
+}
+
+gen_loglik3wrap <- function() {
+  s <- likelihood_sizes()
+  debug <- if (s$nR * s$nH <= 6 && chance(0.1)) 1L else pick(c(0L, 2L, NA_integer_))
+  list(args = list(lik = double(1), likelihood_par(s$nR, s$nH, packed = FALSE),
+                   s$R, s$H, counts(s$nH), counts(s$nH * s$nR), integer(0), debug),
+       note = sprintf("R=%s H=%s", s$R, s$H))
+}
+
+# The CODA writer's entry: a column-major matrix of niter rows and
+# (H + 1) * R columns, its length, and the base name of the files base.ind
+# and base.out. The entry checks the sizes against the length, so some calls
+# pass a matrix shorter than the sizes ask for.
+gen_BUGSoutwrap <- function() {
+  H <- any_size(); R <- any_size(); niter <- any_size()
+  nvar <- (len(H) + 1) * len(R)
+  # The files get a line per variable and one per value: sizes that ask
+  # for more lines than a vector may hold are reduced, as for the matrix,
+  # except in the calls that pass a matrix too short for the sizes, which
+  # the entry must refuse before it writes.
+  needed <- len(niter) * nvar
+  short <- needed > 0 && chance(0.2)
+  if (!short && nvar * (len(niter) + 1) > max_elements) {
+    H <- small_size(5L); R <- small_size(5L); niter <- small_size(50L)
+    needed <- len(niter) * (len(H) + 1) * len(R)
+  }
+  n <- if (short) min(needed - 1, max_elements) %/% pick(c(1, 2, 1e9)) else needed
+  base <- pick(list(paste0("coda", sample.int(1e6, 1L)), "",
+                    strrep("c", pick(c(100L, 300L, 5000L))),
+                    file.path("no-such-dir", "c")))
+  list(args = list(doubles(n), H, R, niter, base, as.integer(n)),
+       note = sprintf("H=%s R=%s niter=%s length=%.0f base=%d chars", H, R,
+                      niter, n, nchar(base)))
+}
+
+# One row per entry. New entries are added here.
+entries <- list(
+  gibbswrap = gen_gibbswrap,
+  rdirichwrap = gen_rdirichwrap,
+  rmnom = gen_rmnom,
+  p_to_q2 = gen_in_place,
+  q_to_p2 = gen_q_to_p2,
+  rem = gen_in_place,
+  dcmat = gen_dcmat,
+  loglik2wrap = gen_loglik2wrap,
+  loglik3wrap = gen_loglik3wrap
+)
+# ---- entries that a build may not have yet ----
+if (is.loaded("BUGSoutwrap", PACKAGE = "brelmora")) {
+  entries$BUGSoutwrap <- gen_BUGSoutwrap
+}
+
+# ---- running the calls -----------------------------------------------------
+
+# R's .C surrounds every vector with guard bytes and names an argument whose
+# guard was overwritten; such an error is a write out of bounds.
+is_overrun <- function(message) grepl("over-run|under-run", message)
+per_call_seconds <- 10
+
+call_log <- file("fuzz-calls.log", open = "w")
+log_call <- function(name, i, note) {
+  writeLines(sprintf("%s #%d %s", name, i, note), call_log)
+  flush(call_log)
+}
+
+run_call <- function(name, call) {
+  long_run <- isTRUE(call$long_run)
+  sink(nullfile())
+  on.exit(sink(), add = TRUE)
+  setTimeLimit(elapsed = if (long_run) 1 else per_call_seconds, transient = TRUE)
+  on.exit(setTimeLimit(), add = TRUE)
+  outcome <- tryCatch({
+    do.call(.C, c(list(name), call$args,
+                  list(NAOK = !chance(0.05), PACKAGE = "brelmora")))
+    "ok"
+  }, error = function(e) {
+    if (is_overrun(conditionMessage(e))) {
+      structure("finding", message = conditionMessage(e))
+    } else if (grepl("time limit", conditionMessage(e)) && !long_run) {
+      structure("finding", message = "did not end within the time limit")
+    } else {
+      structure("error", message = conditionMessage(e))
+    }
+  }, interrupt = function(e) structure("error", message = "interrupt"))
+  outcome
+}
+
+set.seed(seed)
+results <- list()
+findings <- character()
+# The R errors met, by entry and message, so that a report shows which
+# checks the calls reached.
+error_messages <- character()
+started <- proc.time()[["elapsed"]]
+for (name in names(entries)) {
+  tally <- c(ok = 0L, error = 0L, finding = 0L)
+  for (i in seq_len(calls_per_entry)) {
+    call <- entries[[name]]()
+    log_call(name, i, call$note)
+    # The sampler and the deviates draw from R's generator, and a run cut
+    # short by the time limit draws a varying amount: the calls that follow
+    # stay the same only if the fuzzer's own stream is put back.
+    stream <- .Random.seed
+    outcome <- run_call(name, call)
+    assign(".Random.seed", stream, envir = globalenv())
+    tally[[outcome]] <- tally[[outcome]] + 1L
+    if (outcome == "error") {
+      # Numbers vary from call to call; the message's shape is what counts.
+      first_line <- gsub("-?[0-9][0-9.e+-]*|-?inf", "#", sub("\n.*", "", attr(outcome, "message")))
+      error_messages <- c(error_messages, sprintf("%s: %s", name, substr(first_line, 1, 90)))
+    }
+    if (outcome == "finding") {
+      findings <- c(findings, sprintf("%s #%d (%s): %s", name, i, call$note,
+                                      attr(outcome, "message")))
+    }
+  }
+  results[[name]] <- tally
+}
+close(call_log)
+
+lines <- c(sprintf("fuzz: seed %d, %d calls per entry, %.1f s", seed,
+                   calls_per_entry, proc.time()[["elapsed"]] - started),
+           sprintf("  %-12s %6d calls: %6d returned, %6d R errors, %d findings",
+                   names(results), vapply(results, sum, 1L),
+                   vapply(results, `[[`, 1L, "ok"),
+                   vapply(results, `[[`, 1L, "error"),
+                   vapply(results, `[[`, 1L, "finding")),
+           "  R errors met:",
+           sprintf("    %5d  %s", as.vector(table(error_messages)),
+                   names(table(error_messages))),
+           if (length(findings)) paste("  finding:", findings) else "  no findings")
+cat(lines, sep = "\n", file = if (nzchar(report_file)) report_file else "")
+if (length(findings)) quit(status = 3)
