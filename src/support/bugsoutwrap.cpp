@@ -1,5 +1,6 @@
 // The CODA writer's entry for R's .C: the same files as BUGSout, but every
-// failure is an R error, and R goes on running.
+// failure is an R error, and R goes on running. A long write can be
+// interrupted; the files are closed, the interrupted one cut short.
 #include <cstdio>
 #include <string>
 
@@ -58,7 +59,8 @@ void write_coda_files(const double *mat, int H, int R, int niter,
   OutputFile index(base, ".ind");
   OutputFile output(base, ".out");
   CodaWriteFailures failed = write_coda_lines(
-      index.stream(), output.stream(), mat, nvar, niter, NonFiniteSpelling::kR);
+      index.stream(), output.stream(), mat, nvar, niter, NonFiniteSpelling::kR,
+      check_user_interrupt);
   index.close(failed.index);
   output.close(failed.output);
 }

@@ -27,13 +27,20 @@ int write_value_line(std::FILE *output, long long j, double value,
 CodaWriteFailures write_coda_lines(std::FILE *index, std::FILE *output,
                                    const double *mat, long long nvar,
                                    long long niter,
-                                   NonFiniteSpelling spelling) {
+                                   NonFiniteSpelling spelling,
+                                   LinePause pause) {
   CodaWriteFailures failed;
   long long line = 0;
+  long long written = 0;
+  auto next_line = [&] {
+    if (pause != nullptr && ++written % kLinesPerPause == 0) pause();
+  };
   for (long long v = 1; v <= nvar; ++v) {
+    next_line();
     if (std::fprintf(index, "var%lld %lld %lld\n", v, line + 1, line + niter) < 0)
       failed.index = true;
     for (long long j = 1; j <= niter; ++j) {
+      next_line();
       double value = mat[(v - 1) * niter + (j - 1)];
       if (write_value_line(output, j, value, spelling) < 0)
         failed.output = true;

@@ -18,13 +18,19 @@ struct CodaWriteFailures {
   bool output = false;
 };
 
+// Called every kLinesPerPause lines, so that a caller inside R can look for
+// a user interrupt during a long write; it may throw.
+using LinePause = void (*)();
+constexpr long long kLinesPerPause = 4096;
+
 // Writes, for each of the nvar columns of the column-major matrix mat of
 // niter rows, the index line "var<v> <first> <last>" to index and the niter
 // lines "<j> <value>" to output. Every line is attempted even after a
 // failed write, so the other stream is still written whole.
 CodaWriteFailures write_coda_lines(std::FILE *index, std::FILE *output,
                                    const double *mat, long long nvar,
-                                   long long niter, NonFiniteSpelling spelling);
+                                   long long niter, NonFiniteSpelling spelling,
+                                   LinePause pause = nullptr);
 
 }  // namespace brelmora
 

@@ -80,3 +80,20 @@ test_that("files that cannot be opened or written are R errors", {
   expect_identical(readLines(paste0(full, ".ind")),
                    c("var1 1 3", "var2 4 6", "var3 7 9"))
 })
+
+test_that("a long write stops at an interrupt with the files closed", {
+  # Two billion index lines would take many minutes; the elapsed-time limit
+  # raises its error where the writer looks for a user interrupt.
+  base <- tempfile("coda")
+  many <- matrix(0, nrow = 0, ncol = .Machine$integer.max - 1)
+  setTimeLimit(elapsed = 0.5, transient = TRUE)
+  expect_error(write_coda(many, H = 0, R = .Machine$integer.max - 1, base),
+               "elapsed time limit")
+  setTimeLimit()
+  lines <- readLines(paste0(base, ".ind"))
+  expect_gt(length(lines), 0)
+  expect_identical(lines, sprintf("var%d 1 0", seq_along(lines)))
+  open_files <- Sys.readlink(list.files("/proc/self/fd", full.names = TRUE))
+  expect_false(any(grepl(basename(base), open_files, fixed = TRUE)))
+  unlink(paste0(base, c(".ind", ".out")))
+})
