@@ -80,7 +80,7 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: posterior summary with %g%% credible intervals\n",
               100 * attr(x, "level")))
   shown <- as.data.frame(unclass(x), stringsAsFactors = FALSE)
-  shown[-1] <- lapply(shown[-1], round, digits = digits)
+  shown <- fixed_decimals(shown, digits)
   shown$ess <- round(x$ess)
   print(shown, row.names = FALSE)
   invisible(x)
@@ -167,4 +167,13 @@ truth_by_source <- function(truth, sources) {
          call. = FALSE)
   }
   as.double(truth[sources])
+}
+
+# A summary table for printing: every numeric column with the same number
+# of decimals, so that a column lines up and keeps its trailing zeros.
+fixed_decimals <- function(table, digits) {
+  numeric_column <- vapply(table, is.numeric, logical(1))
+  table[numeric_column] <- lapply(table[numeric_column], formatC,
+                                  format = "f", digits = digits)
+  table
 }

@@ -89,9 +89,7 @@ msa_groups <- function(fit, groups, level = 0.95) {
 print.msa_groups <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions of %d groups of sources: posterior summary, %g%% credible intervals\n",
               length(x$groups), 100 * x$level))
-  shown <- x$summary
-  shown[-1] <- lapply(shown[-1], round, digits = digits)
-  print(shown, row.names = FALSE, ...)
+  print(fixed_decimals(x$summary, digits), row.names = FALSE, ...)
   for (group in names(x$groups)) {
     cat(sprintf("  %s: %s\n", group, paste(x$groups[[group]], collapse = ", ")))
   }
