@@ -41,9 +41,9 @@ bayes <- function(...) {
   args
 }
 fake_cluster <- structure(list(), class = c("SOCKcluster", "cluster"))
-bayes_fit <- fast_fit(small_data(), burnin = 2, draws = 3, seed = 1)
+sampled_fit <- fast_fit(small_data(), burnin = 2, draws = 3, seed = 1)
 damaged <- function(change) {
-  fit <- bayes_fit
+  fit <- sampled_fit
   change(fit)
 }
 three_haplotypes <- msa_data(c(a = 2, b = 0, c = 1),
@@ -279,12 +279,12 @@ cases <- list(
       "'trace_prefix' is too long"),
   bad(msa_bayes, bayes(thin = 2^30, trace_prefix = file.path(tempdir(), "big")),
       "with trace files runs at most 2147483647 sweeps"),
-  bad(update, list(bayes_fit, progress = FALSE), "'draws' must be given"),
-  bad(update, list(bayes_fit, draws = 0, progress = FALSE), "'draws' must be at least 1"),
-  bad(update, list(bayes_fit, draws = NA, progress = FALSE), "'draws' must be a single whole number"),
-  bad(update, list(bayes_fit, draws = 1, cores = 0, progress = FALSE), "'cores' must be at least 1"),
-  bad(update, list(bayes_fit, draws = 1, cl = list(), progress = FALSE), "'cl' must be a cluster"),
-  bad(update, list(bayes_fit, draws = 1, progress = NA), "'progress' must be TRUE or FALSE"),
+  bad(update, list(sampled_fit, progress = FALSE), "'draws' must be given"),
+  bad(update, list(sampled_fit, draws = 0, progress = FALSE), "'draws' must be at least 1"),
+  bad(update, list(sampled_fit, draws = NA, progress = FALSE), "'draws' must be a single whole number"),
+  bad(update, list(sampled_fit, draws = 1, cores = 0, progress = FALSE), "'cores' must be at least 1"),
+  bad(update, list(sampled_fit, draws = 1, cl = list(), progress = FALSE), "'cl' must be a cluster"),
+  bad(update, list(sampled_fit, draws = 1, progress = NA), "'progress' must be TRUE or FALSE"),
   bad(update, list(damaged(function(f) { f$last <- f$last[1]; f }), draws = 1, progress = FALSE),
       "'object' must be a result of msa_bayes"),
   bad(update, list(damaged(function(f) { f$settings <- NULL; f }), draws = 1, progress = FALSE),
@@ -302,17 +302,17 @@ cases <- list(
       "the last state of chain 1 does not fit its data"),
   bad(update, list(damaged(function(f) { f$last[[1]]$sweeps <- NULL; f }), draws = 1, progress = FALSE),
       "the last state of chain 1 does not fit its data"),
-  bad(summary, list(bayes_fit, level = 0), "'level' must be"),
-  bad(summary, list(bayes_fit, level = 1), "'level' must be"),
-  bad(summary, list(bayes_fit, level = 1.5), "'level' must be"),
-  bad(summary, list(bayes_fit, level = NA_real_), "'level' must be"),
-  bad(summary, list(bayes_fit, level = "a"), "'level' must be"),
+  bad(summary, list(sampled_fit, level = 0), "'level' must be"),
+  bad(summary, list(sampled_fit, level = 1), "'level' must be"),
+  bad(summary, list(sampled_fit, level = 1.5), "'level' must be"),
+  bad(summary, list(sampled_fit, level = NA_real_), "'level' must be"),
+  bad(summary, list(sampled_fit, level = "a"), "'level' must be"),
   bad(summary, list(structure(list(), class = "msa_bayes")), "'object' must be a result of msa_bayes"),
   bad(summary, list(damaged(function(f) { f$contributions <- NULL; f })), "'object' must be a result of msa_bayes"),
-  bad(plot, list(bayes_fit, level = 2), "'level' must be a number between 0 and 1"),
-  bad(plot, list(bayes_fit, truth = c(0.5, 0.5, 0.5)), "'truth' must hold one number per source"),
-  bad(plot, list(bayes_fit, truth = c(a = 0.5, b = 0.5)), "names of 'truth' must be the names of the sources"),
-  bad(coda::as.mcmc.list, list(bayes_fit, "other"), "should be one of"),
+  bad(plot, list(sampled_fit, level = 2), "'level' must be a number between 0 and 1"),
+  bad(plot, list(sampled_fit, truth = c(0.5, 0.5, 0.5)), "'truth' must hold one number per source"),
+  bad(plot, list(sampled_fit, truth = c(a = 0.5, b = 0.5)), "names of 'truth' must be the names of the sources"),
+  bad(coda::as.mcmc.list, list(sampled_fit, "other"), "should be one of"),
   bad(coda::as.mcmc.list, list(damaged(function(f) { f$last <- NULL; f })), "'object' must be a result of msa_bayes"),
   # Functions of a fit.
   bad(msa_assign, list(unclass(assign_fit)), "must be a fit of class \"msa_bayes\""),
