@@ -143,6 +143,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 update.msa_bayes <- function(object, draws, progress = interactive(),
                              cores = 1L, cl = NULL, ...) {
   check_bayes_fit(object)
+  object$data <- check_chain_states(object)
   if (missing(draws)) stop("'draws' must be given", call. = FALSE)
   draws <- at_least(draws, 1, "draws")
   runner <- chain_runner(at_least(cores, 1, "cores"), cl)

@@ -95,9 +95,53 @@ chain_trace_prefixes <- function(prefix, chains) {
 }
 
 check_bayes_fit <- function(object) {
-  ok <- inherits(object, "msa_bayes") && is.list(object$last) &&
-    length(object$last) == object$settings$chains &&
-    length(object$contributions) == object$settings$chains
+  chains <- if (is.list(object)) object$settings$chains
+  ok <- inherits(object, "msa_bayes") && is.list(object) &&
+    is.numeric(chains) && length(chains) == 1L && isTRUE(chains >= 1) &&
+    is.list(object$last) && length(object$last) == chains &&
+    inherits(object$contributions, "mcmc.list") &&
+    length(object$contributions) == chains
   if (!ok) stop("'object' must be a result of msa_bayes()", call. = FALSE)
   invisible(object)
+}
+
+# What update() hands back to the sampler: the fit's data, its thinning and
+# each chain's last state and random stream. The sampler reads R
+# contributions and R * H frequencies from every state, so a state of
+# another length would make it read past the values given.
+check_chain_states <- function(object) {
+  if (!inherits(object$data, "msa_data")) {
+    stop("'object' must be a result of msa_bayes(): its data is not an ",
+         "msa_data object", call. = FALSE)
+  }
+  data <- check_msa_data(object$data)
+  R <- ncol(data$sources)
+  H <- nrow(data$sources)
+  thin <- object$settings$thin
+  if (!is.numeric(thin) || length(thin) != 1L || !is_whole(thin) || thin < 1) {
+    stop("'object' must be a result of msa_bayes(): its thinning is not a ",
+         "whole number of at least 1", call. = FALSE)
+  }
+  for (k in seq_along(object$last)) {
+    if (!usable_chain_state(object$last[[k]], R, H)) {
+      stop(sprintf(paste("'object' must be a result of msa_bayes(): the last",
+                         "state of chain %d does not fit its data"), k),
+           call. = FALSE)
+    }
+  }
+  data
+}
+
+usable_chain_state <- function(last, R, H) {
+  values <- function(x, n) is.numeric(x) && length(x) == n && all(is.finite(x))
+  is.list(last) && values(last$fval, R) && values(last$rookfreqval, R * H) &&
+    values(last$sweeps, 1L) && last$sweeps >= 0 &&
+    is_stream_state(last$seed)
+}
+
+# A saved state of the chains' generator: "L'Ecuyer-CMRG" with the normal
+# and sample kinds that use_stream() sets, then its six seeds.
+is_stream_state <- function(seed) {
+  is.integer(seed) && length(seed) == 7L && !anyNA(seed) &&
+    seed[1] == 10407L
 }

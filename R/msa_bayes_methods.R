@@ -122,13 +122,16 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
                            xlab = "contribution", truth = NULL, ...) {
   check_bayes_fit(x)
   s <- contribution_table(x$contributions, level)
+  # Checked before anything is drawn, so that a refusal leaves no half-drawn
+  # plot behind.
+  if (!is.null(truth)) truth <- truth_by_source(truth, s$source)
   at <- rev(seq_len(nrow(s)))
   graphics::plot(s$mean, at, xlim = range(0, 1, s$lower, s$upper),
                  ylim = c(0.5, nrow(s) + 0.5), pch = 19, yaxt = "n",
                  xlab = xlab, ylab = "", main = main, ...)
   graphics::segments(s$lower, at, s$upper, at)
   if (!is.null(truth)) {
-    graphics::points(truth_by_source(truth, s$source), at, pch = 4, col = "red")
+    graphics::points(truth, at, pch = 4, col = "red")
   }
   graphics::axis(2, at = at, labels = s$source, las = 1)
   graphics::mtext(sprintf("posterior means and %g%% credible intervals",
@@ -153,6 +156,7 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 #' @export
 as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
                                    ...) {
+  check_bayes_fit(x)
   x[[match.arg(what)]]
 }
 

@@ -157,6 +157,10 @@ name_counts <- function(pool, sources) {
     stop(sprintf("the pool has %d counts but the source samples have %d haplotypes (rows)",
                  length(pool), nrow(sources)), call. = FALSE)
   }
+  # Default names are made from the number of rows, which must not be 0.
+  if (nrow(sources) == 0L) {
+    stop("the source samples have no haplotypes (rows)", call. = FALSE)
+  }
   if (ncol(sources) < 2L) {
     stop(sprintf("at least 2 source samples are needed, not %d",
                  ncol(sources)), call. = FALSE)

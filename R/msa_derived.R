@@ -121,6 +121,10 @@ fit_draws <- function(fit) {
       ncol(f) != length(sources) || ncol(q) != length(sources) * H) {
     stop("the draws of 'fit' do not match its data", call. = FALSE)
   }
+  if (!is.numeric(f) || !is.numeric(q) || anyNA(f) || anyNA(q)) {
+    stop("the draws of 'fit' must be numbers, none of them missing",
+         call. = FALSE)
+  }
   colnames(f) <- sources
   list(f = f, q = q)
 }

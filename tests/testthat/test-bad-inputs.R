@@ -10,10 +10,74 @@ set.seed(1)
 fit <- gibbs_msa(pool, rook, total = 5, burnin = 0)
 short <- list(total = 5, burnin = 0)
 
+# Counts for msa_data() and msa_read().
+small_sources <- matrix(c(3, 1, 0,
+                          0, 2, 4), nrow = 3,
+                        dimnames = list(c("a", "b", "c"), c("x", "y")))
+small_pool <- c(a = 2, b = 1, c = 5)
+named <- function(values) stats::setNames(values, c("a", "b", "c"))
+with_cell <- function(i, value) {
+  s <- small_sources
+  s[i] <- value
+  s
+}
+one_table <- cbind(small_sources, pool = small_pool)
+csv_file <- function(lines) {
+  file <- tempfile(fileext = ".csv")
+  writeLines(lines, file)
+  file
+}
+word_count_csv <- csv_file(c("haplotype,x,y,pool", "a,3,0,2", "b,1,two,1", "c,0,4,5"))
+repeated_name_csv <- csv_file(c("haplotype,x,y,pool", "a,3,0,2", "a,1,2,1"))
+empty_cell_csv <- csv_file(c("haplotype,x,y,pool", "a,3,0,2", "b,1,,1"))
+good_csv <- csv_file(c("haplotype,x,y,pool", "a,3,0,2", "b,1,2,1", "c,0,4,5"))
+
+# Fits for msa_bayes(), its methods and the functions that take a fit.
+d <- small_data()
+bayes <- function(...) {
+  args <- list(data = d, burnin = 2, draws = 2, seed = 1, progress = FALSE)
+  changes <- list(...)
+  args[names(changes)] <- changes
+  args
+}
+fake_cluster <- structure(list(), class = c("SOCKcluster", "cluster"))
+sampled_fit <- fast_fit(small_data(), burnin = 2, draws = 3, seed = 1)
+damaged <- function(change) {
+  fit <- sampled_fit
+  change(fit)
+}
+three_haplotypes <- msa_data(c(a = 2, b = 0, c = 1),
+                             cbind(x = c(1, 1, 0), y = c(0, 1, 1)))
+assign_fit <- random_fit(three_haplotypes)
+narrow_frequencies <- assign_fit
+narrow_frequencies$frequencies <- coda::mcmc.list(lapply(
+  assign_fit$frequencies, function(ch) coda::mcmc(as.matrix(ch)[, 1:4])))
+zero_frequency <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, 0.5))),
+                              list(rbind(c(0, 0.5, 0.5, 0, 0.5, 0.5))))
+missing_draw <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, NA))),
+                            list(rbind(c(0.5, 0.5, 0.5, 0.5, 0.5, 0.5))))
+four_sources <- msa_data(c(a = 3, b = 2, c = 4),
+                         cbind(n = c(2, 1, 0), e = c(0, 3, 1),
+                               s = c(1, 0, 2), w = c(1, 1, 1)))
+groups_fit <- random_fit(four_sources)
+two_groups <- list(A = c("n", "s"), B = c("e", "w"))
+
+# Fits for msa_write_coda(): two chains of 25 draws, 4 sources, 3 haplotypes.
+coda_fit <- random_fit(four_sources, chains = 2, draws = 25)
+coda_base <- tempfile("fit")
+one_short <- coda_fit
+one_short$frequencies <- coda_fit$frequencies[1]
+wrong_width <- coda_fit
+wrong_width$frequencies[[2]] <- coda::mcmc(as.matrix(coda_fit$frequencies[[2]])[, -1])
+text_draws <- coda_fit
+text_draws$contributions[[1]] <- coda::mcmc(matrix("a", 25, 4))
+
 # draws_first: the refusal comes after random draws, by design of the
 # sampler, which draws the rookery frequencies before it looks at the start.
-bad <- function(fun, args, error, draws_first = FALSE) {
-  list(fun = fun, args = args, error = error, draws_first = draws_first)
+# fixed: the error is matched as it stands, not as a regular expression.
+bad <- function(fun, args, error, draws_first = FALSE, fixed = FALSE) {
+  list(fun = fun, args = args, error = error, draws_first = draws_first,
+       fixed = fixed)
 }
 
 cases <- list(
@@ -125,18 +189,193 @@ cases <- list(
   bad(write_coda, list(draws, 2, 1, c("a", "b")), "'base' must be a single file name"),
   bad(write_coda, list(draws, 2, 1, NA_character_), "'base' must be a single file name"),
   bad(write_coda, list(draws, 2, 1, ""), "'base' must be a single file name"),
-  bad(write_coda, list(draws, 2, 1, file.path(tempdir(), "none", "x")), "the directory of .* does not exist")
+  bad(write_coda, list(draws, 2, 1, file.path(tempdir(), "none", "x")), "the directory of .* does not exist"),
+  # Samples.
+  bad(msa_data, list(small_pool, "x", quiet = TRUE), "must be a matrix or data frame"),
+  bad(msa_data, list(named(c("2", "1", "5")), small_sources, quiet = TRUE), "'pool' must hold numeric"),
+  bad(msa_data, list(small_pool, matrix("1", 3, 2), quiet = TRUE), "'sources' must hold numeric"),
+  bad(msa_data, list(small_pool, data.frame(x = c(3, 1, 0), y = c("0", "2", "4")), quiet = TRUE),
+      "column 'y' of the counts is not numeric"),
+  bad(msa_data, list(cbind(small_pool, small_pool), small_sources, quiet = TRUE),
+      "'pool' must be a vector of counts"),
+  bad(msa_data, list(named(c(2, NA, 5)), small_sources, quiet = TRUE), "missing count for haplotype 'b' of the pool"),
+  bad(msa_data, list(small_pool, with_cell(5, NA), quiet = TRUE), "missing count for haplotype 'b' of source 'y'"),
+  bad(msa_data, list(named(c(2, -1, 5)), small_sources, quiet = TRUE), "negative count -1 for haplotype 'b' of the pool"),
+  bad(msa_data, list(small_pool, with_cell(6, -3), quiet = TRUE), "negative count -3 for haplotype 'c' of source 'y'"),
+  bad(msa_data, list(named(c(2, 1.5, 5)), small_sources, quiet = TRUE),
+      "count 1.5 for haplotype 'b' of the pool is not a whole number"),
+  bad(msa_data, list(small_pool, with_cell(1, Inf), quiet = TRUE), "count Inf for haplotype 'a' of source 'x' is not a whole"),
+  bad(msa_data, list(small_pool, with_cell(2, 3e9), quiet = TRUE), "count 3e\\+09 for haplotype 'b' of source 'x' is too large"),
+  bad(msa_data, list(c(a = 2, b = 1), small_sources, quiet = TRUE), "the pool has 2 counts but the source samples have 3"),
+  bad(msa_data, list(small_pool, small_sources[, 1, drop = FALSE], quiet = TRUE), "at least 2 source samples are needed, not 1"),
+  bad(msa_data, list(small_pool, cbind(small_sources, z = 0), quiet = TRUE), "source sample 'z' has no individuals"),
+  bad(msa_data, list(named(c(0, 0, 0)), small_sources, quiet = TRUE), "the pool sample has no individuals"),
+  bad(msa_data, list(c(a = 2, b = 1, z = 5), small_sources, quiet = TRUE), "mismatched haplotypes: 'z'"),
+  bad(msa_data, list(c(a = 2, a = 1, c = 5), small_sources, quiet = TRUE), "duplicated haplotype name 'a'"),
+  bad(msa_data, list(small_pool, `colnames<-`(small_sources, c("x", "x")), quiet = TRUE), "duplicated source name 'x'"),
+  bad(msa_data, list(small_pool, `rownames<-`(small_sources, c("a", NA, "c")), quiet = TRUE),
+      "haplotype names must not be missing or empty \\(haplotype 2\\)"),
+  bad(msa_data, list(small_pool, `colnames<-`(small_sources, c("x", "")), quiet = TRUE),
+      "source names must not be missing or empty \\(source 2\\)"),
+  bad(msa_data, list(c(1, 1), matrix(1, 2, 101), quiet = TRUE), "101 source samples given; the sampler takes at most 100"),
+  bad(msa_data, list(rep(1, 101), matrix(1, 101, 2), quiet = TRUE),
+      "101 haplotypes remain after dropping those absent from every sample or seen only in the pool; the sampler takes at most 100"),
+  bad(msa_data, list(numeric(0), matrix(0, 0, 2), quiet = TRUE), "the source samples have no haplotypes \\(rows\\)"),
+  bad(msa_data, list(c(a = 0, b = 0, c = 0, p = 3), rbind(small_sources, p = 0), quiet = TRUE),
+      "no pool individuals remain after dropping"),
+  bad(msa_data, list(small_pool, small_sources, pool_only = "ignore"), "should be one of"),
+  bad(msa_data, list(small_pool, small_sources, quiet = NA), "'quiet' must be TRUE or FALSE"),
+  bad(msa_data, list(one_table, pool_column = "mixed"), "exactly one column named 'mixed'"),
+  bad(msa_data, list(cbind(one_table, pool = 1)), "exactly one column named 'pool' for the pool, not 2"),
+  bad(msa_data, list(small_pool), "with 'sources' = NULL, 'pool' must be a matrix"),
+  bad(msa_data, list(one_table, pool_column = NA_character_), "'pool_column' must be"),
+  bad(msa_data, list(data.frame(hap = c("a", "b"), pool = c("1", "2"), x = 1:2)),
+      "column 'pool' of the counts is not numeric"),
+  bad(msa_read, list(word_count_csv), "column 'y' of the counts is not numeric"),
+  bad(msa_read, list(repeated_name_csv), "duplicated haplotype name 'a'"),
+  bad(msa_read, list(empty_cell_csv), "missing count for haplotype 'b' of source 'y'"),
+  bad(msa_read, list(good_csv, haplotype_column = "name"), "'haplotype_column' must be"),
+  bad(msa_read, list(good_csv, haplotype_column = 9), "'haplotype_column' must be"),
+  bad(msa_read, list(good_csv, pool_column = "mix"), "exactly one column named 'mix'"),
+  # Bayesian fits.
+  bad(msa_bayes, bayes(data = unclass(d)), "'data' must be an msa_data object"),
+  bad(msa_bayes, bayes(data = as_msa_data(c(1, 2), d$sources)), "one row per haplotype"),
+  bad(msa_bayes, bayes(data = as_msa_data(d$pool, d$sources[, 1, drop = FALSE])),
+      "between 2 and 100 sources"),
+  bad(msa_bayes, bayes(data = as_msa_data(d$pool, cbind(d$sources, empty = 0L))),
+      "every source of 'data' must have a sample"),
+  bad(msa_bayes, bayes(data = as_msa_data(c(a = -1L, b = 3L, c = 2L), d$sources)),
+      "must not be negative"),
+  bad(msa_bayes, bayes(data = as_msa_data(c(a = 1.5, b = 3, c = 2), d$sources)),
+      "'data\\$pool' must be a vector of whole numbers"),
+  bad(msa_bayes, bayes(data = as_msa_data(d$pool, `[<-`(d$sources, 2, 1, NA))),
+      "'data\\$sources' must be a matrix of whole numbers"),
+  bad(msa_bayes, bayes(data = as_msa_data(integer(0), matrix(0L, 0, 2))),
+      "'data' must have between 1 and 100 haplotypes"),
+  bad(msa_bayes, bayes(data = as_msa_data(rep(1L, 101), matrix(1L, 101, 2))),
+      "'data' must have between 1 and 100 haplotypes"),
+  bad(msa_bayes, bayes(chains = 0), "'chains' must be at least 1"),
+  bad(msa_bayes, bayes(chains = 1.5), "'chains' must be a single whole number"),
+  bad(msa_bayes, bayes(burnin = -1), "'burnin' must be at least 0"),
+  bad(msa_bayes, bayes(draws = 0), "'draws' must be at least 1"),
+  bad(msa_bayes, bayes(draws = c(5, 6)), "'draws' must be a single whole number"),
+  bad(msa_bayes, bayes(thin = 0), "'thin' must be at least 1"),
+  bad(msa_bayes, bayes(prior_scale = 0), "'prior_scale' must be a positive number"),
+  bad(msa_bayes, bayes(prior_scale = Inf), "'prior_scale' must be a positive number"),
+  bad(msa_bayes, bayes(prior_scale = "1"), "'prior_scale' must be a single number"),
+  bad(msa_bayes, bayes(contrib_prior = c(1, 1, 1)), "'contrib_prior' must be NULL or 2 positive"),
+  bad(msa_bayes, bayes(contrib_prior = c(1, 0)), "'contrib_prior' must be NULL or 2 positive"),
+  bad(msa_bayes, bayes(contrib_prior = c(1, NA)), "'contrib_prior' must be NULL or 2 positive"),
+  bad(msa_bayes, bayes(seed = "x"), "'seed' must be NULL or a single whole number"),
+  bad(msa_bayes, bayes(seed = 1.5), "'seed' must be NULL or a single whole number"),
+  bad(msa_bayes, bayes(cores = 0), "'cores' must be at least 1"),
+  bad(msa_bayes, bayes(cl = list()), "'cl' must be a cluster"),
+  bad(msa_bayes, bayes(cores = 2, cl = fake_cluster), "either 'cores' or 'cl'"),
+  bad(msa_bayes, bayes(progress = NA), "'progress' must be TRUE or FALSE"),
+  bad(msa_bayes, bayes(trace_prefix = c("a", "b")), "'trace_prefix' must be a single string"),
+  bad(msa_bayes, bayes(trace_prefix = file.path(tempdir(), "no-such-dir", "t")),
+      "directory of 'trace_prefix' does not exist"),
+  bad(msa_bayes, bayes(trace_prefix = file.path(tempdir(), strrep("p", 100))),
+      "'trace_prefix' is too long"),
+  bad(msa_bayes, bayes(thin = 2^30, trace_prefix = file.path(tempdir(), "big")),
+      "with trace files runs at most 2147483647 sweeps"),
+  bad(update, list(sampled_fit, progress = FALSE), "'draws' must be given"),
+  bad(update, list(sampled_fit, draws = 0, progress = FALSE), "'draws' must be at least 1"),
+  bad(update, list(sampled_fit, draws = NA, progress = FALSE), "'draws' must be a single whole number"),
+  bad(update, list(sampled_fit, draws = 1, cores = 0, progress = FALSE), "'cores' must be at least 1"),
+  bad(update, list(sampled_fit, draws = 1, cl = list(), progress = FALSE), "'cl' must be a cluster"),
+  bad(update, list(sampled_fit, draws = 1, progress = NA), "'progress' must be TRUE or FALSE"),
+  bad(update, list(damaged(function(f) { f$last <- f$last[1]; f }), draws = 1, progress = FALSE),
+      "'object' must be a result of msa_bayes"),
+  bad(update, list(damaged(function(f) { f$settings <- NULL; f }), draws = 1, progress = FALSE),
+      "'object' must be a result of msa_bayes\\(\\)$"),
+  bad(update, list(damaged(function(f) { f$data <- NULL; f }), draws = 1, progress = FALSE),
+      "its data is not an msa_data object"),
+  bad(update, list(damaged(function(f) { f$settings$thin <- 0; f }), draws = 1, progress = FALSE),
+      "its thinning is not a whole number of at least 1"),
+  bad(update, list(damaged(function(f) { f$last[[2]]$fval <- NULL; f }), draws = 1, progress = FALSE),
+      "the last state of chain 2 does not fit its data"),
+  bad(update, list(damaged(function(f) { f$last[[1]]$rookfreqval <- f$last[[1]]$rookfreqval[-1]; f }),
+                   draws = 1, progress = FALSE),
+      "the last state of chain 1 does not fit its data"),
+  bad(update, list(damaged(function(f) { f$last[[1]]$seed <- 1:3; f }), draws = 1, progress = FALSE),
+      "the last state of chain 1 does not fit its data"),
+  bad(update, list(damaged(function(f) { f$last[[1]]$sweeps <- NULL; f }), draws = 1, progress = FALSE),
+      "the last state of chain 1 does not fit its data"),
+  bad(summary, list(sampled_fit, level = 0), "'level' must be"),
+  bad(summary, list(sampled_fit, level = 1), "'level' must be"),
+  bad(summary, list(sampled_fit, level = 1.5), "'level' must be"),
+  bad(summary, list(sampled_fit, level = NA_real_), "'level' must be"),
+  bad(summary, list(sampled_fit, level = "a"), "'level' must be"),
+  bad(summary, list(structure(list(), class = "msa_bayes")), "'object' must be a result of msa_bayes"),
+  bad(summary, list(damaged(function(f) { f$contributions <- NULL; f })), "'object' must be a result of msa_bayes"),
+  bad(plot, list(sampled_fit, level = 2), "'level' must be a number between 0 and 1"),
+  bad(plot, list(sampled_fit, truth = c(0.5, 0.5, 0.5)), "'truth' must hold one number per source"),
+  bad(plot, list(sampled_fit, truth = c(a = 0.5, b = 0.5)), "names of 'truth' must be the names of the sources"),
+  bad(coda::as.mcmc.list, list(sampled_fit, "other"), "should be one of"),
+  bad(coda::as.mcmc.list, list(damaged(function(f) { f$last <- NULL; f })), "'object' must be a result of msa_bayes"),
+  # Functions of a fit.
+  bad(msa_assign, list(unclass(assign_fit)), "must be a fit of class \"msa_bayes\""),
+  bad(msa_assign, list(narrow_frequencies), "do not match its data"),
+  bad(msa_assign, list(zero_frequency), "haplotype 'a' has zero pool frequency"),
+  bad(msa_assign, list(missing_draw), "the draws of 'fit' must be numbers, none of them missing"),
+  bad(msa_groups, list(groups_fit, list(A = c("n", "s", "e"), B = c("e", "w"))),
+      "source 'e' is in more than one group \\(A, B\\)"),
+  bad(msa_groups, list(groups_fit, list(A = c("n", "s"), B = "e")), "source 'w' is in no group"),
+  bad(msa_groups, list(groups_fit, list(A = c("n", "s", "x"), B = c("e", "w"))),
+      "'x' in group 'A' is not a source"),
+  bad(msa_groups, list(groups_fit, list(c("n", "s"), c("e", "w"))), "must be a named list"),
+  bad(msa_groups, list(groups_fit, list(A = c("n", "s"), A = c("e", "w"))), "duplicated group name 'A'"),
+  bad(msa_groups, list(groups_fit, c("A", "B", "A")), "'groups' gives 3 labels for 4 sources"),
+  bad(msa_groups, list(groups_fit, c("A", "B", NA, "B")), "source 's' has no group"),
+  bad(msa_groups, list(groups_fit, c(n = "A", e = "B", s = "A", z = "B")), "'z' in 'groups' is not a source"),
+  bad(msa_groups, list(groups_fit, 1:4), "must be a named list"),
+  bad(msa_groups, list(groups_fit, two_groups, level = 0), "'level' must be"),
+  bad(msa_groups, list(groups_fit, two_groups, level = 1), "'level' must be"),
+  bad(msa_groups, list(groups_fit, two_groups, level = NA_real_), "'level' must be"),
+  bad(msa_groups, list(groups_fit, two_groups, level = "0.9"), "'level' must be"),
+  bad(msa_groups, list(groups_fit, two_groups, level = c(0.5, 0.9)), "'level' must be"),
+  bad(msa_groups, list(unclass(groups_fit), two_groups), "must be a fit of class \"msa_bayes\""),
+  bad(msa_groups, list(missing_draw, list(A = "x", B = "y")), "the draws of 'fit' must be numbers"),
+  bad(msa_write_coda, list(unclass(coda_fit), coda_base), "'fit' must be a fit of class \"msa_bayes\"", fixed = TRUE),
+  bad(msa_write_coda, list(coda_fit, c(coda_base, coda_base)), "'base' must be a single file name", fixed = TRUE),
+  bad(msa_write_coda, list(structure(list(contributions = list(), frequencies = list()),
+                                     class = "msa_bayes"), coda_base),
+      "the fit's contributions must be a coda::mcmc.list of at least one chain", fixed = TRUE),
+  bad(msa_write_coda, list(one_short, coda_base),
+      "the fit must have as many chains of frequencies as of contributions", fixed = TRUE),
+  bad(msa_write_coda, list(wrong_width, coda_base), "chain 2 must hold, for each draw, one contribution", fixed = TRUE),
+  bad(msa_write_coda, list(text_draws, coda_base), "the fit's contributions must be numeric", fixed = TRUE),
+  bad(msa_write_coda, list(coda_fit, ""), "'base' must be a single file name", fixed = TRUE),
+  bad(msa_write_coda, list(coda_fit, file.path(tempfile("missing"), "fit")), "the directory of '.*' does not exist")
 )
 
 test_that("every bad argument of the exported functions is refused with its message", {
-  for (case in cases) {
-    label <- paste(deparse(case$args, width.cutoff = 100L)[1], "->", case$error)
-    capture.output(expect_error(do.call(case$fun, case$args), case$error, label = label))
+  for (i in seq_along(cases)) {
+    case <- cases[[i]]
+    label <- sprintf("case %d, %s -> %s", i,
+                     deparse(case$args, width.cutoff = 60L, nlines = 1L),
+                     case$error)
+    # The error is caught here rather than by expect_error(), so that a case
+    # raising the wrong error is reported and the cases after it still run.
+    error <- tryCatch({
+      capture.output(do.call(case$fun, case$args))
+      NULL
+    }, error = function(e) e)
+    if (is.null(error)) {
+      fail(paste("no error:", label))
+    } else {
+      expect_match(conditionMessage(error), case$error, fixed = case$fixed,
+                   info = label)
+    }
   }
+  # A refused write leaves no file behind.
+  expect_length(list.files(dirname(coda_base), basename(coda_base)), 0)
 })
 
 test_that("refused arguments leave the generator untouched", {
-  # A refusal comes before the first random number.
+  # A refusal comes before the first random number; msa_bayes() and update()
+  # put the session's generator back also when a chain refuses to run.
   set.seed(3)
   before <- .Random.seed
   for (case in cases) {

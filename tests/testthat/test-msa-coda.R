@@ -51,28 +51,6 @@ test_that("a fit of one chain and one draw is written", {
                                      fit$frequencies[[1]])))
 })
 
-test_that("what is not a fit with matching chains is refused", {
-  fit <- hand_fit()
-  base <- tempfile("fit")
-  one_short <- fit
-  one_short$frequencies <- fit$frequencies[1]
-  wrong_width <- fit
-  wrong_width$frequencies[[2]] <- coda::mcmc(as.matrix(fit$frequencies[[2]])[, -1])
-  cases <- list(
-    list(unclass(fit), base, "'fit' must be a fit of class \"msa_bayes\""),
-    list(fit, c(base, base), "'base' must be a single file name"),
-    list(structure(list(contributions = list(), frequencies = list()),
-                   class = "msa_bayes"), base,
-         "the fit's contributions must be a coda::mcmc.list of at least one chain"),
-    list(one_short, base,
-         "the fit must have as many chains of frequencies as of contributions"),
-    list(wrong_width, base, "chain 2 must hold, for each draw, one contribution"))
-  for (case in cases) {
-    expect_error(msa_write_coda(case[[1]], case[[2]]), case[[3]], fixed = TRUE)
-  }
-  expect_length(list.files(dirname(base), basename(base)), 0)
-})
-
 test_that("a file that cannot be opened is an R error naming it", {
   base <- file.path(tempfile("missing"), "fit")
   expect_error(msa_write_coda(hand_fit(), base),

@@ -60,62 +60,6 @@ test_that("a one-dimensional table serves as the pool", {
   expect_identical(d$pool, c(a = 2L, b = 1L, c = 5L))
 })
 
-test_that("bad input is refused with a message naming the culprit", {
-  named <- function(values) stats::setNames(values, c("a", "b", "c"))
-  with_cell <- function(i, value) {
-    s <- small_sources
-    s[i] <- value
-    s
-  }
-  many <- 101
-  wide <- matrix(1, 2, many)
-  cases <- list(
-    list(small_pool, "x", "must be a matrix or data frame"),
-    list(named(c("2", "1", "5")), small_sources, "'pool' must hold numeric"),
-    list(small_pool, matrix("1", 3, 2), "'sources' must hold numeric"),
-    list(small_pool, data.frame(x = c(3, 1, 0), y = c("0", "2", "4")),
-         "column 'y' of the counts is not numeric"),
-    list(cbind(small_pool, small_pool), small_sources,
-         "'pool' must be a vector of counts"),
-    list(named(c(2, NA, 5)), small_sources, "missing count for haplotype 'b' of the pool"),
-    list(small_pool, with_cell(5, NA), "missing count for haplotype 'b' of source 'y'"),
-    list(named(c(2, -1, 5)), small_sources, "negative count -1 for haplotype 'b' of the pool"),
-    list(small_pool, with_cell(6, -3), "negative count -3 for haplotype 'c' of source 'y'"),
-    list(named(c(2, 1.5, 5)), small_sources,
-         "count 1.5 for haplotype 'b' of the pool is not a whole number"),
-    list(small_pool, with_cell(1, Inf), "count Inf for haplotype 'a' of source 'x' is not a whole"),
-    list(small_pool, with_cell(2, 3e9), "count 3e\\+09 for haplotype 'b' of source 'x' is too large"),
-    list(c(a = 2, b = 1), small_sources, "the pool has 2 counts but the source samples have 3"),
-    list(small_pool, small_sources[, 1, drop = FALSE], "at least 2 source samples are needed, not 1"),
-    list(small_pool, cbind(small_sources, z = 0), "source sample 'z' has no individuals"),
-    list(named(c(0, 0, 0)), small_sources, "the pool sample has no individuals"),
-    list(c(a = 2, b = 1, z = 5), small_sources, "mismatched haplotypes: 'z'"),
-    list(c(a = 2, a = 1, c = 5), small_sources, "duplicated haplotype name 'a'"),
-    list(small_pool, `colnames<-`(small_sources, c("x", "x")), "duplicated source name 'x'"),
-    list(small_pool, `rownames<-`(small_sources, c("a", NA, "c")),
-         "haplotype names must not be missing or empty \\(haplotype 2\\)"),
-    list(small_pool, `colnames<-`(small_sources, c("x", "")),
-         "source names must not be missing or empty \\(source 2\\)"),
-    list(c(1, 1), wide, "101 source samples given; the sampler takes at most 100"),
-    list(rep(1, many), matrix(1, many, 2),
-         "101 haplotypes remain after dropping those absent from every sample or seen only in the pool; the sampler takes at most 100"))
-  for (case in cases) {
-    expect_error(msa_data(case[[1]], case[[2]], quiet = TRUE), case[[3]],
-                 info = case[[3]])
-  }
-})
-
-test_that("the one-table form refuses tables without one pool column", {
-  tab <- cbind(small_sources, pool = small_pool)
-  expect_error(msa_data(tab, pool_column = "mixed"),
-               "exactly one column named 'mixed'")
-  expect_error(msa_data(cbind(tab, pool = 1)), "exactly one column named 'pool' for the pool, not 2")
-  expect_error(msa_data(small_pool), "with 'sources' = NULL, 'pool' must be a matrix")
-  expect_error(msa_data(tab, pool_column = NA_character_), "'pool_column' must be")
-  expect_error(msa_data(data.frame(hap = c("a", "b"), pool = c("1", "2"), x = 1:2)),
-               "column 'pool' of the counts is not numeric")
-})
-
 test_that("the capacity counts the haplotypes left after dropping", {
   sources <- cbind(x = c(rep(1, 100), rep(0, 20)), y = 1)
   sources[101:120, "y"] <- 0
@@ -211,13 +155,3 @@ test_that("msa_read takes numbered haplotypes, other columns and read.csv option
                "'haplotype_column' must be")
 })
 
-test_that("msa_read reports bad counts in the file", {
-  file <- tempfile(fileext = ".csv")
-  on.exit(unlink(file))
-  writeLines(c("haplotype,x,y,pool", "a,3,0,2", "b,1,two,1", "c,0,4,5"), file)
-  expect_error(msa_read(file), "column 'y' of the counts is not numeric")
-  writeLines(c("haplotype,x,y,pool", "a,3,0,2", "a,1,2,1"), file)
-  expect_error(msa_read(file), "duplicated haplotype name 'a'")
-  writeLines(c("haplotype,x,y,pool", "a,3,0,2", "b,1,,1"), file)
-  expect_error(msa_read(file), "missing count for haplotype 'b' of source 'y'")
-})

@@ -39,19 +39,6 @@ test_that("msa_assign agrees with Bayes' rule applied draw by draw", {
   expect_equal(unname(rowSums(out)), rep(1, 3), tolerance = 1e-12)
 })
 
-test_that("msa_assign refuses what is not a usable fit", {
-  fit <- random_fit(three_haplotypes)
-  expect_error(msa_assign(unclass(fit)), "must be a fit of class \"msa_bayes\"")
-  short <- fit
-  short$frequencies <- coda::mcmc.list(lapply(fit$frequencies, function(ch) {
-    coda::mcmc(as.matrix(ch)[, 1:4])
-  }))
-  expect_error(msa_assign(short), "do not match its data")
-  zero <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, 0.5))),
-                      list(rbind(c(0, 0.5, 0.5, 0, 0.5, 0.5))))
-  expect_error(msa_assign(zero), "haplotype 'a' has zero pool frequency")
-})
-
 four_sources <- msa_data(c(a = 3, b = 2, c = 4),
                          cbind(n = c(2, 1, 0), e = c(0, 3, 1),
                                s = c(1, 0, 2), w = c(1, 1, 1)))
@@ -94,29 +81,6 @@ test_that("groups given as labels match the list form", {
   expect_equal(msa_groups(fit, c("A", "B", "A", "B")), as_list)
   expect_equal(msa_groups(fit, c(w = "B", s = "A", e = "B", n = "A")), as_list)
   expect_equal(msa_groups(fit, factor(c("A", "B", "A", "B"))), as_list)
-})
-
-test_that("msa_groups names the source or group that is wrong", {
-  fit <- random_fit(four_sources)
-  cases <- list(
-    list(list(A = c("n", "s", "e"), B = c("e", "w")),
-         "source 'e' is in more than one group \\(A, B\\)"),
-    list(list(A = c("n", "s"), B = "e"), "source 'w' is in no group"),
-    list(list(A = c("n", "s", "x"), B = c("e", "w")),
-         "'x' in group 'A' is not a source"),
-    list(list(c("n", "s"), c("e", "w")), "must be a named list"),
-    list(list(A = c("n", "s"), A = c("e", "w")), "duplicated group name 'A'"),
-    list(c("A", "B", "A"), "'groups' gives 3 labels for 4 sources"),
-    list(c("A", "B", NA, "B"), "source 's' has no group"),
-    list(c(n = "A", e = "B", s = "A", z = "B"), "'z' in 'groups' is not a source"),
-    list(1:4, "must be a named list"))
-  for (case in cases) {
-    expect_error(msa_groups(fit, case[[1]]), case[[2]], info = case[[2]])
-  }
-  groups <- list(A = c("n", "s"), B = c("e", "w"))
-  for (level in list(0, 1, NA_real_, "0.9", c(0.5, 0.9))) {
-    expect_error(msa_groups(fit, groups, level = level), "'level' must be")
-  }
 })
 
 test_that("print shows the groups and their summary", {
