@@ -94,14 +94,14 @@ chain_trace_prefixes <- function(prefix, chains) {
   as.list(names)
 }
 
-check_bayes_fit <- function(object) {
+check_bayes_fit <- function(object, name = "object") {
   chains <- if (is.list(object)) object$settings$chains
   ok <- inherits(object, "msa_bayes") && is.list(object) &&
     is.numeric(chains) && length(chains) == 1L && isTRUE(chains >= 1) &&
     is.list(object$last) && length(object$last) == chains &&
     inherits(object$contributions, "mcmc.list") &&
     length(object$contributions) == chains
-  if (!ok) stop("'object' must be a result of msa_bayes()", call. = FALSE)
+  if (!ok) stop(sprintf("'%s' must be a result of msa_bayes()", name), call. = FALSE)
   invisible(object)
 }
 

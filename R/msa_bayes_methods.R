@@ -120,7 +120,7 @@ print.msa_bayes <- function(x, ...) {
 #' @export
 plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
                            xlab = "contribution", truth = NULL, ...) {
-  check_bayes_fit(x)
+  check_bayes_fit(x, "x")
   s <- contribution_table(x$contributions, level)
   # Checked before anything is drawn, so that a refusal leaves no half-drawn
   # plot behind.
@@ -156,7 +156,7 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 #' @export
 as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
                                    ...) {
-  check_bayes_fit(x)
+  check_bayes_fit(x, "x")
   x[[match.arg(what)]]
 }
 

@@ -25,6 +25,10 @@
 #' @export
 msa_read <- function(file, pool_column = "pool", haplotype_column = 1, ...,
                      pool_only = c("drop", "keep"), quiet = FALSE) {
+  if (is.character(file) && length(file) == 1L && !is.na(file) &&
+      !grepl("^[a-z]+://", file) && !file.exists(file)) {
+    stop(sprintf("file '%s' does not exist", file), call. = FALSE)
+  }
   table <- utils::read.csv(file, ...)
   if (!is.null(haplotype_column)) {
     column <- table_column(table, haplotype_column)

@@ -237,6 +237,7 @@ cases <- list(
   bad(msa_read, list(good_csv, haplotype_column = "name"), "'haplotype_column' must be"),
   bad(msa_read, list(good_csv, haplotype_column = 9), "'haplotype_column' must be"),
   bad(msa_read, list(good_csv, pool_column = "mix"), "exactly one column named 'mix'"),
+  bad(msa_read, list(file.path(tempdir(), "no-such-counts.csv")), "file '.*no-such-counts.csv' does not exist"),
   # Bayesian fits.
   bad(msa_bayes, bayes(data = unclass(d)), "'data' must be an msa_data object"),
   bad(msa_bayes, bayes(data = as_msa_data(c(1, 2), d$sources)), "one row per haplotype"),
@@ -313,7 +314,8 @@ cases <- list(
   bad(plot, list(sampled_fit, truth = c(0.5, 0.5, 0.5)), "'truth' must hold one number per source"),
   bad(plot, list(sampled_fit, truth = c(a = 0.5, b = 0.5)), "names of 'truth' must be the names of the sources"),
   bad(coda::as.mcmc.list, list(sampled_fit, "other"), "should be one of"),
-  bad(coda::as.mcmc.list, list(damaged(function(f) { f$last <- NULL; f })), "'object' must be a result of msa_bayes"),
+  bad(plot, list(structure(list(), class = "msa_bayes")), "'x' must be a result of msa_bayes\\(\\)"),
+  bad(coda::as.mcmc.list, list(damaged(function(f) { f$last <- NULL; f })), "'x' must be a result of msa_bayes"),
   # Functions of a fit.
   bad(msa_assign, list(unclass(assign_fit)), "must be a fit of class \"msa_bayes\""),
   bad(msa_assign, list(narrow_frequencies), "do not match its data"),
