@@ -47,7 +47,7 @@ msa_assign <- function(fit) {
 #' @param groups The groups: a named list of vectors of source names, or a
 #'   character vector giving the group of every source (in the order of the
 #'   sources, or named by source). Every source must be in exactly one
-#'   group.
+#'   group, and every group must have at least one source.
 #' @param level Probability of the central credible intervals.
 #' @return An object of class \code{msa_groups}: a list with \code{groups},
 #'   the named list of the sources of each group; \code{draws}, a
@@ -144,6 +144,10 @@ group_list <- function(groups, sources) {
                  names(groups)[anyDuplicated(names(groups))]), call. = FALSE)
   }
   groups <- lapply(groups, as.character)
+  empty <- names(groups)[lengths(groups) == 0L]
+  if (length(empty) > 0L) {
+    stop(sprintf("group '%s' has no sources", empty[1]), call. = FALSE)
+  }
   check_membership(groups, sources)
   groups
 }

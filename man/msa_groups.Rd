@@ -12,7 +12,7 @@ msa_groups(fit, groups, level = 0.95)
 \item{groups}{The groups: a named list of vectors of source names, or a
 character vector giving the group of every source (in the order of the
 sources, or named by source). Every source must be in exactly one
-group.}
+group, and every group must have at least one source.}
 
 \item{level}{Probability of the central credible intervals.}
 }

@@ -324,6 +324,7 @@ cases <- list(
   bad(msa_groups, list(groups_fit, list(A = c("n", "s", "e"), B = c("e", "w"))),
       "source 'e' is in more than one group \\(A, B\\)"),
   bad(msa_groups, list(groups_fit, list(A = c("n", "s"), B = "e")), "source 'w' is in no group"),
+  bad(msa_groups, list(groups_fit, list(A = c("n", "s", "e", "w"), B = character())), "group 'B' has no sources"),
   bad(msa_groups, list(groups_fit, list(A = c("n", "s", "x"), B = c("e", "w"))),
       "'x' in group 'A' is not a source"),
   bad(msa_groups, list(groups_fit, list(c("n", "s"), c("e", "w"))), "must be a named list"),
