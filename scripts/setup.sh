@@ -10,25 +10,8 @@ set -euo pipefail
 system_packages=(cmake libgtest-dev valgrind pandoc)
 r_packages=(testthat coda roxygen2 knitr rmarkdown)
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-apt_updated=no
-apt_install() {
-  if [ "$apt_updated" = no ]; then
-    $sudo apt-get update -qq
-    apt_updated=yes
-  fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >/dev/null
-}
-
-missing=()
-for package in "${system_packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  apt_install "${missing[@]}"
-fi
+source "$(dirname "$0")/debian-packages.sh"
+install_missing_debian_packages setup "${system_packages[@]}"
 
 library_dir="${BRELMORA_LIB:-$(pwd)/.Rlib}"
 mkdir -p "$library_dir"

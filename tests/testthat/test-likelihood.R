@@ -141,15 +141,17 @@ pool_lines <- c(
   paste("mlik: 1", f6(-log(0.3) - 3 * log(0.7)), "3.000000", f6(log(0.7))),
   paste("full mlik:", f6(-log(0.3) - 3 * log(0.7))))
 pool_term <- -log(0.3) - 3 * log(0.7)
+# The listing of the parameter and count cells that precedes the terms.
+cell_lines <- c("LL2W: 0.000000 0.000000", "LL2W: 1.000000 4.000000",
+                "LL2W: 0.500000 2.000000", "LL2W: 0.500000 2.000000",
+                "LL2W: 0.300000 1.000000", "LL2W: 0.700000 3.000000")
 
 test_that("mixstock_nll prints the listing and every term under debug", {
   out <- capture.output(value <- mixstock_nll(dbg_par, dbg_pool, dbg_rook,
                                               debug = TRUE))
   expect_equal(out, c(
     "loglik2wrap: contin=0, transf=0",
-    "LL2W: 0.000000 0.000000", "LL2W: 1.000000 4.000000",
-    "LL2W: 0.500000 2.000000", "LL2W: 0.500000 2.000000",
-    "LL2W: 0.300000 1.000000", "LL2W: 0.700000 3.000000",
+    cell_lines,
     pool_lines,
     "mlik: 1 0.000000 4.000000 0.000000",
     "mlik: 2 1.386294 2.000000 -0.693147",
@@ -164,9 +166,7 @@ test_that("pool_only still lists the rookery cells but prints no rookery term", 
                                               pool_only = TRUE, debug = TRUE))
   expect_equal(out, c(
     "loglik2wrap: contin=0, transf=0",
-    "LL2W: 0.000000 0.000000", "LL2W: 1.000000 4.000000",
-    "LL2W: 0.500000 2.000000", "LL2W: 0.500000 2.000000",
-    "LL2W: 0.300000 1.000000", "LL2W: 0.700000 3.000000",
+    cell_lines,
     pool_lines,
     paste("LL2W:", f6(pool_term), "0.000000")))
   expect_equal(value, pool_term)
