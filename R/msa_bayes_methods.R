@@ -41,10 +41,7 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
 }
 
 contribution_table <- function(chains, level) {
-  level <- as_real_scalar(level, "level")
-  if (!is.finite(level) || level <= 0 || level >= 1) {
-    stop("'level' must be a number between 0 and 1", call. = FALSE)
-  }
+  level <- checked_level(level)
   pooled <- do.call(rbind, lapply(chains, as.matrix))
   tail <- (1 - level) / 2
   quantiles <- function(p) apply(pooled, 2, stats::quantile, probs = p,

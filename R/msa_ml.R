@@ -1,0 +1,195 @@
+#' Maximum-likelihood mixed stock analysis
+#'
+#' Estimates the contributions of the sources to the pool by maximum
+#' likelihood. The negative log-likelihood is minimised with
+#' \code{\link[stats]{optim}} (BFGS, with the exact gradient) over the
+#' unbounded coordinates of the arctan stick-breaking transform
+#' (\code{\link{prop_to_coord}}), so that every step of the optimiser stands
+#' for valid proportions.
+#'
+#' Two models are offered:
+#' \describe{
+#'   \item{\code{"unconditional"}}{the contributions and the haplotype
+#'     frequencies of every source are estimated jointly, from the pool and
+#'     the source samples. Haplotypes seen only in the pool, kept with
+#'     \code{msa_data(pool_only = "keep")}, are allowed: the fit gives them
+#'     frequencies in the sources that explain the pool best.}
+#'   \item{\code{"conditional"}}{the source frequencies are held at their
+#'     sample frequencies and only the contributions are estimated, from the
+#'     pool alone. A pool haplotype that no source sample holds would make
+#'     the pool impossible, so such data are refused; \code{msa_data()}
+#'     drops those haplotypes by default.}
+#' }
+#'
+#' The fit starts from equal contributions and, for the unconditional model,
+#' from the sample frequencies of each source with half a count added to
+#' every cell. Coordinates can only approach the boundary of the parameter
+#' space (a source lacking a haplotype, or contributing nothing), so the BFGS
+#' result is then refined by a bounded optimisation on the stick fractions
+#' (L-BFGS-B), which puts such estimates exactly on the boundary; the
+#' refinement is kept only when it does at least as well. A warning says
+#' when the optimiser did not converge; the fit is returned all the same,
+#' with \code{converged = FALSE}.
+#'
+#' Standard errors of the contributions come from the delta method: the
+#' inverse of the Hessian of the negative log-likelihood in the coordinates
+#' (computed by \code{\link[stats]{optimHess}} from the exact gradient),
+#' carried to the contributions by the derivative of the arctan map and the
+#' stick-breaking derivative matrix (\code{\link{stick_jacobian}}).
+#' Parameters whose stick fraction lies within \eqn{10^{-6}} of 0 or 1 sit
+#' on the boundary of the parameter space, where the theory behind the
+#' standard errors does not hold; they are held fixed for the Hessian, and a
+#' contribution on the boundary gets the standard error \code{NA}. When the
+#' Hessian is not positive definite, all standard errors are \code{NA}, with
+#' a warning.
+#'
+#' @param data An \code{msa_data} object, as made by \code{\link{msa_data}}
+#'   or \code{\link{msa_read}}.
+#' @param method The model, \code{"unconditional"} or \code{"conditional"};
+#'   see Details.
+#' @param start Starting contributions, one per source, positive and
+#'   summing to 1; \code{NULL} starts them equal.
+#' @param control A list of control settings for \code{\link[stats]{optim}},
+#'   added to the defaults \code{maxit = 10000} and \code{reltol = 1e-12}.
+#' @param se If \code{FALSE}, no standard errors are computed, which is
+#'   faster (the bootstrap refits without them).
+#' @return An object of class \code{msa_ml}: a list with
+#'   \describe{
+#'     \item{\code{contributions}}{the estimated contributions, named by
+#'       source;}
+#'     \item{\code{se}}{their standard errors (\code{NULL} with
+#'       \code{se = FALSE});}
+#'     \item{\code{vcov}}{their covariance matrix, or \code{NULL};}
+#'     \item{\code{frequencies}}{the haplotype frequencies of the sources, a
+#'       haplotype x source matrix: estimated (unconditional) or the sample
+#'       frequencies (conditional);}
+#'     \item{\code{loglik}}{the maximised log-likelihood, with the
+#'       multinomial coefficients of every sample it models;}
+#'     \item{\code{df}}{the number of free parameters;}
+#'     \item{\code{nobs}}{the number of individuals it models;}
+#'     \item{\code{coordinates}}{the coordinates at the optimum;}
+#'     \item{\code{converged}, \code{optim}}{whether the optimiser
+#'       converged, and what \code{optim} returned (\code{convergence},
+#'       \code{counts}, \code{message}) for the BFGS run (\code{bfgs}) and
+#'       the refinement (\code{polish});}
+#'     \item{\code{method}, \code{data}}{the model and the data.}
+#'   }
+#' @seealso \code{\link[=summary.msa_ml]{summary}} and the other methods,
+#'   \code{\link{msa_boot}} for bootstrap intervals, \code{\link{msa_bayes}}
+#'   for the Bayesian fit.
+#' @examples
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' fit <- msa_ml(data)
+#' fit
+#' coef(fit)
+#' sqrt(diag(vcov(fit)))
+#' logLik(fit)
+#' summary(msa_ml(data, method = "conditional"))
+#' @export
+msa_ml <- function(data, method = c("unconditional", "conditional"),
+                   start = NULL, control = list(), se = TRUE) {
+  data <- check_msa_data(data)
+  method <- match.arg(method)
+  problem <- ml_problem(data, method)
+  q0 <- ml_start(problem, start)
+  control <- optim_control(control)
+  se <- as.logical(as_flag(se, "se"))
+  result <- stats::optim(q0, ml_nll, ml_gradient, problem = problem,
+                         method = "BFGS", control = control)
+  polished <- ml_polish(to_fractions(result$par), result$value, problem,
+                        control$maxit)
+  if (!is.finite(polished$value)) {
+    stop("the likelihood is zero at the fit: the data cannot be fitted",
+         call. = FALSE)
+  }
+  converged <- result$convergence == 0 || identical(polished$convergence, 0L)
+  if (!converged) {
+    warning(sprintf("the optimiser did not converge (optim code %d%s)",
+                    result$convergence, optim_reason(result)), call. = FALSE)
+  }
+  ml_fit(data, problem, polished$par, polished$value, converged,
+         list(bfgs = result[c("convergence", "counts", "message")],
+              polish = polished[c("convergence", "counts", "message")]), se)
+}
+
+# Coordinates can only approach the boundary of the parameter space, where
+# a source lacks a haplotype or contributes nothing, so BFGS stops short of
+# it. A bounded optimisation on the stick fractions, started where BFGS
+# stopped, puts such estimates on the boundary; it is kept only when it
+# does at least as well.
+ml_polish <- function(x, value, problem, maxit) {
+  kept <- list(par = x, value = value, convergence = NULL, counts = NULL,
+               message = "not improved")
+  if (length(x) == 0L) return(kept)
+  polished <- tryCatch(
+    stats::optim(x, function(v) ml_nll(v, problem, coordinates = FALSE),
+                 function(v) ml_fraction_gradient(v, problem),
+                 method = "L-BFGS-B", lower = 0, upper = 1,
+                 control = list(factr = 10, maxit = maxit)),
+    error = function(e) NULL)
+  if (is.null(polished) || !is.finite(polished$value) ||
+      polished$value > value) {
+    return(kept)
+  }
+  polished$convergence <- as.integer(polished$convergence)
+  polished
+}
+
+optim_reason <- function(result) {
+  if (result$convergence == 1) return(": the iteration limit 'maxit' was reached")
+  if (!is.null(result$message)) return(paste(":", result$message))
+  ""
+}
+
+optim_control <- function(control) {
+  if (!is.list(control)) stop("'control' must be a list", call. = FALSE)
+  utils::modifyList(list(maxit = 10000, reltol = 1e-12), control)
+}
+
+ml_start <- function(problem, start) {
+  R <- problem$R
+  if (is.null(start)) {
+    start <- rep(1 / R, R)
+  } else {
+    start <- as_real_vector(start, "start")
+    if (length(start) != R || !all(is.finite(start) & start > 0) ||
+        abs(sum(start) - 1) > 1e-8) {
+      stop(sprintf("'start' must be %d positive contributions summing to 1",
+                   R), call. = FALSE)
+    }
+  }
+  q <- prop_to_coord(start)
+  if (problem$method == "conditional") return(q)
+  freq <- problem$sources + 0.5
+  freq <- sweep(freq, 2L, colSums(freq), "/")
+  c(q, unlist(lapply(seq_len(R), function(r) prop_to_coord(freq[, r]))))
+}
+
+ml_fit <- function(data, problem, x, value, converged, optimiser, se) {
+  p <- ml_proportions(x, problem)
+  q <- tan((x - 0.5) * pi)
+  errors <- if (se) ml_standard_errors(q, problem) else NULL
+  structure(list(
+    contributions = p$contributions, se = errors$se, vcov = errors$vcov,
+    frequencies = p$frequencies, loglik = ml_constant(problem) - value,
+    df = ml_parameter_count(problem), nobs = ml_individuals(problem),
+    coordinates = q, converged = converged, optim = optimiser,
+    method = problem$method, data = data), class = "msa_ml")
+}
+
+# The log multinomial coefficients of the samples the model describes:
+# the pool, and for the unconditional model every source sample.
+ml_constant <- function(problem) {
+  coefficient <- function(counts) lgamma(sum(counts) + 1) - sum(lgamma(counts + 1))
+  total <- coefficient(problem$pool)
+  if (problem$method == "unconditional") {
+    total <- total + sum(apply(problem$sources, 2L, coefficient))
+  }
+  total
+}
+
+ml_individuals <- function(problem) {
+  n <- sum(problem$pool)
+  if (problem$method == "unconditional") n <- n + sum(problem$sources)
+  n
+}

@@ -1,0 +1,112 @@
+# The negative log-likelihood that msa_ml() minimises, and its gradient,
+# as functions of the unbounded arctan coordinates of the free parameters.
+#
+# unconditional: the contributions' R - 1 coordinates, then each source's
+#   H - 1 coordinates of its haplotype frequencies (the library's
+#   transformed layout);
+# conditional: the contributions' R - 1 coordinates only; the source
+#   frequencies stay at their sample frequencies and only the pool is
+#   modelled.
+
+# The problem a fit works on: the counts, their sizes and, for the
+# conditional model, the fixed source frequencies.
+ml_problem <- function(data, method) {
+  pool <- data$pool
+  sources <- data$sources
+  problem <- list(method = method, pool = pool, sources = sources,
+                  R = ncol(sources), H = nrow(sources))
+  if (method == "conditional") {
+    problem$frequencies <- sweep(sources, 2L, colSums(sources), "/")
+    unseen <- pool > 0 & rowSums(sources) == 0
+    if (any(unseen)) {
+      stop(sprintf(paste("the conditional model needs every pool haplotype",
+                         "in some source sample; seen only in the pool: %s",
+                         "(make the data with pool_only = \"drop\")"),
+                   paste(names(pool)[unseen], collapse = ", ")), call. = FALSE)
+    }
+  }
+  problem
+}
+
+ml_parameter_count <- function(problem) {
+  if (problem$method == "conditional") return(problem$R - 1L)
+  (problem$R - 1L) + problem$R * (problem$H - 1L)
+}
+
+# The stick fractions of coordinates, and the derivative of that map.
+to_fractions <- function(q) atan(q) / pi + 0.5
+fraction_slope <- function(q) 1 / (pi * (1 + q^2))
+
+# Contributions and source frequencies (H x R) at the stick fractions x.
+ml_proportions <- function(x, problem) {
+  R <- problem$R
+  H <- problem$H
+  contributions <- frac_to_prop(x[seq_len(R - 1L)])
+  if (problem$method == "conditional") {
+    frequencies <- problem$frequencies
+  } else {
+    frequencies <- vapply(seq_len(R), function(r) {
+      frac_to_prop(x[frequency_block(problem, r)])
+    }, numeric(H))
+    frequencies <- matrix(frequencies, H, R, dimnames = dimnames(problem$sources))
+  }
+  list(contributions = stats::setNames(contributions, colnames(problem$sources)),
+       frequencies = frequencies)
+}
+
+# Where source r's block lies in the parameter vector.
+frequency_block <- function(problem, r) {
+  (problem$R - 1L) + (r - 1L) * (problem$H - 1L) + seq_len(problem$H - 1L)
+}
+
+# The kernel of the negative log-likelihood, -sum(count * log(probability))
+# over the pool and, for the unconditional model, the source samples; par
+# holds coordinates, or stick fractions when 'coordinates' is FALSE.
+ml_nll <- function(par, problem, coordinates = TRUE) {
+  conditional <- problem$method == "conditional"
+  if (conditional) {
+    contributions <- if (coordinates) coord_to_prop(par) else frac_to_prop(par)
+    par <- c(contributions, problem$frequencies)
+  }
+  .C("loglik2wrap", lik = double(1), as.double(par), problem$R, problem$H,
+     problem$pool, problem$sources, integer(0), as.integer(coordinates),
+     as.integer(!conditional), 0L, as.integer(conditional), 0L, NAOK = TRUE,
+     PACKAGE = "brelmora")$lik
+}
+
+# The gradient of ml_nll() by the coordinates; each fraction depends on its
+# own coordinate only.
+ml_gradient <- function(q, problem) {
+  ml_fraction_gradient(to_fractions(q), problem) * fraction_slope(q)
+}
+
+# The gradient by the stick fractions: first by the proportions, then
+# through the stick-breaking map of each block.
+ml_fraction_gradient <- function(x, problem) {
+  p <- ml_proportions(x, problem)
+  f <- p$contributions
+  P <- p$frequencies
+  per_pool <- ratio(problem$pool, drop(P %*% f))
+  contribution_block <- block_gradient(x[seq_len(problem$R - 1L)],
+                                       -drop(crossprod(P, per_pool)))
+  if (problem$method == "conditional") return(contribution_block)
+  by_frequency <- -outer(per_pool, f) - ratio(problem$sources, P)
+  frequency_blocks <- lapply(seq_len(problem$R), function(r) {
+    block_gradient(x[frequency_block(problem, r)], by_frequency[, r])
+  })
+  c(contribution_block, unlist(frequency_blocks))
+}
+
+# count / probability, with 0 where nothing was counted.
+ratio <- function(count, probability) {
+  out <- count / probability
+  out[count == 0] <- 0
+  out
+}
+
+# Chain rule for one block: from the derivatives by its m proportions to
+# those by its m - 1 stick fractions.
+block_gradient <- function(x, by_proportion) {
+  if (length(x) == 0L) return(numeric(0))
+  drop(crossprod(stick_jacobian(x), by_proportion))
+}
