@@ -68,3 +68,12 @@ check_length <- function(x, expected, name) {
                  length(x)), call. = FALSE)
   }
 }
+
+# The probability of an interval.
+checked_level <- function(level) {
+  level <- as_real_scalar(level, "level")
+  if (!is.finite(level) || level <= 0 || level >= 1) {
+    stop("'level' must be a number between 0 and 1", call. = FALSE)
+  }
+  level
+}

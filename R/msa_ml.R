@@ -50,7 +50,8 @@
 #' @param start Starting contributions, one per source, positive and
 #'   summing to 1; \code{NULL} starts them equal.
 #' @param control A list of control settings for \code{\link[stats]{optim}},
-#'   added to the defaults \code{maxit = 10000} and \code{reltol = 1e-12}.
+#'   added to the defaults \code{maxit = 1000} and \code{reltol = 1e-10}; the
+#'   refinement takes the same \code{maxit}.
 #' @param se If \code{FALSE}, no standard errors are computed, which is
 #'   faster (the bootstrap refits without them).
 #' @return An object of class \code{msa_ml}: a list with
@@ -143,7 +144,7 @@ optim_reason <- function(result) {
 
 optim_control <- function(control) {
   if (!is.list(control)) stop("'control' must be a list", call. = FALSE)
-  utils::modifyList(list(maxit = 10000, reltol = 1e-12), control)
+  utils::modifyList(list(maxit = 1000, reltol = 1e-10), control)
 }
 
 ml_start <- function(problem, start) {

@@ -110,14 +110,6 @@ wald_table <- function(fit, level) {
              row.names = NULL, stringsAsFactors = FALSE)
 }
 
-checked_level <- function(level) {
-  level <- as_real_scalar(level, "level")
-  if (!is.finite(level) || level <= 0 || level >= 1) {
-    stop("'level' must be a number between 0 and 1", call. = FALSE)
-  }
-  level
-}
-
 # confint()'s matrix from a table of sources and interval ends.
 interval_matrix <- function(table, parm, level) {
   tail <- (1 - level) / 2

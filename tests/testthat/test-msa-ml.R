@@ -1,0 +1,199 @@
+# Maximum-likelihood fits, checked against computations written here from
+# the model itself: R's own multinomial densities, an EM algorithm and a
+# finite-difference Hessian on the proportions.
+
+truth_contributions <- c(A = 0.5, B = 0.3, C = 0.2)
+truth_frequencies <- matrix(c(0.60, 0.25, 0.10, 0.05,
+                              0.10, 0.60, 0.20, 0.10,
+                              0.05, 0.15, 0.30, 0.50), nrow = 4,
+                            dimnames = list(paste0("h", 1:4), names(truth_contributions)))
+
+simulated <- function(pool_size, source_size, seed) {
+  set.seed(seed)
+  pool <- drop(stats::rmultinom(1, pool_size, truth_frequencies %*% truth_contributions))
+  sources <- sapply(seq_along(truth_contributions), function(r) {
+    stats::rmultinom(1, source_size, truth_frequencies[, r])
+  })
+  dimnames(sources) <- dimnames(truth_frequencies)
+  msa_data(stats::setNames(pool, rownames(sources)), sources, quiet = TRUE)
+}
+
+pool_probabilities <- function(frequencies, contributions) {
+  drop(frequencies %*% contributions)
+}
+
+# Negative log-likelihood kernel on the free proportions: the first R - 1
+# contributions, then the first H - 1 frequencies of every source.
+free_nll <- function(theta, data) {
+  H <- nrow(data$sources)
+  R <- ncol(data$sources)
+  f <- c(theta[seq_len(R - 1)], 1 - sum(theta[seq_len(R - 1)]))
+  P <- sapply(seq_len(R), function(r) {
+    p <- theta[(R - 1) + (r - 1) * (H - 1) + seq_len(H - 1)]
+    c(p, 1 - sum(p))
+  })
+  -sum(data$pool * log(P %*% f)) - sum(data$sources * log(P))
+}
+
+numerical_hessian <- function(fn, x, h = 1e-4) {
+  n <- length(x)
+  out <- matrix(0, n, n)
+  for (i in seq_len(n)) for (j in seq_len(n)) {
+    e_i <- replace(numeric(n), i, h)
+    e_j <- replace(numeric(n), j, h)
+    out[i, j] <- (fn(x + e_i + e_j) - fn(x + e_i - e_j) -
+                    fn(x - e_i + e_j) + fn(x - e_i - e_j)) / (4 * h^2)
+  }
+  out
+}
+
+em_contributions <- function(pool, frequencies, iterations = 20000) {
+  f <- rep(1 / ncol(frequencies), ncol(frequencies))
+  for (i in seq_len(iterations)) {
+    pool_freq <- drop(frequencies %*% f)
+    weight <- ifelse(pool > 0, pool / pool_freq, 0)
+    f <- colSums(weight * sweep(frequencies, 2, f, "*")) / sum(pool)
+  }
+  f
+}
+
+test_that("both models recover the contributions from large samples", {
+  data <- simulated(pool_size = 5000, source_size = 3000, seed = 11)
+  for (method in c("unconditional", "conditional")) {
+    fit <- msa_ml(data, method = method)
+    expect_true(fit$converged, label = method)
+    expect_equal(coef(fit), truth_contributions, tolerance = 0.03,
+                 label = method)
+    # Within four standard errors of the truth.
+    expect_true(all(abs(coef(fit) - truth_contributions) < 4 * fit$se),
+                label = method)
+  }
+})
+
+test_that("the conditional fit is the EM solution with the sample frequencies", {
+  data <- simulated(pool_size = 120, source_size = 60, seed = 12)
+  fit <- msa_ml(data, method = "conditional")
+  sample_freq <- sweep(data$sources, 2, colSums(data$sources), "/")
+  expect_equal(unname(coef(fit)), unname(em_contributions(data$pool, sample_freq)),
+               tolerance = 1e-6)
+  expect_equal(fit$frequencies, sample_freq)
+})
+
+test_that("a source that explains nothing gets a contribution of 0 and no standard error", {
+  sources <- matrix(c(10, 10, 0, 0,
+                      0, 10, 10, 0,
+                      0, 0, 10, 10), nrow = 4,
+                    dimnames = list(paste0("h", 1:4), c("A", "B", "C")))
+  data <- msa_data(c(h1 = 20, h2 = 25, h3 = 5, h4 = 0), sources, quiet = TRUE)
+  fit <- msa_ml(data, method = "conditional")
+  em <- unname(em_contributions(data$pool, sweep(sources, 2, colSums(sources), "/")))
+  expect_equal(unname(coef(fit)), em, tolerance = 1e-4)
+  expect_identical(unname(coef(fit)[["C"]]), 0)
+  expect_true(is.na(fit$se[["C"]]))
+  expect_true(all(is.finite(fit$se[c("A", "B")])))
+})
+
+test_that("the log-likelihood is that of R's multinomial densities at the estimates", {
+  data <- simulated(pool_size = 100, source_size = 50, seed = 13)
+  un <- msa_ml(data)
+  expected <- stats::dmultinom(data$pool, prob = pool_probabilities(un$frequencies, coef(un)),
+                               log = TRUE) +
+    sum(vapply(seq_len(3), function(r) {
+      stats::dmultinom(data$sources[, r], prob = un$frequencies[, r], log = TRUE)
+    }, 0))
+  expect_equal(as.numeric(logLik(un)), expected, tolerance = 1e-10)
+  expect_identical(attr(logLik(un), "df"), 2L + 3L * 3L)
+  expect_identical(nobs(un), sum(data$pool) + sum(data$sources))
+
+  co <- msa_ml(data, method = "conditional")
+  expect_equal(as.numeric(logLik(co)),
+               stats::dmultinom(data$pool, prob = pool_probabilities(co$frequencies, coef(co)),
+                                log = TRUE), tolerance = 1e-10)
+  expect_identical(attr(logLik(co), "df"), 2L)
+  # The unconditional fit maximises its likelihood: the truth does no better.
+  at_truth <- stats::dmultinom(data$pool, prob = pool_probabilities(truth_frequencies, truth_contributions),
+                               log = TRUE) +
+    sum(vapply(seq_len(3), function(r) {
+      stats::dmultinom(data$sources[, r], prob = truth_frequencies[, r], log = TRUE)
+    }, 0))
+  expect_gt(as.numeric(logLik(un)), at_truth)
+})
+
+test_that("delta-method standard errors match a Hessian taken on the proportions", {
+  data <- simulated(pool_size = 300, source_size = 150, seed = 14)
+  expect_true(all(data$sources > 0))
+  fit <- msa_ml(data)
+  R <- 3
+  H <- 4
+  theta <- c(coef(fit)[1:2], fit$frequencies[1:3, ])
+  V <- solve(numerical_hessian(function(t) free_nll(t, data), theta))
+  contributions <- V[1:2, 1:2]
+  se_last <- sqrt(sum(contributions))
+  expect_equal(unname(fit$se), c(sqrt(diag(contributions)), se_last),
+               tolerance = 1e-3)
+  expect_equal(unname(vcov(fit)[1:2, 1:2]), contributions, tolerance = 1e-3)
+  # Contributions sum to 1, so every row of their covariance sums to 0.
+  expect_equal(unname(rowSums(vcov(fit))), rep(0, R), tolerance = 1e-10)
+
+  co <- msa_ml(data, method = "conditional")
+  freq <- sweep(data$sources, 2, colSums(data$sources), "/")
+  pool_nll <- function(f) -sum(data$pool * log(freq %*% c(f, 1 - sum(f))))
+  Vc <- solve(numerical_hessian(pool_nll, coef(co)[1:2]))
+  expect_equal(unname(co$se), sqrt(c(diag(Vc), sum(Vc))), tolerance = 1e-3)
+})
+
+test_that("the exact gradient matches finite differences", {
+  data <- simulated(pool_size = 80, source_size = 40, seed = 15)
+  for (method in c("unconditional", "conditional")) {
+    problem <- brelmora:::ml_problem(data, method)
+    set.seed(1)
+    q <- stats::rnorm(brelmora:::ml_parameter_count(problem))
+    h <- 1e-6
+    numeric_gradient <- vapply(seq_along(q), function(i) {
+      (brelmora:::ml_nll(replace(q, i, q[i] + h), problem) -
+         brelmora:::ml_nll(replace(q, i, q[i] - h), problem)) / (2 * h)
+    }, 0)
+    expect_equal(brelmora:::ml_gradient(q, problem), numeric_gradient,
+                 tolerance = 1e-6, label = method)
+  }
+})
+
+test_that("the unconditional model fits haplotypes seen only in the pool", {
+  sources <- matrix(c(8, 2, 0, 1, 9, 0), nrow = 3,
+                    dimnames = list(c("a", "b", "c"), c("X", "Y")))
+  data <- msa_data(c(a = 5, b = 5, c = 2), sources, pool_only = "keep",
+                   quiet = TRUE)
+  fit <- msa_ml(data)
+  expect_true(fit$converged)
+  expect_true(all(colSums(fit$frequencies) > 0.999))
+  expect_gt(sum(fit$frequencies["c", ]), 0)
+  expect_error(msa_ml(data, method = "conditional"),
+               "seen only in the pool: c")
+})
+
+test_that("an optimiser stopped early is reported", {
+  data <- simulated(pool_size = 100, source_size = 50, seed = 16)
+  expect_warning(fit <- msa_ml(data, control = list(maxit = 1)),
+                 "did not converge .*iteration limit 'maxit'")
+  expect_false(fit$converged)
+  expect_output(print(fit), "did not converge")
+})
+
+test_that("summary, confint and print agree with the fit", {
+  data <- simulated(pool_size = 100, source_size = 50, seed = 17)
+  fit <- msa_ml(data)
+  s <- summary(fit, level = 0.9)
+  z <- stats::qnorm(0.95)
+  expect_equal(s$estimate, unname(coef(fit)))
+  expect_equal(s$lower, pmax(0, unname(coef(fit) - z * fit$se)))
+  ci <- confint(fit, level = 0.9)
+  expect_identical(dimnames(ci), list(names(truth_contributions), c("5 %", "95 %")))
+  expect_equal(unname(ci[, 2]), s$upper)
+  expect_identical(confint(fit, "B"), confint(fit)["B", , drop = FALSE])
+  expect_identical(confint(fit, 2:3), confint(fit)[2:3, , drop = FALSE])
+  expect_output(print(fit), "unconditional maximum likelihood, 95% Wald intervals")
+  without <- msa_ml(data, se = FALSE)
+  expect_equal(coef(without), coef(fit))
+  expect_true(all(is.na(summary(without)$se)))
+  expect_error(vcov(without), "no standard errors")
+})
