@@ -13,6 +13,10 @@
 ml_problem <- function(data, method) {
   pool <- data$pool
   sources <- data$sources
+  if (sum(pool) == 0) {
+    stop("the pool sample of 'data' is empty: there is nothing to fit",
+         call. = FALSE)
+  }
   problem <- list(method = method, pool = pool, sources = sources,
                   R = ncol(sources), H = nrow(sources))
   if (method == "conditional") {

@@ -24,10 +24,12 @@ chain_runner <- function(cores, cl) {
 
 run_chains <- function(problem, jobs, runner, progress) {
   if (runner$kind == "serial") return(run_serial(problem, jobs, progress))
-  if (runner$kind == "fork") return(run_forked(problem, jobs, runner$cores, progress))
-  results <- parallel::parLapply(runner$cl, jobs, chain_worker, problem = problem)
+  announce <- if (progress && runner$kind == "fork") finished
+  results <- parallel_map(jobs, chain_worker, runner, problem, "chain", announce)
   # What cluster workers print does not reach this session.
-  if (progress) for (k in seq_along(results)) finished(k, results[[k]])
+  if (progress && runner$kind == "cluster") {
+    for (k in seq_along(results)) finished(k, results[[k]])
+  }
   results
 }
 
@@ -50,27 +52,33 @@ run_serial <- function(problem, jobs, progress) {
   lapply(jobs, function(job) run_chain(problem, job, tick))
 }
 
-# Forked children inherit the session; the streams are set explicitly, so
-# the children's own seeding is switched off. A child announces its chain
-# as it finishes, and hands its error back as a value; the first failed
-# chain's error is raised here.
-run_forked <- function(problem, jobs, cores, progress) {
-  results <- parallel::mclapply(seq_along(jobs), function(k) {
+# worker(item, problem) for every item, on forked cores or on a cluster.
+# Forked children inherit the session; the random streams are set
+# explicitly, so the children's own seeding is switched off. A child hands
+# its error back as a value, and the first failed item's error is raised
+# here, named by 'label' and its number; 'announce' is called in the child
+# as an item finishes.
+parallel_map <- function(items, worker, runner, problem, label,
+                         announce = NULL) {
+  if (runner$kind == "cluster") {
+    return(parallel::parLapply(runner$cl, items, worker, problem = problem))
+  }
+  results <- parallel::mclapply(seq_along(items), function(k) {
     tryCatch({
-      result <- chain_worker(jobs[[k]], problem)
-      if (progress) finished(k, result)
+      result <- worker(items[[k]], problem)
+      if (!is.null(announce)) announce(k, result)
       result
     }, error = function(e) {
-      structure(list(message = conditionMessage(e)), class = "chain_failure")
+      structure(list(message = conditionMessage(e)), class = "worker_failure")
     })
-  }, mc.cores = cores, mc.set.seed = FALSE, mc.preschedule = FALSE)
-  for (k in seq_along(jobs)) {
+  }, mc.cores = runner$cores, mc.set.seed = FALSE, mc.preschedule = FALSE)
+  for (k in seq_along(items)) {
     r <- results[[k]]
-    if (inherits(r, "chain_failure")) {
-      stop(sprintf("chain %d failed: %s", k, r$message), call. = FALSE)
+    if (inherits(r, "worker_failure")) {
+      stop(sprintf("%s %d failed: %s", label, k, r$message), call. = FALSE)
     }
-    if (!is.list(r) || is.null(r$draws)) {
-      stop(sprintf("chain %d stopped without a result", k), call. = FALSE)
+    if (is.null(r) || inherits(r, "try-error")) {
+      stop(sprintf("%s %d stopped without a result", label, k), call. = FALSE)
     }
   }
   results
