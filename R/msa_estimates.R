@@ -1,0 +1,58 @@
+#' Estimates of the contributions of a fit
+#'
+#' Gives, for every source, the point estimate of its contribution and an
+#' interval around it, in one form for every kind of fit, so that fits can
+#' be compared and simulation studies (\code{\link{msa_sim_study}}) can
+#' use any of them.
+#'
+#' For a Bayesian fit (\code{\link{msa_bayes}}) the estimate is the
+#' posterior mean and the interval the central (equal-tailed) credible
+#' interval, both over the draws of all chains.
+#'
+#' @param fit A fit, such as a result of \code{\link{msa_bayes}}.
+#' @param level Probability of the intervals, between 0 and 1.
+#' @param ... Passed to the methods.
+#' @return A data frame with one row per source and the columns
+#'   \code{source} (character), \code{estimate}, \code{lower} and
+#'   \code{upper}; the attribute \code{level} holds the level.
+#' @examples
+#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
+#'                  progress = FALSE)
+#' msa_estimates(fit, level = 0.9)
+#' @export
+msa_estimates <- function(fit, level = 0.95, ...) {
+  interval_level(level)
+  UseMethod("msa_estimates")
+}
+
+#' @rdname msa_estimates
+#' @export
+msa_estimates.msa_bayes <- function(fit, level = 0.95, ...) {
+  check_bayes_fit(fit, "fit")
+  table <- contribution_table(fit$contributions, interval_level(level))
+  estimates_frame(table$source, table$mean, table$lower, table$upper, level)
+}
+
+#' @export
+msa_estimates.default <- function(fit, level = 0.95, ...) {
+  stop(sprintf("msa_estimates() has no method for an object of class '%s'",
+               class(fit)[1]), call. = FALSE)
+}
+
+interval_level <- function(level) {
+  level <- as_real_scalar(level, "level")
+  if (!is.finite(level) || level <= 0 || level >= 1) {
+    stop("'level' must be a number between 0 and 1", call. = FALSE)
+  }
+  level
+}
+
+# The form every method of msa_estimates() returns.
+estimates_frame <- function(source, estimate, lower, upper, level) {
+  out <- data.frame(source = as.character(source),
+                    estimate = as.double(estimate), lower = as.double(lower),
+                    upper = as.double(upper), stringsAsFactors = FALSE)
+  attr(out, "level") <- level
+  out
+}
