@@ -93,3 +93,12 @@ check_boot <- function(object, name = "object") {
   check_ml_fit(object$fit, paste0(name, "$fit"))
   object
 }
+
+#' @describeIn msa_boot_methods The estimates of the fit to the data and the
+#'   percentile intervals, in the form of \code{\link{msa_estimates}}.
+#' @param fit As \code{object}.
+#' @export
+msa_estimates.msa_boot <- function(fit, level = 0.95, ...) {
+  table <- percentile_table(check_boot(fit, "fit"), level)
+  estimates_frame(table$source, table$estimate, table$lower, table$upper, level)
+}

@@ -113,29 +113,6 @@ msa_ml <- function(data, method = c("unconditional", "conditional"),
               polish = polished[c("convergence", "counts", "message")]), se)
 }
 
-# Coordinates can only approach the boundary of the parameter space, where
-# a source lacks a haplotype or contributes nothing, so BFGS stops short of
-# it. A bounded optimisation on the stick fractions, started where BFGS
-# stopped, puts such estimates on the boundary; it is kept only when it
-# does at least as well.
-ml_polish <- function(x, value, problem, maxit) {
-  kept <- list(par = x, value = value, convergence = NULL, counts = NULL,
-               message = "not improved")
-  if (length(x) == 0L) return(kept)
-  polished <- tryCatch(
-    stats::optim(x, function(v) ml_nll(v, problem, coordinates = FALSE),
-                 function(v) ml_fraction_gradient(v, problem),
-                 method = "L-BFGS-B", lower = 0, upper = 1,
-                 control = list(factr = 10, maxit = maxit)),
-    error = function(e) NULL)
-  if (is.null(polished) || !is.finite(polished$value) ||
-      polished$value > value) {
-    return(kept)
-  }
-  polished$convergence <- as.integer(polished$convergence)
-  polished
-}
-
 optim_reason <- function(result) {
   if (result$convergence == 1) return(": the iteration limit 'maxit' was reached")
   if (!is.null(result$message)) return(paste(":", result$message))

@@ -133,3 +133,12 @@ check_ml_fit <- function(object, name = "object") {
   }
   object
 }
+
+#' @describeIn msa_ml_methods The estimates and Wald intervals in the form
+#'   of \code{\link{msa_estimates}}, for comparisons and simulation studies.
+#' @param fit As \code{object}.
+#' @export
+msa_estimates.msa_ml <- function(fit, level = 0.95, ...) {
+  table <- wald_table(check_ml_fit(fit, "fit"), level)
+  estimates_frame(table$source, table$estimate, table$lower, table$upper, level)
+}

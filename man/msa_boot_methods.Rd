@@ -6,6 +6,7 @@
 \alias{summary.msa_boot}
 \alias{print.summary.msa_boot}
 \alias{print.msa_boot}
+\alias{msa_estimates.msa_boot}
 \title{Summaries and intervals of a bootstrap}
 \usage{
 \method{confint}{msa_boot}(object, parm, level = 0.95, ...)
@@ -15,6 +16,8 @@
 \method{print}{summary.msa_boot}(x, digits = 3, ...)
 
 \method{print}{msa_boot}(x, ...)
+
+\method{msa_estimates}{msa_boot}(fit, level = 0.95, ...)
 }
 \arguments{
 \item{object, x}{A result of \code{\link{msa_boot}}, or for \code{print}
@@ -28,6 +31,8 @@ default.}
 \item{...}{Not used.}
 
 \item{digits}{Decimals printed.}
+
+\item{fit}{As \code{object}.}
 }
 \value{
 \code{confint}: a matrix with one row per source and the columns
@@ -42,6 +47,12 @@ converged. \code{summary} gives per source the estimate of the fit to the
 data, the mean and standard deviation of the replicates (the bootstrap
 standard error) and the interval.
 }
+\section{Functions}{
+\itemize{
+\item \code{msa_estimates(msa_boot)}: The estimates of the fit to the data and the
+percentile intervals, in the form of \code{\link{msa_estimates}}.
+
+}}
 \examples{
 data <- msa_data(msa_example$pool, msa_example$rookeries)
 boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)

@@ -10,6 +10,7 @@
 \alias{summary.msa_ml}
 \alias{print.summary.msa_ml}
 \alias{print.msa_ml}
+\alias{msa_estimates.msa_ml}
 \title{Methods for maximum-likelihood fits}
 \usage{
 \method{coef}{msa_ml}(object, ...)
@@ -27,6 +28,8 @@
 \method{print}{summary.msa_ml}(x, digits = 3, ...)
 
 \method{print}{msa_ml}(x, ...)
+
+\method{msa_estimates}{msa_ml}(fit, level = 0.95, ...)
 }
 \arguments{
 \item{object, x}{A result of \code{\link{msa_ml}}, or for \code{print} its
@@ -40,6 +43,8 @@ default.}
 \item{level}{Probability of the intervals, between 0 and 1.}
 
 \item{digits}{Decimals printed.}
+
+\item{fit}{As \code{object}.}
 }
 \value{
 \code{summary}: a data frame of class \code{summary.msa_ml}, one
@@ -56,6 +61,12 @@ log-likelihood (with \code{df} the number of free parameters, so that
 clipped to \eqn{[0, 1]}. \code{summary} puts estimates, standard errors and
 intervals in one table.
 }
+\section{Functions}{
+\itemize{
+\item \code{msa_estimates(msa_ml)}: The estimates and Wald intervals in the form
+of \code{\link{msa_estimates}}, for comparisons and simulation studies.
+
+}}
 \examples{
 data <- msa_data(msa_example$pool, msa_example$rookeries)
 fit <- msa_ml(data)
