@@ -165,11 +165,11 @@ test_that("msa_sim_study works out bias, RMSE, coverage and width", {
                      0.4, 0.2, 0.4,
                      0.5, 0.4, 0.1,
                      0.7, 0.1, 0.2)
-  # Truth 0.5, 0.3, 0.2. The second interval of B ends on its truth, which
-  # counts as holding it.
+  # Truth 0.5, 0.3, 0.2. The third interval of A starts and the second of
+  # B ends on the truth, which counts as holding it.
   lower <- by_row(0.55, 0.2, 0,
                   0.25, 0.1, 0.3,
-                  0.4, 0.35, 0,
+                  0.5, 0.35, 0,
                   0.65, 0, 0.1)
   upper <- by_row(0.65, 0.4, 0.2,
                   0.55, 0.3, 0.5,
@@ -186,7 +186,7 @@ test_that("msa_sim_study works out bias, RMSE, coverage and width", {
   expect_equal(tab$bias, c(0.05, -0.05, 0))
   expect_equal(tab$rmse, sqrt(c(0.06, 0.06, 0.06) / 4))
   expect_equal(tab$coverage, c(0.5, 0.5, 0.75))
-  expect_equal(tab$width, c(0.175, 0.175, 0.2))
+  expect_equal(tab$width, c(0.15, 0.175, 0.2))
   expect_identical(study$estimates, estimate)
   expect_identical(study$lower, lower)
   expect_identical(study$upper, upper)
@@ -242,4 +242,14 @@ test_that("a failing fit is reported with its data set", {
                                fit = case$fit, seed = 1),
                  case$error, fixed = TRUE)
   }
+})
+
+test_that("a data set left without pool individuals is named in the error", {
+  # One pool individual and one individual per source sample: half of the
+  # time the pool's haplotype is not in the sample of A and is dropped.
+  freq <- cbind(A = c(0.5, 0.5, 0), B = c(0, 0, 1))
+  expect_error(msa_sim(c(A = 1, B = 0), freq, 1, 1, nsim = 20, seed = 1),
+               "simulated data set [0-9]+: no pool individuals remain")
+  expect_length(msa_sim(c(A = 1, B = 0), freq, 1, 1, nsim = 20, seed = 1,
+                        pool_only = "keep"), 20)
 })
