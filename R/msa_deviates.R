@@ -29,7 +29,8 @@
 msa_rdirichlet <- function(n, alpha) {
   n <- at_least(n, 0, "n")
   alpha <- dirichlet_shapes(alpha)
-  out <- matrix(0, n, length(alpha), dimnames = list(NULL, names(alpha)))
+  out <- matrix(0, n, length(alpha))
+  colnames(out) <- names(alpha)
   for (i in seq_len(n)) {
     row <- rdirich(alpha)
     if (!all(is.finite(row))) {
@@ -87,7 +88,8 @@ msa_rmultinom <- function(n, size, prob) {
   n <- at_least(n, 0, "n")
   size <- at_least(size, 0, "size")
   prob <- category_probabilities(prob)
-  out <- matrix(0L, length(prob), n, dimnames = list(names(prob), NULL))
+  out <- matrix(0L, length(prob), n)
+  rownames(out) <- names(prob)
   drawn <- which(prob > 0)
   if (length(drawn) == 1L) {
     out[drawn, ] <- size

@@ -43,7 +43,9 @@
 #'   only in the pool: \code{"drop"} or \code{"keep"}.
 #' @return For \code{nsim = 1}, an \code{msa_data} object with the extra
 #'   element \code{truth}, a list of \code{contributions} (named by source)
-#'   and \code{frequencies} (the matrix \code{freq} with named dimnames);
+#'   and \code{frequencies} (the matrix \code{freq}, its columns in the
+#'   order of the sources, with the dimnames \code{haplotype} and
+#'   \code{source});
 #'   for \code{nsim > 1}, a list of \code{nsim} such objects.
 #' @seealso \code{\link{msa_sim_study}} to fit many simulated data sets.
 #' @examples

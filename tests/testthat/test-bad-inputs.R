@@ -72,6 +72,10 @@ wrong_width$frequencies[[2]] <- coda::mcmc(as.matrix(coda_fit$frequencies[[2]])[
 text_draws <- coda_fit
 text_draws$contributions[[1]] <- coda::mcmc(matrix("a", 25, 4))
 
+# A design for msa_sim() and msa_sim_study(): two sources, two haplotypes.
+sim_contrib <- c(0.4, 0.6)
+sim_freq <- cbind(c(0.9, 0.1), c(0.2, 0.8))
+
 # draws_first: the refusal comes after random draws, by design of the
 # sampler, which draws the rookery frequencies before it looks at the start.
 # fixed: the error is matched as it stands, not as a regular expression.
@@ -350,7 +354,68 @@ cases <- list(
   bad(msa_write_coda, list(wrong_width, coda_base), "chain 2 must hold, for each draw, one contribution", fixed = TRUE),
   bad(msa_write_coda, list(text_draws, coda_base), "the fit's contributions must be numeric", fixed = TRUE),
   bad(msa_write_coda, list(coda_fit, ""), "'base' must be a single file name", fixed = TRUE),
-  bad(msa_write_coda, list(coda_fit, file.path(tempfile("missing"), "fit")), "the directory of '.*' does not exist")
+  bad(msa_write_coda, list(coda_fit, file.path(tempfile("missing"), "fit")), "the directory of '.*' does not exist"),
+  # Simulation, user-level deviates and estimates.
+  bad(msa_rdirichlet, list(-1, c(1, 1)), "'n' must be at least 0"),
+  bad(msa_rdirichlet, list(1.5, c(1, 1)), "'n' must be a single whole number"),
+  bad(msa_rdirichlet, list(NA, c(1, 1)), "'n' must be a single whole number"),
+  bad(msa_rdirichlet, list(2, "a"), "'alpha' must be a numeric vector"),
+  bad(msa_rdirichlet, list(2, matrix(1, 2, 2)), "'alpha' must be a numeric vector"),
+  bad(msa_rdirichlet, list(2, 1), "'alpha' must hold 2 to 100 shape parameters, not 1"),
+  bad(msa_rdirichlet, list(2, rep(1, 101)), "'alpha' must hold 2 to 100 shape parameters, not 101"),
+  bad(msa_rdirichlet, list(2, c(1, 0)), "'alpha' must hold finite positive shape parameters"),
+  bad(msa_rdirichlet, list(2, c(1, -1)), "'alpha' must hold finite positive shape parameters"),
+  bad(msa_rdirichlet, list(2, c(1, NA)), "'alpha' must hold finite positive shape parameters"),
+  bad(msa_rdirichlet, list(2, c(1, Inf)), "'alpha' must hold finite positive shape parameters"),
+  bad(msa_rmultinom, list(-1, 5, c(0.5, 0.5)), "'n' must be at least 0"),
+  bad(msa_rmultinom, list(1, -1, c(0.5, 0.5)), "'size' must be at least 0"),
+  bad(msa_rmultinom, list(1, 2.5, c(0.5, 0.5)), "'size' must be a single whole number"),
+  bad(msa_rmultinom, list(1, 3e9, c(0.5, 0.5)), "'size' must be a single whole number"),
+  bad(msa_rmultinom, list(1, 5, "a"), "'prob' must be a numeric vector"),
+  bad(msa_rmultinom, list(1, 5, c(0.5, NA)), "'prob' must hold finite numbers at least 0"),
+  bad(msa_rmultinom, list(1, 5, c(0.5, -0.1)), "'prob' must hold finite numbers at least 0"),
+  bad(msa_rmultinom, list(1, 5, c(0, 0)), "'prob' must have a positive, finite sum"),
+  bad(msa_rmultinom, list(1, 5, numeric(0)), "'prob' must have a positive, finite sum"),
+  bad(msa_rmultinom, list(1, 5, c(1e308, 1e308)), "'prob' must have a positive, finite sum"),
+  bad(msa_sim, list("a", sim_freq, 10, 5), "'contrib' must be a numeric vector"),
+  bad(msa_sim, list(1, sim_freq[, 1, drop = FALSE], 10, 5), "'contrib' must hold 2 to 100 contributions, not 1"),
+  bad(msa_sim, list(c(0.5, 0.6), sim_freq, 10, 5), "'contrib' must sum to 1, not 1.1"),
+  bad(msa_sim, list(c(1.5, -0.5), sim_freq, 10, 5), "'contrib' must hold finite numbers at least 0"),
+  bad(msa_sim, list(c(0.5, NA), sim_freq, 10, 5), "'contrib' must hold finite numbers at least 0"),
+  bad(msa_sim, list(c(x = 0.5, x = 0.5), sim_freq, 10, 5), "duplicated source name 'x'"),
+  bad(msa_sim, list(sim_contrib, c(0.5, 0.5), 10, 5), "'freq' must be a numeric matrix"),
+  bad(msa_sim, list(sim_contrib, cbind(sim_freq, 0.5), 10, 5), "'freq' must have one column per contribution: 2, not 3"),
+  bad(msa_sim, list(sim_contrib, sim_freq[0, ], 10, 5), "'freq' must have 1 to 100 rows \\(haplotypes\\), not 0"),
+  bad(msa_sim, list(sim_contrib, matrix(0.01, 101, 2), 10, 5), "not 101"),
+  bad(msa_sim, list(sim_contrib, sim_freq * 2, 10, 5), "column 1 of 'freq' must sum to 1, not 2"),
+  bad(msa_sim, list(sim_contrib, cbind(c(0.5, 0.5), c(1.5, -0.5)), 10, 5),
+      "column 2 of 'freq' must hold finite numbers at least 0"),
+  bad(msa_sim, list(sim_contrib, `rownames<-`(sim_freq, c("a", "a")), 10, 5), "duplicated haplotype name 'a'"),
+  bad(msa_sim, list(c(n = 0.5, e = 0.5), `colnames<-`(sim_freq, c("n", "w")), 10, 5), "the names of 'contrib' must be the column names of 'freq'"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 0, 5), "'pool_size' must be at least 1"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10.5, 5), "'pool_size' must be a single whole number"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, 0), "'source_sizes' must be one whole number at least 1 per source \\(2\\)"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, c(5, 5, 5)), "'source_sizes' must be one whole number"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, c(5, NA)), "'source_sizes' must be one whole number"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, "5"), "'source_sizes' must be one whole number"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, 5, nsim = 0), "'nsim' must be at least 1"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, 5, seed = "x"), "'seed' must be NULL or a single whole number"),
+  bad(msa_sim, list(sim_contrib, sim_freq, 10, 5, pool_only = "ignore"), "should be one of"),
+  bad(msa_sim_study, list(c(0.5, 0.6), sim_freq, 10, 5, nsim = 2, fit = identity), "'contrib' must sum to 1"),
+  bad(msa_sim_study, list(sim_contrib, sim_freq, 10, 5, nsim = 0, fit = identity), "'nsim' must be at least 1"),
+  bad(msa_sim_study, list(sim_contrib, sim_freq, 10, 5, nsim = 2, fit = "msa_bayes"),
+      "'fit' must be a function of one msa_data object"),
+  bad(msa_sim_study, list(sim_contrib, sim_freq, 10, 5, nsim = 2, fit = identity, level = 1),
+      "'level' must be a number between 0 and 1"),
+  bad(msa_sim_study, list(sim_contrib, sim_freq, 10, 5, nsim = 2, fit = identity, level = "a"),
+      "'level' must be a single number"),
+  bad(msa_sim_study, list(sim_contrib, sim_freq, 10, 5, nsim = 2, fit = identity, seed = 1.5),
+      "'seed' must be NULL or a single whole number"),
+  bad(msa_estimates, list(sampled_fit, level = 0), "'level' must be a number between 0 and 1"),
+  bad(msa_estimates, list(sampled_fit, level = NA_real_), "'level' must be a number between 0 and 1"),
+  bad(msa_estimates, list(sampled_fit, level = c(0.5, 0.9)), "'level' must be a single number"),
+  bad(msa_estimates, list(list()), "msa_estimates\\(\\) has no method for an object of class 'list'"),
+  bad(msa_estimates, list(structure(list(), class = "msa_bayes")), "'fit' must be a result of msa_bayes\\(\\)")
 )
 
 test_that("every bad argument of the exported functions is refused with its message", {
