@@ -22,7 +22,7 @@
 #' msa_estimates(fit, level = 0.9)
 #' @export
 msa_estimates <- function(fit, level = 0.95, ...) {
-  interval_level(level)
+  checked_level(level)
   UseMethod("msa_estimates")
 }
 
@@ -30,7 +30,7 @@ msa_estimates <- function(fit, level = 0.95, ...) {
 #' @export
 msa_estimates.msa_bayes <- function(fit, level = 0.95, ...) {
   check_bayes_fit(fit, "fit")
-  table <- contribution_table(fit$contributions, interval_level(level))
+  table <- contribution_table(fit$contributions, checked_level(level))
   estimates_frame(table$source, table$mean, table$lower, table$upper, level)
 }
 
@@ -38,14 +38,6 @@ msa_estimates.msa_bayes <- function(fit, level = 0.95, ...) {
 msa_estimates.default <- function(fit, level = 0.95, ...) {
   stop(sprintf("msa_estimates() has no method for an object of class '%s'",
                class(fit)[1]), call. = FALSE)
-}
-
-interval_level <- function(level) {
-  level <- as_real_scalar(level, "level")
-  if (!is.finite(level) || level <= 0 || level >= 1) {
-    stop("'level' must be a number between 0 and 1", call. = FALSE)
-  }
-  level
 }
 
 # The form every method of msa_estimates() returns.

@@ -50,7 +50,7 @@
 #' @param start Starting contributions, one per source, positive and
 #'   summing to 1; \code{NULL} starts them equal.
 #' @param control A list of control settings for \code{\link[stats]{optim}},
-#'   added to the defaults \code{maxit = 1000} and \code{reltol = 1e-10}; the
+#'   added to the defaults \code{maxit = 1000} and \code{reltol = 1e-8}; the
 #'   refinement takes the same \code{maxit}.
 #' @param se If \code{FALSE}, no standard errors are computed, which is
 #'   faster (the bootstrap refits without them).
@@ -121,7 +121,7 @@ optim_reason <- function(result) {
 
 optim_control <- function(control) {
   if (!is.list(control)) stop("'control' must be a list", call. = FALSE)
-  utils::modifyList(list(maxit = 1000, reltol = 1e-10), control)
+  utils::modifyList(list(maxit = 1000, reltol = 1e-8), control)
 }
 
 ml_start <- function(problem, start) {

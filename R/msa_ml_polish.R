@@ -11,7 +11,7 @@ ml_polish <- function(x, value, problem, maxit) {
   polished <- tryCatch(
     stats::optim(pmin(pmax(x, bounds$lower), bounds$upper),
                  function(v) finite_or(ml_nll(v, problem, coordinates = FALSE),
-                                       .Machine$double.xmax),
+                                       1e30),
                  function(v) finite_or(ml_fraction_gradient(v, problem), 0),
                  method = "L-BFGS-B", lower = bounds$lower,
                  upper = bounds$upper, control = list(factr = 10, maxit = maxit)),
@@ -24,8 +24,8 @@ ml_polish <- function(x, value, problem, maxit) {
   polished
 }
 
-# L-BFGS-B needs finite values; where the likelihood is zero, the largest
-# double tells it to step back.
+# L-BFGS-B needs finite values; where the likelihood is zero, a large one
+# tells it to step back (the largest double would overflow its arithmetic).
 finite_or <- function(values, replacement) {
   values[!is.finite(values)] <- replacement
   values

@@ -27,11 +27,14 @@
 #'   \code{table}, a data frame with one row per source giving its
 #'   \code{truth}, the \code{mean} of its estimates, their \code{bias}
 #'   (mean minus truth) and root mean square error \code{rmse}, the
-#'   \code{coverage} (share of the intervals holding the truth) and the
-#'   mean \code{width} of the intervals; \code{estimates}, \code{lower} and
+#'   \code{coverage} (share of the intervals holding the truth), the mean
+#'   \code{width} of the intervals and the number of data sets that gave
+#'   an interval (\code{intervals}); \code{estimates}, \code{lower} and
 #'   \code{upper}, matrices of one row per data set and one column per
 #'   source; and \code{settings}, the design of the study. A missing
-#'   estimate or interval end makes the figures it enters \code{NA}.
+#'   estimate makes the mean, bias and RMSE \code{NA}. Coverage and width
+#'   are taken over the intervals there are: a maximum-likelihood fit gives
+#'   no Wald interval for a contribution estimated at 0.
 #' @examples
 #' fit <- function(d) msa_bayes(d, burnin = 100, draws = 200, seed = 1,
 #'                              progress = FALSE)
@@ -47,7 +50,7 @@ msa_sim_study <- function(contrib, freq, pool_size, source_sizes, nsim, fit,
   if (!is.function(fit)) {
     stop("'fit' must be a function of one msa_data object", call. = FALSE)
   }
-  level <- interval_level(level)
+  level <- checked_level(level)
   seed <- seed_value(seed)
   sims <- simulate_data_sets(design, nsim, seed, "drop")
   sources <- names(design$contrib)
@@ -97,8 +100,9 @@ study_table <- function(truth, study) {
              mean = unname(colMeans(study$estimates)),
              bias = unname(colMeans(error)),
              rmse = unname(sqrt(colMeans(error^2))),
-             coverage = unname(colMeans(held)),
-             width = unname(colMeans(study$upper - study$lower)),
+             coverage = unname(colMeans(held, na.rm = TRUE)),
+             width = unname(colMeans(study$upper - study$lower, na.rm = TRUE)),
+             intervals = unname(colSums(!is.na(held))),
              row.names = NULL, stringsAsFactors = FALSE)
 }
 

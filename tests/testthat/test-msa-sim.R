@@ -195,7 +195,18 @@ test_that("msa_sim_study works out bias, RMSE, coverage and width", {
   # The fits saw the data sets that msa_sim makes from the same seed.
   expect_identical(canned$seen(), msa_sim(sim_contrib, sim_freq, 40, 20,
                                           nsim = 4, seed = 3))
+  expect_identical(tab$intervals, c(4, 4, 4))
   expect_output(print(study), "Simulation study: 4 data sets, pool of 40")
+
+  # A fit without an interval for a source: coverage and width come from
+  # the intervals there are.
+  lower[2, "C"] <- NA
+  gap <- msa_sim_study(sim_contrib, sim_freq, 40, 20, nsim = 4,
+                       fit = canned_fits(estimate, lower, upper)$fit, seed = 3)
+  expect_equal(gap$table$coverage, c(0.5, 0.5, 1))
+  expect_equal(gap$table$width, c(0.15, 0.175, 0.2))
+  expect_identical(gap$table$intervals, c(4, 4, 3))
+  expect_equal(gap$table$bias, tab$bias)
 })
 
 test_that("msa_sim_study recovers the truth with Bayesian fits", {
