@@ -23,7 +23,7 @@ see Details.}
 summing to 1; \code{NULL} starts them equal.}
 
 \item{control}{A list of control settings for \code{\link[stats]{optim}},
-added to the defaults \code{maxit = 1000} and \code{reltol = 1e-10}; the
+added to the defaults \code{maxit = 1000} and \code{reltol = 1e-8}; the
 refinement takes the same \code{maxit}.}
 
 \item{se}{If \code{FALSE}, no standard errors are computed, which is

@@ -57,11 +57,14 @@ An object of class \code{msa_sim_study}: a list with
   \code{table}, a data frame with one row per source giving its
   \code{truth}, the \code{mean} of its estimates, their \code{bias}
   (mean minus truth) and root mean square error \code{rmse}, the
-  \code{coverage} (share of the intervals holding the truth) and the
-  mean \code{width} of the intervals; \code{estimates}, \code{lower} and
+  \code{coverage} (share of the intervals holding the truth), the mean
+  \code{width} of the intervals and the number of data sets that gave
+  an interval (\code{intervals}); \code{estimates}, \code{lower} and
   \code{upper}, matrices of one row per data set and one column per
   source; and \code{settings}, the design of the study. A missing
-  estimate or interval end makes the figures it enters \code{NA}.
+  estimate makes the mean, bias and RMSE \code{NA}. Coverage and width
+  are taken over the intervals there are: a maximum-likelihood fit gives
+  no Wald interval for a contribution estimated at 0.
 }
 \description{
 Simulates \code{nsim} data sets of known composition with
