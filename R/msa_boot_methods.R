@@ -59,7 +59,7 @@ print.summary.msa_boot <- function(x, digits = 3, ...) {
 #' @rdname msa_boot_methods
 #' @export
 print.msa_boot <- function(x, ...) {
-  x <- check_boot(x)
+  x <- check_boot(x, "x")
   cat(sprintf("Bootstrap of a mixed stock analysis: %d replicates (seed %d)\n\n",
               x$settings$nboot, x$settings$seed))
   print(summary(x))

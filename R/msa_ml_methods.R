@@ -92,7 +92,7 @@ print.summary.msa_ml <- function(x, digits = 3, ...) {
 #' @rdname msa_ml_methods
 #' @export
 print.msa_ml <- function(x, ...) {
-  x <- check_ml_fit(x)
+  x <- check_ml_fit(x, "x")
   cat(sprintf("Maximum-likelihood mixed stock analysis: %d haplotypes, %d sources\n\n",
               nrow(x$data$sources), ncol(x$data$sources)))
   print(summary(x))

@@ -18,7 +18,9 @@
 #' @param nsim Number of data sets, at least 1.
 #' @param fit The estimator: a function of one \code{msa_data} object
 #'   (which also holds the truth, in its element \code{truth}) that returns
-#'   a fit with an \code{\link{msa_estimates}} method.
+#'   a fit with an \code{\link{msa_estimates}} method. The default is the
+#'   unconditional maximum-likelihood fit \code{\link{msa_ml}} with its Wald
+#'   intervals.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param x A result of \code{msa_sim_study}.
 #' @param digits Decimals printed.
@@ -36,15 +38,20 @@
 #'   are taken over the intervals there are: a maximum-likelihood fit gives
 #'   no Wald interval for a contribution estimated at 0.
 #' @examples
+#' # How well would 100 pool and 50 source individuals resolve the sources?
+#' study <- msa_sim_study(msa_example$contributions, msa_example$frequencies,
+#'                        pool_size = 100, source_sizes = 50, nsim = 20,
+#'                        seed = 1)
+#' study
+#' # The same with Bayesian fits.
 #' fit <- function(d) msa_bayes(d, burnin = 100, draws = 200, seed = 1,
 #'                              progress = FALSE)
-#' study <- msa_sim_study(msa_example$contributions, msa_example$frequencies,
-#'                        pool_size = 100, source_sizes = 50, nsim = 3,
-#'                        fit = fit, seed = 1)
-#' study
+#' msa_sim_study(msa_example$contributions, msa_example$frequencies,
+#'               pool_size = 100, source_sizes = 50, nsim = 3, fit = fit,
+#'               seed = 1)
 #' @export
-msa_sim_study <- function(contrib, freq, pool_size, source_sizes, nsim, fit,
-                          level = 0.95, seed = NULL) {
+msa_sim_study <- function(contrib, freq, pool_size, source_sizes, nsim,
+                          fit = msa_ml, level = 0.95, seed = NULL) {
   design <- simulation_design(contrib, freq, pool_size, source_sizes)
   nsim <- at_least(nsim, 1, "nsim")
   if (!is.function(fit)) {

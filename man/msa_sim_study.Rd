@@ -11,7 +11,7 @@ msa_sim_study(
   pool_size,
   source_sizes,
   nsim,
-  fit,
+  fit = msa_ml,
   level = 0.95,
   seed = NULL
 )
@@ -40,7 +40,9 @@ at least 1 per source, or one for all.}
 
 \item{fit}{The estimator: a function of one \code{msa_data} object
 (which also holds the truth, in its element \code{truth}) that returns
-a fit with an \code{\link{msa_estimates}} method.}
+a fit with an \code{\link{msa_estimates}} method. The default is the
+unconditional maximum-likelihood fit \code{\link{msa_ml}} with its Wald
+intervals.}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 
@@ -83,10 +85,15 @@ came from. Haplotypes seen only in the pool are dropped from the data
 sets (\code{pool_only = "drop"} of \code{\link{msa_data}}).
 }
 \examples{
+# How well would 100 pool and 50 source individuals resolve the sources?
+study <- msa_sim_study(msa_example$contributions, msa_example$frequencies,
+                       pool_size = 100, source_sizes = 50, nsim = 20,
+                       seed = 1)
+study
+# The same with Bayesian fits.
 fit <- function(d) msa_bayes(d, burnin = 100, draws = 200, seed = 1,
                              progress = FALSE)
-study <- msa_sim_study(msa_example$contributions, msa_example$frequencies,
-                       pool_size = 100, source_sizes = 50, nsim = 3,
-                       fit = fit, seed = 1)
-study
+msa_sim_study(msa_example$contributions, msa_example$frequencies,
+              pool_size = 100, source_sizes = 50, nsim = 3, fit = fit,
+              seed = 1)
 }

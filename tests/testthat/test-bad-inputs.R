@@ -73,6 +73,20 @@ text_draws <- coda_fit
 text_draws$contributions[[1]] <- coda::mcmc(matrix("a", 25, 4))
 
 # A design for msa_sim() and msa_sim_study(): two sources, two haplotypes.
+# Maximum-likelihood fits, bootstraps and comparisons.
+ml_fit <- msa_ml(small_data())
+ml_boot <- msa_boot(small_data(), nboot = 3, method = "conditional", seed = 1,
+                    progress = FALSE)
+pool_only_kept <- msa_data(c(a = 2, b = 1, c = 5),
+                           matrix(c(3, 1, 0, 1, 2, 0), 3,
+                                  dimnames = list(c("a", "b", "c"), c("x", "y"))),
+                           pool_only = "keep", quiet = TRUE)
+empty_pool <- small_data()
+empty_pool$pool[] <- 0L
+renamed_sources <- small_data()
+colnames(renamed_sources$sources) <- c("north", "far")
+not_a_cluster <- structure(list(), class = "list")
+
 sim_contrib <- c(0.4, 0.6)
 sim_freq <- cbind(c(0.9, 0.1), c(0.2, 0.8))
 
@@ -415,7 +429,57 @@ cases <- list(
   bad(msa_estimates, list(sampled_fit, level = NA_real_), "'level' must be a number between 0 and 1"),
   bad(msa_estimates, list(sampled_fit, level = c(0.5, 0.9)), "'level' must be a single number"),
   bad(msa_estimates, list(list()), "msa_estimates\\(\\) has no method for an object of class 'list'"),
-  bad(msa_estimates, list(structure(list(), class = "msa_bayes")), "'fit' must be a result of msa_bayes\\(\\)")
+  bad(msa_estimates, list(structure(list(), class = "msa_bayes")), "'fit' must be a result of msa_bayes\\(\\)"),
+
+  # Maximum likelihood.
+  bad(msa_ml, list(list(pool = 1)), "'data' must be an msa_data object"),
+  bad(msa_ml, list(small_data(), method = "bayes"), "should be one of"),
+  bad(msa_ml, list(small_data(), start = c(0.5, 0.6)), "'start' must be 2 positive contributions summing to 1"),
+  bad(msa_ml, list(small_data(), start = c(1, 0)), "'start' must be 2 positive contributions summing to 1"),
+  bad(msa_ml, list(small_data(), start = c(0.2, 0.3, 0.5)), "'start' must be 2 positive contributions"),
+  bad(msa_ml, list(small_data(), start = "a"), "'start' must be a numeric vector"),
+  bad(msa_ml, list(small_data(), control = 5), "'control' must be a list"),
+  bad(msa_ml, list(small_data(), se = NA), "'se' must be TRUE or FALSE"),
+  bad(msa_ml, list(pool_only_kept, method = "conditional"),
+      "the conditional model needs every pool haplotype in some source sample; seen only in the pool: c"),
+  bad(msa_ml, list(empty_pool), "the pool sample of 'data' is empty"),
+  bad(coef, list(structure(list(), class = "msa_ml")), "'object' must be a fit made by msa_ml\\(\\)"),
+  bad(vcov, list(msa_ml(small_data(), se = FALSE)), "the fit has no standard errors: fit it with se = TRUE"),
+  bad(confint, list(ml_fit, level = 1.5), "'level' must be a number between 0 and 1"),
+  bad(confint, list(ml_fit, parm = "east"), "'parm' must name sources of the fit, or give their numbers"),
+  bad(confint, list(ml_fit, parm = 3), "'parm' must name sources of the fit"),
+  bad(confint, list(ml_fit, parm = 1.5), "'parm' must name sources of the fit"),
+  bad(summary, list(ml_fit, level = "a"), "'level' must be a single number"),
+  bad(logLik, list(structure(list(contributions = 1), class = "msa_ml")), "'object' must be a fit made by msa_ml\\(\\)"),
+  bad(print, list(structure(list(), class = "msa_ml")), "'x' must be a fit made by msa_ml\\(\\)"),
+  bad(msa_estimates, list(structure(list(), class = "msa_ml")), "'fit' must be a fit made by msa_ml\\(\\)"),
+
+  # Bootstrap.
+  bad(msa_boot, list(list()), "'data' must be an msa_data object"),
+  bad(msa_boot, list(small_data(), nboot = 0), "'nboot' must be at least 1"),
+  bad(msa_boot, list(small_data(), nboot = 2.5), "'nboot' must be a single whole number"),
+  bad(msa_boot, list(small_data(), method = "ml"), "should be one of"),
+  bad(msa_boot, list(small_data(), seed = "a"), "'seed' must be NULL or a single whole number"),
+  bad(msa_boot, list(small_data(), cores = 0), "'cores' must be at least 1"),
+  bad(msa_boot, list(small_data(), cl = not_a_cluster), "'cl' must be a cluster made by the parallel package"),
+  bad(msa_boot, list(small_data(), progress = "yes"), "'progress' must be TRUE or FALSE"),
+  bad(msa_boot, list(pool_only_kept, method = "conditional"), "seen only in the pool: c"),
+  bad(confint, list(structure(list(), class = "msa_boot")), "'object' must be a result of msa_boot\\(\\)"),
+  bad(confint, list(ml_boot, level = 0), "'level' must be a number between 0 and 1"),
+  bad(confint, list(ml_boot, parm = "x"), "'parm' must name sources of the fit"),
+  bad(summary, list(`[[<-`(ml_boot, "converged", rep(FALSE, 3))),
+      "no bootstrap replicate converged: there is nothing to summarise"),
+  bad(print, list(`[[<-`(ml_boot, "fit", list())), "'x\\$fit' must be a fit made by msa_ml\\(\\)"),
+
+  # Comparisons.
+  bad(msa_compare, list(), "give at least one fit to compare"),
+  bad(msa_compare, list(ml_fit, level = 2), "'level' must be a number between 0 and 1"),
+  bad(msa_compare, list(ml_fit, list()), "msa_estimates\\(\\) has no method for an object of class 'list'"),
+  bad(msa_compare, list(A = ml_fit, B = msa_ml(renamed_sources)), "fit 'B' does not have the sources of fit 'A'"),
+  bad(plot, list(msa_compare(ml_fit), truth = c(0.5, 0.3, 0.2)), "'truth' must hold one number per source"),
+  bad(plot, list(msa_compare(ml_fit), truth = c(a = 0.5, b = 0.5)), "the names of 'truth' must be the names of the sources"),
+  bad(print, list(structure(data.frame(), class = c("msa_comparison", "data.frame"))),
+      "'x' must be a comparison made by msa_compare\\(\\)")
 )
 
 test_that("every bad argument of the exported functions is refused with its message", {
