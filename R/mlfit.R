@@ -50,10 +50,16 @@ mixstock_mlfit <- function(poolsamp, rooksamp, start = NULL, method = "BFGS",
 }
 
 default_start <- function(data) {
-  freq <- data$rooksamp + 0.5
-  freq <- sweep(freq, 2L, colSums(freq), "/")
   c(prop_to_coord(rep(1 / data$R, data$R)),
-    unlist(lapply(seq_len(data$R), function(r) prop_to_coord(freq[, r]))))
+    smoothed_frequency_coordinates(data$rooksamp))
+}
+
+# The coordinates of every sample's haplotype frequencies with half a count
+# added to each cell, so that no start lies on the boundary.
+smoothed_frequency_coordinates <- function(counts) {
+  freq <- counts + 0.5
+  freq <- sweep(freq, 2L, colSums(freq), "/")
+  unlist(lapply(seq_len(ncol(freq)), function(r) prop_to_coord(freq[, r])))
 }
 
 unpack_coordinates <- function(q, data) {

@@ -138,9 +138,7 @@ ml_start <- function(problem, start) {
   }
   q <- prop_to_coord(start)
   if (problem$method == "conditional") return(q)
-  freq <- problem$sources + 0.5
-  freq <- sweep(freq, 2L, colSums(freq), "/")
-  c(q, unlist(lapply(seq_len(R), function(r) prop_to_coord(freq[, r]))))
+  c(q, smoothed_frequency_coordinates(problem$sources))
 }
 
 ml_fit <- function(data, problem, x, value, converged, optimiser, se) {
