@@ -24,12 +24,13 @@
 #' The fit starts from equal contributions and, for the unconditional model,
 #' from the sample frequencies of each source with half a count added to
 #' every cell. Coordinates can only approach the boundary of the parameter
-#' space (a source lacking a haplotype, or contributing nothing), so the BFGS
-#' result is then refined by a bounded optimisation on the stick fractions
-#' (L-BFGS-B), which puts such estimates exactly on the boundary; the
-#' refinement is kept only when it does at least as well. A warning says
-#' when the optimiser did not converge; the fit is returned all the same,
-#' with \code{converged = FALSE}.
+#' space (a source lacking a haplotype, or contributing nothing), so after
+#' each BFGS run the stick fractions close to 0 or 1 whose derivative points
+#' out of the parameter space are put on the boundary when that does not
+#' worsen the fit (and released again when their derivative points back
+#' in), and BFGS runs again on the others, until that set settles. A warning
+#' says when the optimiser did not converge; the fit is returned all the
+#' same, with \code{converged = FALSE}.
 #'
 #' Standard errors of the contributions come from the delta method: the
 #' inverse of the Hessian of the negative log-likelihood in the coordinates
@@ -50,8 +51,8 @@
 #' @param start Starting contributions, one per source, positive and
 #'   summing to 1; \code{NULL} starts them equal.
 #' @param control A list of control settings for \code{\link[stats]{optim}},
-#'   added to the defaults \code{maxit = 1000} and \code{reltol = 1e-8}; the
-#'   refinement takes the same \code{maxit}.
+#'   added to the defaults \code{maxit = 1000} and \code{reltol = 1e-10},
+#'   for each BFGS run; \code{parscale} is set by the fit itself.
 #' @param se If \code{FALSE}, no standard errors are computed, which is
 #'   faster (the bootstrap refits without them).
 #' @return An object of class \code{msa_ml}: a list with
@@ -70,9 +71,9 @@
 #'     \item{\code{nobs}}{the number of individuals it models;}
 #'     \item{\code{coordinates}}{the coordinates at the optimum;}
 #'     \item{\code{converged}, \code{optim}}{whether the optimiser
-#'       converged, and what \code{optim} returned (\code{convergence},
-#'       \code{counts}, \code{message}) for the BFGS run (\code{bfgs}) and
-#'       the refinement (\code{polish});}
+#'       converged, and how: the \code{convergence} code and \code{message}
+#'       of the last BFGS run, the \code{counts} of evaluations over all
+#'       runs, and the number of \code{rounds} of BFGS;}
 #'     \item{\code{method}, \code{data}}{the model and the data.}
 #'   }
 #' @seealso \code{\link[=summary.msa_ml]{summary}} and the other methods,
@@ -95,22 +96,17 @@ msa_ml <- function(data, method = c("unconditional", "conditional"),
   q0 <- ml_start(problem, start)
   control <- optim_control(control)
   se <- as.logical(as_flag(se, "se"))
-  result <- stats::optim(q0, ml_nll, ml_gradient, problem = problem,
-                         method = "BFGS", control = control)
-  polished <- ml_polish(to_fractions(result$par), result$value, problem,
-                        control$maxit)
-  if (!is.finite(polished$value)) {
+  result <- ml_optimise(q0, problem, control)
+  if (!is.finite(result$value)) {
     stop("the likelihood is zero at the fit: the data cannot be fitted",
          call. = FALSE)
   }
-  converged <- result$convergence == 0 || identical(polished$convergence, 0L)
+  converged <- result$convergence == 0
   if (!converged) {
     warning(sprintf("the optimiser did not converge (optim code %d%s)",
                     result$convergence, optim_reason(result)), call. = FALSE)
   }
-  ml_fit(data, problem, polished$par, polished$value, converged,
-         list(bfgs = result[c("convergence", "counts", "message")],
-              polish = polished[c("convergence", "counts", "message")]), se)
+  ml_fit(data, problem, result, converged, se)
 }
 
 optim_reason <- function(result) {
@@ -121,7 +117,7 @@ optim_reason <- function(result) {
 
 optim_control <- function(control) {
   if (!is.list(control)) stop("'control' must be a list", call. = FALSE)
-  utils::modifyList(list(maxit = 1000, reltol = 1e-8), control)
+  utils::modifyList(list(maxit = 1000, reltol = 1e-10), control)
 }
 
 ml_start <- function(problem, start) {
@@ -141,15 +137,16 @@ ml_start <- function(problem, start) {
   c(q, smoothed_frequency_coordinates(problem$sources))
 }
 
-ml_fit <- function(data, problem, x, value, converged, optimiser, se) {
-  p <- ml_proportions(x, problem)
-  q <- tan((x - 0.5) * pi)
+ml_fit <- function(data, problem, result, converged, se) {
+  q <- result$q
+  p <- ml_proportions(to_fractions(q), problem)
   errors <- if (se) ml_standard_errors(q, problem) else NULL
   structure(list(
     contributions = p$contributions, se = errors$se, vcov = errors$vcov,
-    frequencies = p$frequencies, loglik = ml_constant(problem) - value,
+    frequencies = p$frequencies, loglik = ml_constant(problem) - result$value,
     df = ml_parameter_count(problem), nobs = ml_individuals(problem),
-    coordinates = q, converged = converged, optim = optimiser,
+    coordinates = q, converged = converged,
+    optim = result[c("convergence", "counts", "message", "rounds")],
     method = problem$method, data = data), class = "msa_ml")
 }
 

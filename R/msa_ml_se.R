@@ -3,10 +3,6 @@
 # negative log-likelihood; the contributions depend on the first R - 1
 # coordinates only, through the arctan map and the stick-breaking map.
 
-# Stick fractions this close to 0 or 1 are on the boundary of the parameter
-# space, where they are held fixed.
-boundary_fraction <- 1e-6
-
 ml_standard_errors <- function(q, problem) {
   R <- problem$R
   sources <- colnames(problem$sources)
@@ -43,9 +39,12 @@ contribution_jacobian <- function(q) {
 # values; NULL when the Hessian is not positive definite.
 free_covariance <- function(q, free, problem) {
   at <- function(v) replace(q, free, v)
+  # Finite-difference steps in proportion to the coordinates, so that each
+  # moves its fraction by a similar, small relative amount.
   hessian <- stats::optimHess(
     q[free], function(v) ml_nll(at(v), problem),
-    function(v) ml_gradient(at(v), problem)[free])
+    function(v) ml_gradient(at(v), problem)[free],
+    control = list(parscale = pmax(1, abs(q[free]))))
   hessian <- (hessian + t(hessian)) / 2
   factor <- tryCatch(chol(hessian), error = function(e) NULL)
   if (is.null(factor) || any(!is.finite(factor))) return(NULL)

@@ -121,6 +121,8 @@ print.msa_sim_study <- function(x, digits = 3, ...) {
               s$nsim, s$pool_size, paste(s$source_sizes, collapse = ", ")))
   cat(sprintf("Contributions: estimates against the truth, %g%% intervals\n",
               100 * s$level))
-  print(fixed_decimals(x$table, digits), row.names = FALSE)
+  shown <- fixed_decimals(x$table, digits)
+  shown$intervals <- x$table$intervals
+  print(shown, row.names = FALSE)
   invisible(x)
 }

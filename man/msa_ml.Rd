@@ -23,8 +23,8 @@ see Details.}
 summing to 1; \code{NULL} starts them equal.}
 
 \item{control}{A list of control settings for \code{\link[stats]{optim}},
-added to the defaults \code{maxit = 1000} and \code{reltol = 1e-8}; the
-refinement takes the same \code{maxit}.}
+added to the defaults \code{maxit = 1000} and \code{reltol = 1e-10},
+for each BFGS run; \code{parscale} is set by the fit itself.}
 
 \item{se}{If \code{FALSE}, no standard errors are computed, which is
 faster (the bootstrap refits without them).}
@@ -46,9 +46,9 @@ An object of class \code{msa_ml}: a list with
     \item{\code{nobs}}{the number of individuals it models;}
     \item{\code{coordinates}}{the coordinates at the optimum;}
     \item{\code{converged}, \code{optim}}{whether the optimiser
-      converged, and what \code{optim} returned (\code{convergence},
-      \code{counts}, \code{message}) for the BFGS run (\code{bfgs}) and
-      the refinement (\code{polish});}
+      converged, and how: the \code{convergence} code and \code{message}
+      of the last BFGS run, the \code{counts} of evaluations over all
+      runs, and the number of \code{rounds} of BFGS;}
     \item{\code{method}, \code{data}}{the model and the data.}
   }
 }
@@ -78,12 +78,13 @@ Two models are offered:
 The fit starts from equal contributions and, for the unconditional model,
 from the sample frequencies of each source with half a count added to
 every cell. Coordinates can only approach the boundary of the parameter
-space (a source lacking a haplotype, or contributing nothing), so the BFGS
-result is then refined by a bounded optimisation on the stick fractions
-(L-BFGS-B), which puts such estimates exactly on the boundary; the
-refinement is kept only when it does at least as well. A warning says
-when the optimiser did not converge; the fit is returned all the same,
-with \code{converged = FALSE}.
+space (a source lacking a haplotype, or contributing nothing), so after
+each BFGS run the stick fractions close to 0 or 1 whose derivative points
+out of the parameter space are put on the boundary when that does not
+worsen the fit (and released again when their derivative points back
+in), and BFGS runs again on the others, until that set settles. A warning
+says when the optimiser did not converge; the fit is returned all the
+same, with \code{converged = FALSE}.
 
 Standard errors of the contributions come from the delta method: the
 inverse of the Hessian of the negative log-likelihood in the coordinates

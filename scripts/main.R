@@ -1,7 +1,8 @@
 # The example analysis: the bundled example data (simulated from known
 # contributions) read from their CSV file, one Gibbs chain per source run in
 # parallel, the summary with credible intervals, R-hat and effective sample
-# sizes, and a plot of the contributions written to a PNG file.
+# sizes, maximum-likelihood fits with standard errors and bootstrap
+# intervals, the estimates side by side, and plots written to PNG files.
 library(brelmora)
 data <- msa_read(system.file("extdata", "msa_example.csv", package = "brelmora"))
 print(data)
@@ -23,3 +24,25 @@ plot(fit, main = "Contributions to the example pool",
      truth = msa_example$contributions)
 invisible(grDevices::dev.off())
 cat("\nPlot of the contributions written to", png_file, "\n")
+
+cat("\nMaximum likelihood, sources' frequencies estimated too:\n")
+ml <- msa_ml(data)
+print(summary(ml))
+cat("\nMaximum likelihood, sources' frequencies held at their sample frequencies:\n")
+conditional <- msa_ml(data, method = "conditional")
+print(summary(conditional))
+
+cat("\nBootstrap of the unconditional fit, 500 replicates:\n")
+boot <- msa_boot(data, nboot = 500, seed = 2026, cores = cores)
+print(summary(boot))
+
+cat("\n")
+comparison <- msa_compare(Bayes = fit, ML = ml, Conditional = conditional,
+                          Bootstrap = boot)
+print(comparison)
+comparison_file <- file.path(getwd(), "msa_example_comparison.png")
+grDevices::png(comparison_file, width = 800, height = 500)
+plot(comparison, main = "Estimates of the example contributions",
+     truth = msa_example$contributions)
+invisible(grDevices::dev.off())
+cat("\nPlot of the comparison written to", comparison_file, "\n")

@@ -79,6 +79,51 @@ test_that("the conditional fit is the EM solution with the sample frequencies", 
   expect_equal(fit$frequencies, sample_freq)
 })
 
+# EM for the unconditional model: the pool individuals' sources are the
+# missing data; each source's frequencies are estimated from its own sample
+# and the pool individuals allotted to it.
+em_unconditional <- function(pool, sources, iterations = 20000) {
+  R <- ncol(sources)
+  f <- rep(1 / R, R)
+  P <- sweep(sources + 0.5, 2, colSums(sources + 0.5), "/")
+  for (i in seq_len(iterations)) {
+    pool_freq <- drop(P %*% f)
+    weight <- ifelse(pool > 0, pool / pool_freq, 0)
+    allotted <- weight * sweep(P, 2, f, "*")
+    f <- colSums(allotted) / sum(pool)
+    P <- sweep(sources + allotted, 2, colSums(sources + allotted), "/")
+  }
+  list(contributions = f, frequencies = P,
+       nll = -sum(pool[pool > 0] * log(drop(P %*% f))[pool > 0]) -
+         sum(sources[sources > 0] * log(P[sources > 0])))
+}
+
+test_that("fits with estimates on the boundary agree with EM", {
+  # Many empty cells: a source sample lacks haplotypes that others hold.
+  set.seed(37)
+  data <- msa_sim(msa_example$contributions, msa_example$frequencies,
+                  pool_size = 200, source_sizes = 50, seed = 37)
+  fit <- msa_ml(data)
+  em <- em_unconditional(data$pool, data$sources)
+  problem <- brelmora:::ml_problem(data, "unconditional")
+  nll <- -(as.numeric(logLik(fit)) - brelmora:::ml_constant(problem))
+  expect_lte(nll, em$nll + 1e-6)
+  expect_equal(unname(coef(fit)), unname(em$contributions), tolerance = 1e-3)
+  expect_equal(unname(fit$frequencies), unname(em$frequencies), tolerance = 1e-3)
+  expect_true(all(is.finite(fit$se)))
+
+  # One source contributes very little, but not nothing: its coordinate must
+  # come back from where the optimiser first drives it.
+  sources <- matrix(c(30, 8, 2, 0, 4, 30, 6, 0, 1, 15, 13, 11), 4,
+                    dimnames = list(paste0("h", 1:4), c("A", "B", "C")))
+  data <- msa_data(c(h1 = 25, h2 = 18, h3 = 7, h4 = 10), sources, quiet = TRUE)
+  fit <- msa_ml(data, method = "conditional")
+  em <- em_contributions(data$pool, sweep(sources, 2, colSums(sources), "/"),
+                         iterations = 20000)
+  expect_equal(unname(coef(fit)), unname(em), tolerance = 1e-4)
+  expect_gt(coef(fit)[["B"]], 0)
+})
+
 test_that("a source that explains nothing gets a contribution of 0 and no standard error", {
   sources <- matrix(c(10, 10, 0, 0,
                       0, 10, 10, 0,
