@@ -23,14 +23,16 @@
 #'
 #' The fit starts from equal contributions and, for the unconditional model,
 #' from the sample frequencies of each source with half a count added to
-#' every cell. Coordinates can only approach the boundary of the parameter
-#' space (a source lacking a haplotype, or contributing nothing), so after
-#' each BFGS run the stick fractions close to 0 or 1 whose derivative points
-#' out of the parameter space are put on the boundary when that does not
-#' worsen the fit (and released again when their derivative points back
-#' in), and BFGS runs again on the others, until that set settles. A warning
-#' says when the optimiser did not converge; the fit is returned all the
-#' same, with \code{converged = FALSE}.
+#' every cell. BFGS runs in short rounds, each with the coordinates scaled
+#' by the slope of the arctan map where they stand. Coordinates can only
+#' approach the boundary of the parameter space (a source lacking a
+#' haplotype, or contributing nothing), so between rounds the stick fractions
+#' close to 0 or 1 whose derivative points out of the parameter space are put
+#' on the boundary when that leaves the fit as good (to a relative
+#' \eqn{10^{-9}}), and fractions on the boundary whose derivative points
+#' back in are tried inside again, until neither the boundary nor the fit
+#' changes. A warning says when the optimiser did not converge; the fit is
+#' returned all the same, with \code{converged = FALSE}.
 #'
 #' Standard errors of the contributions come from the delta method: the
 #' inverse of the Hessian of the negative log-likelihood in the coordinates
