@@ -121,5 +121,7 @@ test_that("bootstrap intervals cover the truth at close to their level", {
   # below 17 would be more than three standard deviations short.
   expect_true(all(study$table$coverage >= 17 / 25), info = format(study$table))
   expect_true(all(study$table$coverage <= 1))
-  expect_true(all(abs(study$table$bias) < 0.06))
+  # The mean of 25 estimates is within three of its standard errors.
+  expect_true(all(abs(study$table$bias) < 3 * study$table$rmse / sqrt(25)),
+              info = format(study$table))
 })
