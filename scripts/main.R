@@ -18,12 +18,17 @@ print(post)
 cat("\nTrue contributions (the data were simulated from them):\n")
 print(msa_example$contributions)
 
-png_file <- file.path(getwd(), "msa_example_contributions.png")
-grDevices::png(png_file, width = 800, height = 500)
-plot(fit, main = "Contributions to the example pool",
-     truth = msa_example$contributions)
-invisible(grDevices::dev.off())
-cat("\nPlot of the contributions written to", png_file, "\n")
+# Plots an object into a PNG file in the working directory.
+plot_to_png <- function(x, name, what, main) {
+  file <- file.path(getwd(), name)
+  grDevices::png(file, width = 800, height = 500)
+  plot(x, main = main, truth = msa_example$contributions)
+  invisible(grDevices::dev.off())
+  cat("\nPlot of the", what, "written to", file, "\n")
+}
+
+plot_to_png(fit, "msa_example_contributions.png", "contributions",
+            "Contributions to the example pool")
 
 cat("\nMaximum likelihood, sources' frequencies estimated too:\n")
 ml <- msa_ml(data)
@@ -40,9 +45,5 @@ cat("\n")
 comparison <- msa_compare(Bayes = fit, ML = ml, Conditional = conditional,
                           Bootstrap = boot)
 print(comparison)
-comparison_file <- file.path(getwd(), "msa_example_comparison.png")
-grDevices::png(comparison_file, width = 800, height = 500)
-plot(comparison, main = "Estimates of the example contributions",
-     truth = msa_example$contributions)
-invisible(grDevices::dev.off())
-cat("\nPlot of the comparison written to", comparison_file, "\n")
+plot_to_png(comparison, "msa_example_comparison.png", "comparison",
+            "Estimates of the example contributions")
