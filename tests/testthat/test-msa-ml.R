@@ -216,6 +216,16 @@ test_that("the unconditional model fits haplotypes seen only in the pool", {
                "seen only in the pool: c")
 })
 
+test_that("another start leads to the same optimum", {
+  data <- simulated(pool_size = 100, source_size = 50, seed = 18)
+  for (method in c("unconditional", "conditional")) {
+    default <- msa_ml(data, method = method)
+    moved <- msa_ml(data, method = method, start = c(0.8, 0.1, 0.1))
+    expect_equal(coef(moved), coef(default), tolerance = 1e-5, label = method)
+    expect_equal(logLik(moved), logLik(default), tolerance = 1e-8, label = method)
+  }
+})
+
 test_that("an optimiser stopped early is reported", {
   data <- simulated(pool_size = 100, source_size = 50, seed = 16)
   expect_warning(fit <- msa_ml(data, control = list(maxit = 1)),
