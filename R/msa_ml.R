@@ -112,8 +112,8 @@ msa_ml <- function(data, method = c("unconditional", "conditional"),
 }
 
 optim_reason <- function(result) {
-  if (result$convergence == 1) return(": the iteration limit 'maxit' was reached")
   if (!is.null(result$message)) return(paste(":", result$message))
+  if (result$convergence == 1) return(": the iteration limit 'maxit' was reached")
   ""
 }
 

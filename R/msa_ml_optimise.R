@@ -5,8 +5,8 @@
 # or contributing nothing), never reach it, so BFGS crawls towards it and
 # stops short. After each BFGS run, fractions that are close to 0 or 1 and
 # whose derivative points out of the parameter space are put on the
-# boundary when that does not worsen the fit; fractions on the boundary
-# whose derivative points back in are released. BFGS then runs again on the
+# boundary when that leaves the fit as good; fractions on the boundary
+# whose derivative points back in are tried inside again. BFGS then runs again on the
 # free coordinates, until neither the set nor the fit changes.
 
 # Coordinates of the stick fractions 0 and 1.
@@ -31,9 +31,15 @@ ml_optimise <- function(q, problem, control) {
       value <- new_value
     }
     moved <- update_boundary(q, on_boundary, value, allowed, problem)
-    if (!moved$changed && !improved) break
+    settled <- !moved$changed && !improved
+    if (settled) break
     q <- moved$q
+    value <- ml_nll(q, problem)
     on_boundary <- moved$on_boundary
+  }
+  if (!settled && result$convergence == 0) {
+    result$convergence <- 1L
+    result$message <- "the boundary of the parameter space did not settle"
   }
   list(q = q, value = value, convergence = result$convergence,
        message = result$message, counts = counts, rounds = round)
