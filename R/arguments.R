@@ -77,3 +77,14 @@ checked_level <- function(level) {
   }
   level
 }
+
+# A vector of one number per category, for 2 to 100 categories.
+check_category_vector <- function(x, name, what) {
+  if (!is.numeric(x) || is.matrix(x)) {
+    stop(sprintf("'%s' must be a numeric vector", name), call. = FALSE)
+  }
+  if (length(x) < 2L || length(x) > 100L) {
+    stop(sprintf("'%s' must hold 2 to 100 %s, not %d", name, what, length(x)),
+         call. = FALSE)
+  }
+}

@@ -44,13 +44,7 @@ msa_rdirichlet <- function(n, alpha) {
 }
 
 dirichlet_shapes <- function(alpha) {
-  if (!is.numeric(alpha) || is.matrix(alpha)) {
-    stop("'alpha' must be a numeric vector", call. = FALSE)
-  }
-  if (length(alpha) < 2L || length(alpha) > 100L) {
-    stop(sprintf("'alpha' must hold 2 to 100 shape parameters, not %d",
-                 length(alpha)), call. = FALSE)
-  }
+  check_category_vector(alpha, "alpha", "shape parameters")
   if (!all(is.finite(alpha) & alpha > 0)) {
     stop("'alpha' must hold finite positive shape parameters", call. = FALSE)
   }

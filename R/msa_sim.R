@@ -77,13 +77,7 @@ simulation_design <- function(contrib, freq, pool_size, source_sizes) {
 }
 
 known_contributions <- function(contrib) {
-  if (!is.numeric(contrib) || is.matrix(contrib)) {
-    stop("'contrib' must be a numeric vector", call. = FALSE)
-  }
-  if (length(contrib) < 2L || length(contrib) > 100L) {
-    stop(sprintf("'contrib' must hold 2 to 100 contributions, not %d",
-                 length(contrib)), call. = FALSE)
-  }
+  check_category_vector(contrib, "contrib", "contributions")
   check_proportions(contrib, "'contrib'")
   checked_names(names(contrib), "source")
   stats::setNames(as.double(contrib), names(contrib))
