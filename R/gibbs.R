@@ -55,10 +55,10 @@
 #' @seealso \code{\link{msa_example}} for an example data set.
 #' @examples
 #' set.seed(1)
-#' fit <- gibbs_msa(msa_example$pool, msa_example$rookeries,
+#' fit <- gibbs_msa(msa_example$pool, msa_example$sources,
 #'                  total = 2000, burnin = 500)
 #' summary(fit)
-#' more <- gibbs_msa(msa_example$pool, msa_example$rookeries,
+#' more <- gibbs_msa(msa_example$pool, msa_example$sources,
 #'                   total = 1000, burnin = 0, continue_from = fit)
 #' @export
 gibbs_msa <- function(pool, rookeries, total = 11000, burnin = 1000,

@@ -70,7 +70,7 @@
 #'   \code{\link[=update.msa_bayes]{update}},
 #'   \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
 #'                  progress = FALSE)
 #' summary(fit)
@@ -133,7 +133,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 #' @param ... Not used.
 #' @return The fit with the longer chains, of class \code{msa_bayes}.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 2,
 #'                  progress = FALSE)
 #' longer <- update(fit, draws = 100, progress = FALSE)

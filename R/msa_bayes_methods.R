@@ -23,7 +23,7 @@
 #'   \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
 #'   attribute \code{level} holds the level.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
 #'                  progress = FALSE)
 #' summary(fit, level = 0.9)
@@ -110,7 +110,7 @@ print.msa_bayes <- function(x, ...) {
 #' @param ... Further graphical parameters for \code{graphics::plot}.
 #' @return \code{x}, invisibly.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
 #'                  progress = FALSE)
 #' plot(fit, truth = msa_example$contributions)
@@ -144,7 +144,7 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 #' @param ... Not used.
 #' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
 #'                  progress = FALSE)
 #' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)

@@ -40,7 +40,7 @@
 #' @seealso \code{\link[=confint.msa_boot]{confint}} and
 #'   \code{\link[=summary.msa_boot]{summary}}.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
 #' confint(boot)
 #' @export

@@ -18,7 +18,7 @@
 #'   \code{summary.msa_boot} with \code{source}, \code{estimate},
 #'   \code{boot_mean}, \code{boot_se}, \code{lower} and \code{upper}.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
 #' summary(boot, level = 0.9)
 #' confint(boot, "north")

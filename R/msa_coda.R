@@ -19,7 +19,7 @@
 #'   turn its index file and its output file.
 #' @seealso \code{\link{write_coda}} for a single matrix of draws.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, chains = 2, burnin = 100, draws = 200, seed = 1,
 #'                  progress = FALSE)
 #' files <- msa_write_coda(fit, file.path(tempdir(), "fit"))

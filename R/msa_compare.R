@@ -24,7 +24,7 @@
 #'   estimates and intervals source by source, and returns \code{x}
 #'   invisibly.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' bayes <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
 #'                    progress = FALSE)
 #' comparison <- msa_compare(Bayes = bayes, ML = msa_ml(data),

@@ -55,11 +55,11 @@
 #'   choice made.
 #' @seealso \code{\link{msa_read}} to read the counts from a CSV file.
 #' @examples
-#' d <- msa_data(msa_example$pool, msa_example$rookeries)
+#' d <- msa_data(msa_example$pool, msa_example$sources)
 #' d
 #' summary(d)
 #' # The same counts as one table
-#' tab <- cbind(msa_example$rookeries, pool = msa_example$pool)
+#' tab <- cbind(msa_example$sources, pool = msa_example$pool)
 #' msa_data(tab)
 #' @export
 msa_data <- function(pool, sources = NULL, pool_column = "pool",

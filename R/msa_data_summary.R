@@ -21,7 +21,7 @@ print.msa_data <- function(x, ...) {
 #'   sample and the number of haplotypes seen in it; and \code{dropped} and
 #'   \code{pool_only} as in the data.
 #' @examples
-#' summary(msa_data(msa_example$pool, msa_example$rookeries))
+#' summary(msa_data(msa_example$pool, msa_example$sources))
 #' @export
 summary.msa_data <- function(object, ...) {
   sources <- data.frame(source = colnames(object$sources),

@@ -12,7 +12,7 @@
 #'   one column per source, each row summing to 1; its dimnames are named
 #'   \code{haplotype} and \code{source}.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
 #'                  progress = FALSE)
 #' round(msa_assign(fit), 2)
@@ -56,7 +56,7 @@ msa_assign <- function(fit) {
 #'   standard deviation, median and credible interval of each group's
 #'   contribution; and \code{level}.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
 #'                  progress = FALSE)
 #' msa_groups(fit, list(northern = c("north", "east"),

@@ -16,7 +16,7 @@
 #'   \code{source} (character), \code{estimate}, \code{lower} and
 #'   \code{upper}; the attribute \code{level} holds the level.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
 #'                  progress = FALSE)
 #' msa_estimates(fit, level = 0.9)

@@ -82,7 +82,7 @@
 #'   \code{\link{msa_boot}} for bootstrap intervals, \code{\link{msa_bayes}}
 #'   for the Bayesian fit.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_ml(data)
 #' fit
 #' coef(fit)

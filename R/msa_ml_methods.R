@@ -20,7 +20,7 @@
 #'   \code{lower} and \code{upper}. \code{confint}: a matrix with one row per
 #'   source and the columns of the lower and upper ends.
 #' @examples
-#' data <- msa_data(msa_example$pool, msa_example$rookeries)
+#' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_ml(data)
 #' summary(fit)
 #' confint(fit, level = 0.9)

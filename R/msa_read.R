@@ -18,7 +18,7 @@
 #' @examples
 #' file <- tempfile(fileext = ".csv")
 #' tab <- data.frame(haplotype = names(msa_example$pool),
-#'                   msa_example$rookeries, pool = msa_example$pool)
+#'                   msa_example$sources, pool = msa_example$pool)
 #' write.csv(tab, file, row.names = FALSE)
 #' msa_read(file)
 #' unlink(file)

@@ -21,7 +21,7 @@ A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
 Chains of a Bayesian fit as coda objects
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
                  progress = FALSE)
 coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)

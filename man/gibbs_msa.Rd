@@ -88,10 +88,10 @@ interrupted; it stops between two sweeps, with the trace files closed.
 }
 \examples{
 set.seed(1)
-fit <- gibbs_msa(msa_example$pool, msa_example$rookeries,
+fit <- gibbs_msa(msa_example$pool, msa_example$sources,
                  total = 2000, burnin = 500)
 summary(fit)
-more <- gibbs_msa(msa_example$pool, msa_example$rookeries,
+more <- gibbs_msa(msa_example$pool, msa_example$sources,
                   total = 1000, burnin = 0, continue_from = fit)
 }
 \seealso{

@@ -23,7 +23,7 @@ with haplotype \eqn{h} comes from source \eqn{r} with probability
 probability over all draws of all chains.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
                  progress = FALSE)
 round(msa_assign(fit), 2)

@@ -102,7 +102,7 @@ the one draw that picks the seed, so that \code{set.seed} before the call
 makes the fit repeatable.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
                  progress = FALSE)
 summary(fit)

@@ -67,7 +67,7 @@ kept in \code{dropped}. Replicates whose fit fails or does not converge
 are left out of the intervals, with a warning.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
 confint(boot)
 }

@@ -54,7 +54,7 @@ percentile intervals, in the form of \code{\link{msa_estimates}}.
 
 }}
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
 summary(boot, level = 0.9)
 confint(boot, "north")

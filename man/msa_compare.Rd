@@ -46,7 +46,7 @@ credible interval, maximum-likelihood estimate and Wald interval,
 maximum-likelihood estimate and percentile interval.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 bayes <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
                    progress = FALSE)
 comparison <- msa_compare(Bayes = bayes, ML = msa_ml(data),

@@ -76,11 +76,11 @@ they keep being drawn back to it, so the estimated contributions lean on
 a haplotype no source sample has shown and the chains mix slowly.
 }
 \examples{
-d <- msa_data(msa_example$pool, msa_example$rookeries)
+d <- msa_data(msa_example$pool, msa_example$sources)
 d
 summary(d)
 # The same counts as one table
-tab <- cbind(msa_example$rookeries, pool = msa_example$pool)
+tab <- cbind(msa_example$sources, pool = msa_example$pool)
 msa_data(tab)
 }
 \seealso{

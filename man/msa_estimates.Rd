@@ -33,7 +33,7 @@ posterior mean and the interval the central (equal-tailed) credible
 interval, both over the draws of all chains.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
                  progress = FALSE)
 msa_estimates(fit, level = 0.9)

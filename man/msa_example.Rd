@@ -28,8 +28,8 @@ from known contributions, for trying out \code{\link{msa_data}} and
 artificial: no real population was sampled.
 }
 \examples{
-msa_example$rookeries
+msa_example$sources
 # Checked counts, ready for the analysis functions
-msa_data(msa_example$pool, msa_example$rookeries)
+msa_data(msa_example$pool, msa_example$sources)
 }
 \keyword{datasets}

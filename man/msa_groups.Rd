@@ -29,7 +29,7 @@ Adds up the contributions of the sources in each group, draw by draw,
 and summarises the posterior of the group sums.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
                  progress = FALSE)
 msa_groups(fit, list(northern = c("north", "east"),

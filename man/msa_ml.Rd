@@ -101,7 +101,7 @@ Hessian is not positive definite, all standard errors are \code{NA}, with
 a warning.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_ml(data)
 fit
 coef(fit)

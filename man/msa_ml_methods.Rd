@@ -68,7 +68,7 @@ of \code{\link{msa_estimates}}, for comparisons and simulation studies.
 
 }}
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_ml(data)
 summary(fit)
 confint(fit, level = 0.9)

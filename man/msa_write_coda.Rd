@@ -31,7 +31,7 @@ a chain 1, 2, ..., one per recorded draw, whatever the burn-in and
 thinning of the run; values have six decimals.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, chains = 2, burnin = 100, draws = 200, seed = 1,
                  progress = FALSE)
 files <- msa_write_coda(fit, file.path(tempdir(), "fit"))

@@ -34,7 +34,7 @@ Draws, for every source, the posterior mean of its contribution and its
 central credible interval, in base graphics.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
                  progress = FALSE)
 plot(fit, truth = msa_example$contributions)

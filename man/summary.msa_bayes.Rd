@@ -44,7 +44,7 @@ with \code{\link[=update.msa_bayes]{update}}. The effective sample size
 is that of \code{coda::effectiveSize}, summed over the chains.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
                  progress = FALSE)
 summary(fit, level = 0.9)

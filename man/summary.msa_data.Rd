@@ -23,5 +23,5 @@ An object of class \code{summary.msa_data}: a list with
 Summary of mixed stock data
 }
 \examples{
-summary(msa_data(msa_example$pool, msa_example$rookeries))
+summary(msa_data(msa_example$pool, msa_example$sources))
 }

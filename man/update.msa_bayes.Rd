@@ -27,7 +27,7 @@ made with \code{draws = n + m} and the same seed. No trace files are
 written.
 }
 \examples{
-data <- msa_data(msa_example$pool, msa_example$rookeries)
+data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 2,
                  progress = FALSE)
 longer <- update(fit, draws = 100, progress = FALSE)

@@ -7,7 +7,7 @@ as_msa_data <- function(pool, sources) {
 }
 
 example_data <- function() {
-  sources <- msa_example$rookeries
+  sources <- msa_example$sources
   names(dimnames(sources)) <- c("haplotype", "source")
   as_msa_data(msa_example$pool, sources)
 }

@@ -1,6 +1,6 @@
 # Comparisons put every fit's own estimates side by side.
 
-compare_data <- function() msa_data(msa_example$pool, msa_example$rookeries)
+compare_data <- function() msa_data(msa_example$pool, msa_example$sources)
 
 test_that("a comparison holds each fit's estimates, source by source", {
   data <- compare_data()

@@ -1,0 +1,163 @@
+# Argument checks of the exported functions: one checker per concept, each
+# with one message. A checker returns the value in the form the rest of the
+# package uses, or raises an error of kind "argument" (see conditions.R)
+# that names the argument. Checks the compiled code makes itself are not
+# repeated here unless R can say better what is wrong.
+
+# Whole numbers a 32-bit int can hold, elementwise; NA is not one.
+is_whole <- function(x) {
+  !is.na(x) & is.finite(x) & x == trunc(x) & abs(x) <= .Machine$integer.max
+}
+
+# " at least 0", " from 1 to 100", or "" for no bound.
+range_text <- function(min, max) {
+  shown <- function(v) format(v, scientific = FALSE, trim = TRUE)
+  if (is.finite(min) && is.finite(max)) {
+    sprintf(" from %s to %s", shown(min), shown(max))
+  } else if (is.finite(min)) {
+    sprintf(" at least %s", shown(min))
+  } else if (is.finite(max)) {
+    sprintf(" at most %s", shown(max))
+  } else {
+    ""
+  }
+}
+
+# A single whole number in [min, max], as an integer.
+check_whole <- function(x, arg, min = -Inf, max = Inf) {
+  ok <- is.numeric(x) && length(x) == 1L && is_whole(x) && x >= min &&
+    x <= max
+  if (!ok) {
+    abort_argument(sprintf("'%s' must be a single whole number%s", arg,
+                           range_text(min, max)), arg)
+  }
+  as.integer(x)
+}
+
+# A single finite number in [min, max], or above `above` when it is given,
+# as a double.
+check_number <- function(x, arg, min = -Inf, max = Inf, above = NULL) {
+  ok <- is.numeric(x) && length(x) == 1L && is.finite(x) && x >= min &&
+    x <= max && (is.null(above) || x > above)
+  if (!ok) {
+    bound <- if (is.null(above)) range_text(min, max) else {
+      sprintf(" greater than %s", format(above, trim = TRUE))
+    }
+    abort_argument(sprintf("'%s' must be a single number%s", arg, bound), arg)
+  }
+  as.double(x)
+}
+
+# The probability of an interval, strictly between 0 and 1.
+check_level <- function(level, arg = "level") {
+  ok <- is.numeric(level) && length(level) == 1L && is.finite(level) &&
+    level > 0 && level < 1
+  if (!ok) {
+    abort_argument(sprintf("'%s' must be a number between 0 and 1", arg), arg)
+  }
+  as.double(level)
+}
+
+check_flag <- function(x, arg) {
+  if (!is.logical(x) || length(x) != 1L || is.na(x)) {
+    abort_argument(sprintf("'%s' must be TRUE or FALSE", arg), arg)
+  }
+  x
+}
+
+# NULL, or a whole number that seeds a random stream.
+check_seed <- function(seed, arg = "seed") {
+  if (is.null(seed)) return(NULL)
+  if (!is.numeric(seed) || length(seed) != 1L || !is_whole(seed)) {
+    abort_argument(sprintf("'%s' must be NULL or a single whole number", arg),
+                   arg)
+  }
+  as.integer(seed)
+}
+
+# The number of processes to run on.
+check_cores <- function(cores, arg = "cores") {
+  check_whole(cores, arg, min = 1)
+}
+
+# Counts: whole numbers from 0 that an int holds, none missing, as
+# integers; names and dimensions are kept.
+check_counts <- function(x, arg) {
+  ok <- (is.numeric(x) || (is.logical(x) && length(x) == 0L)) &&
+    !is.data.frame(x) && all(is_whole(x)) && all(x >= 0)
+  if (!ok) {
+    abort_argument(sprintf(paste("'%s' must hold counts: whole numbers from 0",
+                                 "to %d, none missing"), arg,
+                           .Machine$integer.max), arg)
+  }
+  storage.mode(x) <- "integer"
+  x
+}
+
+# A numeric vector (logical NA counts as numeric), as doubles; with
+# `length`, of exactly that length.
+check_numeric <- function(x, arg, length = NULL) {
+  if (!(is.numeric(x) || is.logical(x)) || is.object(x) || is.list(x)) {
+    abort_argument(sprintf("'%s' must be a numeric vector", arg), arg)
+  }
+  if (!is.null(length) && base::length(x) != length) {
+    abort_argument(sprintf("'%s' must have length %.0f, not %.0f", arg,
+                           length, base::length(x)), arg)
+  }
+  storage.mode(x) <- "double"
+  x
+}
+
+# A single string, neither missing nor empty.
+check_string <- function(x, arg) {
+  if (!is.character(x) || length(x) != 1L || is.na(x) || !nzchar(x)) {
+    abort_argument(sprintf("'%s' must be a single non-empty string", arg), arg)
+  }
+  x
+}
+
+# One of `choices`; the whole vector of choices (a function's default)
+# gives the first. Unique abbreviations are accepted, as by match.arg().
+check_choice <- function(x, choices, arg) {
+  if (identical(x, choices)) return(choices[1L])
+  if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    hit <- pmatch(x, choices)
+    if (!is.na(hit)) return(choices[hit])
+  }
+  abort_argument(sprintf("'%s' must be one of %s", arg,
+                         paste0("\"", choices, "\"", collapse = ", ")), arg)
+}
+
+# The prefix of files to write, as the C library will open it: "~"
+# expanded, in the native encoding. Its directory must exist; with
+# `max_bytes`, the name may be at most that long.
+check_file_prefix <- function(prefix, arg, max_bytes = NULL) {
+  prefix <- enc2native(path.expand(check_string(prefix, arg)))
+  directory <- dirname(prefix)
+  if (!dir.exists(directory)) {
+    abort_argument(sprintf("the directory of '%s' does not exist: %s", arg,
+                           directory), arg)
+  }
+  check_name_bytes(prefix, arg, max_bytes)
+  prefix
+}
+
+# File names (or prefixes) made from an argument, at most max_bytes long.
+check_name_bytes <- function(names, arg, max_bytes) {
+  if (is.null(max_bytes)) return(invisible(names))
+  long <- nchar(names, type = "bytes") > max_bytes
+  if (any(long)) {
+    abort_argument(sprintf("'%s' is too long: the file name %s has %d bytes, at most %d are allowed",
+                           arg, names[long][1],
+                           nchar(names[long][1], type = "bytes"), max_bytes),
+                   arg)
+  }
+  invisible(names)
+}
+
+# The library's capacities: haplotypes and sources of the sampler,
+# categories of the Dirichlet deviate, bytes of a trace file prefix.
+library_capacity <- function(what) {
+  capacities <- .Call(C_capacities)
+  capacities[[what]]
+}
