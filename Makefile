@@ -13,7 +13,8 @@ BUILD := $(CURDIR)/.build
 export R_LIBS := $(LIB)
 
 .PHONY: all setup install driver main test test-r test-native test-sanitize \
-        fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags clean
+        fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
+        bench-boundary clean
 
 all: install
 
@@ -84,6 +85,10 @@ bench: setup
 bench-jags: install
 	@bash scripts/setup-bench.sh || echo "bench-jags: JAGS or rjags could not be installed"
 	$(RSCRIPT) bench/bench_jags.R
+
+# What the R interface costs on top of the sampler's .C entry.
+bench-boundary: install
+	$(RSCRIPT) bench/bench_boundary.R
 
 clean:
 	rm -rf $(BUILD) src/*.o src/*/*.o src/*.so

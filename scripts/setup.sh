@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing brelmora needs and the machine lacks.
 # The compilers and R come with the machine; CMake, GoogleTest, valgrind and
-# pandoc (which builds the vignette) come from Debian's packages, and the R
+# pandoc (which builds the vignette) and qpdf (which R CMD check --as-cran
+# uses on the vignette's files) come from Debian's packages, and the R
 # packages used by the tests, the documentation and the vignette from
 # Debian's r-cran-* packages, or from R's configured repository when those
 # are not to be had.
 set -euo pipefail
 
-system_packages=(cmake libgtest-dev valgrind pandoc)
+system_packages=(cmake libgtest-dev valgrind pandoc qpdf)
 r_packages=(testthat coda roxygen2 knitr rmarkdown)
 
 source "$(dirname "$0")/debian-packages.sh"

@@ -1,0 +1,93 @@
+# What the R interface costs on top of the sampler: msa_bayes() with one
+# chain, no burn-in, thinning 1 and every column recorded, against the
+# sampler's .C entry gibbswrap recording the same sweeps into its matrix of
+# draws, on the same data and the same start. The time of the sampler's
+# .Call entry alone is shown too. Each timing is the median of BENCH_REPS
+# runs (5 by default); the ratio msa_bayes / gibbswrap is the figure to
+# watch, with a target of at most 1.15.
+#
+# Run with `make bench-boundary` (after `make install`).
+
+suppressPackageStartupMessages(library(brelmora))
+reps <- as.integer(Sys.getenv("BENCH_REPS", "5"))
+target <- 1.15
+
+# Counts with every haplotype in every source sample, so that no haplotype
+# is dropped and the problem keeps its size.
+simulate_counts <- function(H, R, pool_size, source_size, seed) {
+  set.seed(seed)
+  dirichlet <- function(alpha) {
+    g <- stats::rgamma(length(alpha), alpha)
+    g / sum(g)
+  }
+  freq <- replicate(R, dirichlet(rep(1, H)))
+  sources <- apply(freq, 2, function(p) {
+    1L + stats::rmultinom(1, source_size - H, p)[, 1]
+  })
+  pool <- stats::rmultinom(1, pool_size, freq %*% dirichlet(rep(1, R)))[, 1]
+  dimnames(sources) <- list(sprintf("h%03d", seq_len(H)),
+                            sprintf("s%03d", seq_len(R)))
+  names(pool) <- rownames(sources)
+  msa_data(pool, sources, quiet = TRUE)
+}
+
+median_time <- function(run) {
+  times <- vapply(seq_len(reps), function(i) {
+    gc()
+    system.time(run())[["elapsed"]]
+  }, numeric(1))
+  stats::median(times)
+}
+
+# The .C entry as a caller of the sampler's own interface uses it: the
+# matrix of draws handed over and copied back by .C, chain 1's start (the
+# first source at 0.95) and the default priors.
+time_gibbswrap <- function(data, sweeps) {
+  H <- nrow(data$sources)
+  R <- ncol(data$sources)
+  outmat <- double(sweeps * R * (H + 1))
+  median_time(function() {
+    set.seed(1)
+    .C("gibbswrap", H, R, 1, 0L, as.integer(sweeps), data$pool,
+       data$sources, 1L, 1L, c(-1, double(R - 1)), outmat = outmat, 0L, "",
+       0L, 0L, 0L, double(R), double(H * R), PACKAGE = "brelmora")
+  })
+}
+
+time_call <- function(data, sweeps) {
+  H <- nrow(data$sources)
+  R <- ncol(data$sources)
+  median_time(function() {
+    set.seed(1)
+    .Call(brelmora:::C_gibbs_run, data$pool, data$sources, 1, 0L,
+          as.integer(sweeps), 1L, 1L, c(-1, double(R - 1)), NULL, NULL, NULL,
+          0L)
+  })
+}
+
+time_msa_bayes <- function(data, sweeps) {
+  median_time(function() {
+    msa_bayes(data, chains = 1, burnin = 0, draws = sweeps, thin = 1,
+              seed = 1, progress = FALSE)
+  })
+}
+
+cases <- list(
+  list(H = 20L, R = 10L, pool = 200L, source = 50L, sweeps = 20000L),
+  list(H = 100L, R = 100L, pool = 1000L, source = 200L, sweeps = 1000L))
+
+rows <- lapply(cases, function(case) {
+  data <- simulate_counts(case$H, case$R, case$pool, case$source, 20261221)
+  c_time <- time_gibbswrap(data, case$sweeps)
+  call_time <- time_call(data, case$sweeps)
+  bayes_time <- time_msa_bayes(data, case$sweeps)
+  data.frame(H = case$H, R = case$R, pool = case$pool, sweeps = case$sweeps,
+             gibbswrap_s = c_time, call_s = call_time,
+             msa_bayes_s = bayes_time, ratio = bayes_time / c_time)
+})
+table <- do.call(rbind, rows)
+cat(sprintf("R interface against the sampler's .C entry (median of %d runs)\n",
+            reps))
+print(format(table, digits = 3), row.names = FALSE)
+cat(sprintf("target: msa_bayes / gibbswrap at most %.2f; %s\n", target,
+            if (all(table$ratio <= target)) "met" else "NOT met"))
