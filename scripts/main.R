@@ -34,10 +34,10 @@ cat("\nMaximum likelihood, sources' frequencies estimated too:\n")
 ml <- msa_ml(data)
 print(summary(ml))
 cat("\nMaximum likelihood, sources' frequencies held at their sample frequencies:\n")
-conditional <- msa_ml(data, method = "conditional")
+conditional <- msa_ml(data, model = "conditional")
 print(summary(conditional))
 
-cat("\nBootstrap of the unconditional fit, 500 replicates:\n")
+cat("\nBootstrap of the full fit, 500 replicates:\n")
 boot <- msa_boot(data, nboot = 500, seed = 2026, cores = cores)
 print(summary(boot))
 
