@@ -59,7 +59,8 @@ const R_CallMethodDef call_entries[] = {
 
 }  // namespace
 
-extern "C" void R_init_brelmora(DllInfo *dll) {
+// The one symbol R looks up by name.
+extern "C" BRELMORA_EXPORT void R_init_brelmora(DllInfo *dll) {
   R_registerRoutines(dll, c_entries, call_entries, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   C_CALLABLE(gibbs);
