@@ -45,6 +45,9 @@ extern "C" SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha) {
     check_dirichlet_shapes(shapes, K);
     Protected result(allocate_matrix(REALSXP, K, draws, "n"));
     double *out = REAL(result.get());
+    // Draws of no category only fetch and save the generator's state: one
+    // leaves it as n of them would.
+    if (K == 0 && draws > 1) draws = 1;
     draw_columns(draws, [&](int j) {
       draw_checked_dirichlet(shapes, K, out + static_cast<std::ptrdiff_t>(j) * K);
     });

@@ -54,7 +54,8 @@ void draw_checked_dirichlet(const double *alpha, int ncat, double *out) {
 
 void draw_dirichlet(const float *alpha, int ncat, float *out) {
   check_category_count(ncat);
-  CategoryBuffer shapes;
+  // Filled whole: the compiler cannot tell that ncat bounds every read.
+  CategoryBuffer shapes{};
   CategoryBuffer shares;
   for (int i = 0; i < ncat; ++i) shapes[i] = alpha[i];
   draw_dirichlet(shapes.data(), ncat, shares.data());

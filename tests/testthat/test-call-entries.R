@@ -465,3 +465,32 @@ test_that("the capacities are the limits the entries keep", {
   expect_error(call_entry("dirichlet_draws", 1L, rep(1, caps[["categories"]] + 1)),
                class = "brelmora_error_argument")
 })
+
+test_that("the package library exports the public functions it holds and R_init_brelmora", {
+  nm <- Sys.which("nm")
+  skip_if(!nzchar(nm), "no nm")
+  library_path <- getLoadedDLLs()[["brelmora"]][["path"]]
+  symbols <- system2(nm, c("-D", "--defined-only", shQuote(library_path)),
+                     stdout = TRUE)
+  exported <- sub("^.* ", "", symbols)
+  header <- readLines(system.file("include", "brelmora.h", package = "brelmora"))
+  declared <- sub(".*?\\b(\\w+)\\(.*", "\\1",
+                  header[which(header == "BRELMORA_EXPORT") + 1], perl = TRUE)
+  expect_setequal(setdiff(exported, "R_init_brelmora"),
+                  setdiff(declared, c("BUGSout", "tryfile", "irint", "aint", "log2",
+                                      "skipcomm", "gettok", "scalloc", "salloc",
+                                      "WarnError", "FatalError")))
+  expect_true("R_init_brelmora" %in% exported)
+  routines <- getDLLRegisteredRoutines("brelmora")
+  expect_setequal(names(routines$.C),
+                  c("gibbswrap", "rdirichwrap", "rmnom", "p_to_q2", "q_to_p2",
+                    "rem", "dcmat", "loglik2wrap", "loglik3wrap", "BUGSoutwrap"))
+  expect_true(all(names(routines$.C) %in% exported))
+  expect_setequal(names(routines$.Call),
+                  c("capacities", "gibbs_run", "dirichlet_draws", "multinomial_draws",
+                    "prop_to_coord", "coord_to_prop", "remainders", "stick_jacobian",
+                    "nll_packed", "nll_plain", "write_coda"))
+  # The .Call entries are found through their registration only.
+  expect_false(any(grepl("^brelmora_", exported)))
+  expect_identical(routines$.C$gibbswrap$numParameters, 18L)
+})
