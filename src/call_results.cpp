@@ -28,11 +28,20 @@ SEXP note_failure(SEXP, void *request) {
   return R_NilValue;
 }
 
+// Results from this many values on are sized by the caller's arguments and
+// may not fit in memory. Catching R's error costs a call into R's tryCatch,
+// some 20 us; below this size a failure means that R itself has run out of
+// memory, and R's own error stands.
+constexpr long long kLargeResult = 1 << 20;
+
 // R's error for memory it cannot give is caught here, in R, so that it
 // becomes a classed error; an interrupt still travels as R's jump.
 void allocate_catching_errors(void *request) {
   auto *a = static_cast<Allocation *>(request);
-  a->result = R_tryCatchError(allocate, a, note_failure, a);
+  if (a->length < kLargeResult)
+    a->result = allocate(a);
+  else
+    a->result = R_tryCatchError(allocate, a, note_failure, a);
 }
 
 void make_string_guarded(void *request) {

@@ -494,3 +494,17 @@ test_that("the package library exports the public functions it holds and R_init_
   expect_false(any(grepl("^brelmora_", exported)))
   expect_identical(routines$.C$gibbswrap$numParameters, 18L)
 })
+
+test_that("a result too large for memory is a classed error naming the size's argument", {
+  # 1e5 fractions ask for an 80 GB matrix; only where the system refuses
+  # such a request instead of promising it.
+  overcommit <- suppressWarnings(readLines("/proc/sys/vm/overcommit_memory", warn = FALSE))
+  memory <- suppressWarnings(readLines("/proc/meminfo", n = 1, warn = FALSE))
+  kb <- as.numeric(sub("\\D*(\\d+).*", "\\1", memory))
+  skip_if(length(overcommit) != 1 || overcommit == "1" || !isTRUE(kb < 40e6),
+          "the system may promise the memory")
+  err <- tryCatch(call_entry("stick_jacobian", double(1e5), 0L), error = function(e) e)
+  expect_s3_class(err, "brelmora_error_argument")
+  expect_identical(err$argument, "x")
+  expect_match(conditionMessage(err), "cannot be allocated")
+})
