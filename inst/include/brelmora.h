@@ -50,7 +50,8 @@ extern "C" {
  * to_files not positive) is released before the function returns. R's
  * generator state is held open for the run and saved once at its end, also
  * when a deviate's R error or a user interrupt (looked for between sweeps)
- * ends it; the trace files are then closed with their complete lines. */
+ * ends it; the trace files are then closed with their complete lines. A
+ * deviate's error reaches R as an error of class brelmora_error_sampler. */
 BRELMORA_EXPORT
 int gibbs(int H, int R, float priorscale, int burnin, int total,
           const int *poolsamp, const int *rooksamp, int startfval, int thin,
@@ -70,6 +71,12 @@ int gibbswrap(const int *H, const int *R, const double *priorscale,
               const double *rookfreqval0);
 
 /* ---- Random deviates -------------------------------------------------- */
+
+/* Errors of the functions below reach R as conditions of class
+ * c("brelmora_error_<kind>", "brelmora_error", "error", "condition"), with
+ * the fields message, call (NULL) and argument (the argument at fault, or
+ * NULL); the kind is argument, or file for a file that cannot be opened or
+ * written. */
 
 /* One Dirichlet deviate of ncat (at most 100) categories. */
 BRELMORA_EXPORT

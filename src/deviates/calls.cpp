@@ -1,5 +1,7 @@
 // The deviates' entries for R's .Call: n draws at once, one per column of
 // the result, the same numbers as n calls of the .C entries.
+#include <cstddef>
+
 #include "call_arguments.h"
 #include "call_entries.h"
 #include "call_results.h"

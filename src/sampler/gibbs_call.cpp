@@ -3,8 +3,6 @@
 // deviate's error ended the run), the messages that gibbswrap prints, a
 // matrix with a row for every recorded sweep, written in place, and the
 // state after the last sweep.
-#include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 
