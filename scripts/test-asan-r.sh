@@ -28,14 +28,20 @@ CXX17FLAGS = -g -O1 $sanitize
 LDFLAGS += $sanitize
 MAKEVARS
 
+# The package is built from a copy of its sources in the build folder, so
+# that no instrumented object lands in the source tree (and none of the
+# ordinary build's objects in the copy).
+copy="$out/brelmora"
+rm -rf "$copy" && mkdir -p "$copy"
+(cd "$root" && tar --exclude=./.git --exclude=./.Rlib --exclude=./.build \
+   --exclude='*.o' --exclude='*.so' -cf - .) | (cd "$copy" && tar -xf -)
+
 # R itself is not built with the sanitizer: its own allocations are not
 # leak-checked, and loading the package must wait until the runtime is
 # preloaded, below.
 R_MAKEVARS_USER="$out/Makevars" R CMD INSTALL --preclean --no-multiarch \
-  --no-test-load -l "$lib" "$root" >"$out/install.log" 2>&1 ||
+  --no-test-load -l "$lib" "$copy" >"$out/install.log" 2>&1 ||
   { cat "$out/install.log"; exit 1; }
-# Clean up the objects, so that the ordinary install does not pick them up.
-(cd "$root/src" && rm -f ./*.o ./*/*.o ./*.so)
 
 export LD_PRELOAD="$libasan"
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86"

@@ -1,9 +1,11 @@
-# Random calls of every .C entry of the package library. Run as
+# Random calls of every .C and .Call entry of the package library. Run as
 #   Rscript tests/fuzz/fuzz_entries.R <calls per entry> <seed> <report file>
 # in a directory of its own (the sampler's trace files land there). Every
 # call must end normally or with an ordinary R error; a crash or a sanitizer
 # report ends this process, which the calling script (scripts/fuzz.sh)
-# detects. Before each call its entry, number and sizes are appended to
+# detects. A .Call entry that refuses a call must do so with a classed
+# error (class brelmora_error); any other error of a .Call entry is a
+# finding. Before each call its entry, number and sizes are appended to
 # fuzz-calls.log, so the last line names the call that crashed; the same
 # seed and budget repeat the same calls.
 
@@ -281,6 +283,151 @@ if (is.loaded("BUGSoutwrap", PACKAGE = "brelmora")) {
   entries$BUGSoutwrap <- gen_BUGSoutwrap
 }
 
+# ---- the .Call entries ------------------------------------------------------
+# Each generator returns list(args = <the .Call arguments>, note = ...). Most
+# calls are well formed; in the others one argument is replaced by a value
+# of the wrong type or length, NA, or a size too large for memory.
+
+hostile_values <- list(NULL, NA, NA_integer_, NA_real_, NA_character_, "a",
+                       TRUE, 1.5, 1L, -1L, 0L, int_max, -int_max, integer(0),
+                       double(0), c(1L, 2L), c(1, 2), list(1), sum, 1i,
+                       as.raw(1), matrix(1L, 2, 2), seq_len(3),
+                       as.character(1:2), c(NaN, Inf, -Inf))
+# huge_ok = FALSE for entries whose work or result grows with a scalar:
+# there a size of int_max asks for a run of hours or a result of some
+# gigabytes, which may well fit in memory. The calls that ask for more
+# memory than there is are made on purpose, and left alone.
+hostile <- function(args, huge_ok = TRUE) {
+  if (chance(0.5)) return(args)
+  values <- if (huge_ok) hostile_values else Filter(function(v) !identical(v, int_max), hostile_values)
+  args[sample.int(length(args), 1L)] <- list(pick(values))
+  args
+}
+note_of <- function(args) {
+  paste(vapply(names(args), function(a) {
+    x <- args[[a]]
+    sprintf("%s=%s[%.0f]", a, class(x)[1], as.double(length(x)))
+  }, ""), collapse = " ")
+}
+call_case <- function(args, huge_ok = TRUE, spoil = TRUE) {
+  if (spoil) args <- hostile(args, huge_ok)
+  list(args = unname(args), note = note_of(args))
+}
+maybe_prefix <- function() {
+  if (chance(0.6)) return(NULL)
+  pick(list(paste0("calltrace", sample.int(1e6, 1L)), "",
+            strrep("q", pick(c(99L, 100L, 101L, 300L))),
+            file.path("no-such-dir", "t")))
+}
+
+gen_call_gibbs_run <- function() {
+  H <- if (chance(0.05)) 101L else small_size(8L)
+  R <- if (chance(0.05)) 101L else small_size(6L)
+  burnin <- if (chance(0.8)) sample.int(10L, 1L) - 1L else pick(c(-5L, -int_max))
+  thin <- if (chance(0.8)) pick(c(1L, 2L, 3L)) else pick(c(0L, -1L, int_max))
+  total <- as.integer(min(int_max, max(0, burnin) + sample.int(40L, 1L)))
+  if (chance(0.05)) total <- pick(c(0L, -1L))
+  if (H * R > 200) total <- min(total, 20L)
+  # A matrix of 2^31 rows of 8 values, more than any memory here: refused,
+  # classed.
+  huge <- chance(0.03)
+  if (huge) {
+    H <- 3L; R <- 2L; burnin <- 0L; thin <- 1L; total <- int_max
+  }
+  continued <- chance(0.3)
+  args <- list(pool = counts(H), sources = counts(H * R),
+               prior_scale = pick(c(1, 0, 0.5, 1e30, NaN, -1)), burnin = burnin,
+               total = total, thin = thin,
+               start = pick(c(-1L, 0L, 1L, 2L, 3L, 101L, -int_max)),
+               dprior = if (chance(0.5)) c(-1, double(max(0, R - 1)))[seq_len(R)] else abs(doubles(R)),
+               fval0 = if (continued) proportions(R) else NULL,
+               rookfreqval0 = if (continued) doubles(H * R) else NULL,
+               trace_prefix = maybe_prefix(), print_every = pick(c(0L, 0L, 7L)))
+  call_case(args, huge_ok = FALSE, spoil = !huge)
+}
+
+gen_call_dirichlet_draws <- function() {
+  K <- if (chance(0.1)) 101L else small_size(100L)
+  n <- pick(c(0L, 1L, 3L, 10L))
+  # 100 x 2^31 doubles: more than any memory here.
+  huge <- chance(0.03)
+  if (huge) { n <- int_max; K <- 100L }
+  call_case(list(n = n, alpha = if (chance(0.5)) abs(doubles(K)) else doubles(K)),
+            huge_ok = FALSE, spoil = !huge)
+}
+
+gen_call_multinomial_draws <- function() {
+  K <- if (chance(0.05)) 1000L else small_size(20L)
+  n <- pick(c(0L, 1L, 3L, 10L))
+  huge <- chance(0.03)
+  if (huge) { n <- int_max; K <- 1000L }
+  p <- if (chance(0.6) || huge) proportions(K) / 2 else doubles(K)
+  call_case(list(n = n, size = if (chance(0.7)) pick(c(0L, 1L, 10L, 1000L)) else pick(special_ints),
+                 prob = p), huge_ok = FALSE, spoil = !huge)
+}
+
+gen_call_vector <- function(with_switch = FALSE) {
+  n <- any_size()
+  if (len(n) > max_elements) n <- as.integer(pick(c(max_elements, 101, 1)))
+  v <- if (chance(0.5)) proportions(len(n)) else doubles(len(n))
+  args <- list(v = v)
+  if (with_switch) args$switch <- flag()
+  call_case(args)
+}
+gen_call_prop_to_coord <- function() gen_call_vector()
+gen_call_remainders <- function() gen_call_vector()
+gen_call_coord_to_prop <- function() gen_call_vector(with_switch = TRUE)
+
+gen_call_stick_jacobian <- function() {
+  n <- pick(c(0L, 1L, 2L, 5L, 50L, 300L))
+  # (n + 1) x n doubles for n = 1e5: 80 GB.
+  if (chance(0.03)) n <- 100000L
+  debug <- if (n <= 5 && chance(0.2)) 1L else pick(c(0L, 2L, NA_integer_))
+  call_case(list(x = if (chance(0.5)) runif(n) else doubles(n), debug = debug),
+            spoil = n < 100000L)
+}
+
+gen_call_nll <- function(packed) {
+  s <- likelihood_sizes()
+  transf <- if (packed) flag() else 0L
+  debug <- if (s$nR * s$nH <= 6 && chance(0.1)) 1L else pick(c(0L, 2L, NA_integer_))
+  par <- likelihood_par(s$nR, s$nH, packed = !is.na(transf) && transf == 1L)
+  args <- list(par = par, R = s$R, H = s$H, pool = counts(s$nH),
+               sources = counts(s$nH * s$nR))
+  if (packed) args <- c(args, list(contin = flag(), transf = transf, full = flag(),
+                                   poolonly = flag()))
+  call_case(c(args, list(debug = debug)))
+}
+gen_call_nll_packed <- function() gen_call_nll(TRUE)
+gen_call_nll_plain <- function() gen_call_nll(FALSE)
+
+gen_call_write_coda <- function() {
+  H <- small_size(5L); R <- small_size(5L); niter <- small_size(50L)
+  needed <- niter * (H + 1) * R
+  n <- if (chance(0.2) && needed > 0) needed - 1 else needed
+  # A size of int_max with rows to write asks for more values than the
+  # matrix holds (with no rows it would ask for 2^31 index lines: a valid,
+  # long write).
+  if (chance(0.1)) { H <- pick(c(int_max, -1L, NA_integer_)); niter <- max(1L, niter); n <- 10 }
+  call_case(list(mat = doubles(n), H = H, R = R, niter = niter,
+                 base = pick(list(paste0("callcoda", sample.int(1e6, 1L)), "",
+                                  file.path("no-such-dir", "c")))))
+}
+
+call_entries <- list(
+  capacities = function() list(args = list(), note = ""),
+  gibbs_run = gen_call_gibbs_run,
+  dirichlet_draws = gen_call_dirichlet_draws,
+  multinomial_draws = gen_call_multinomial_draws,
+  prop_to_coord = gen_call_prop_to_coord,
+  coord_to_prop = gen_call_coord_to_prop,
+  remainders = gen_call_remainders,
+  stick_jacobian = gen_call_stick_jacobian,
+  nll_packed = gen_call_nll_packed,
+  nll_plain = gen_call_nll_plain,
+  write_coda = gen_call_write_coda
+)
+
 # ---- running the calls -----------------------------------------------------
 
 # R's .C surrounds every vector with guard bytes and names an argument whose
@@ -296,16 +443,25 @@ log_call <- function(name, i, note) {
 
 run_call <- function(name, call) {
   long_run <- isTRUE(call$long_run)
+  dot_call <- isTRUE(call$dot_call)
   sink(nullfile())
   on.exit(sink(), add = TRUE)
   setTimeLimit(elapsed = if (long_run) 1 else per_call_seconds, transient = TRUE)
   on.exit(setTimeLimit(), add = TRUE)
   outcome <- tryCatch({
-    do.call(.C, c(list(name), call$args,
-                  list(NAOK = !chance(0.05), PACKAGE = "brelmora")))
+    if (dot_call) {
+      routine <- get(paste0("C_", name), envir = asNamespace("brelmora"))
+      do.call(.Call, c(list(routine), call$args))
+    } else {
+      do.call(.C, c(list(name), call$args,
+                    list(NAOK = !chance(0.05), PACKAGE = "brelmora")))
+    }
     "ok"
   }, error = function(e) {
-    if (is_overrun(conditionMessage(e))) {
+    if (dot_call && !inherits(e, "brelmora_error") &&
+        !grepl("time limit", conditionMessage(e))) {
+      structure("finding", message = paste("unclassed error:", conditionMessage(e)))
+    } else if (is_overrun(conditionMessage(e))) {
       structure("finding", message = conditionMessage(e))
     } else if (grepl("time limit", conditionMessage(e)) && !long_run) {
       structure("finding", message = "did not end within the time limit")
@@ -323,16 +479,18 @@ findings <- character()
 # checks the calls reached.
 error_messages <- character()
 started <- proc.time()[["elapsed"]]
-for (name in names(entries)) {
+all_entries <- c(entries, stats::setNames(call_entries, paste0(".Call:", names(call_entries))))
+for (name in names(all_entries)) {
   tally <- c(ok = 0L, error = 0L, finding = 0L)
   for (i in seq_len(calls_per_entry)) {
-    call <- entries[[name]]()
+    call <- all_entries[[name]]()
+    if (startsWith(name, ".Call:")) call$dot_call <- TRUE
     log_call(name, i, call$note)
     # The sampler and the deviates draw from R's generator, and a run cut
     # short by the time limit draws a varying amount: the calls that follow
     # stay the same only if the fuzzer's own stream is put back.
     stream <- .Random.seed
-    outcome <- run_call(name, call)
+    outcome <- run_call(sub("^\\.Call:", "", name), call)
     assign(".Random.seed", stream, envir = globalenv())
     tally[[outcome]] <- tally[[outcome]] + 1L
     if (outcome == "error") {
@@ -351,7 +509,7 @@ close(call_log)
 
 lines <- c(sprintf("fuzz: seed %d, %d calls per entry, %.1f s", seed,
                    calls_per_entry, proc.time()[["elapsed"]] - started),
-           sprintf("  %-12s %6d calls: %6d returned, %6d R errors, %d findings",
+           sprintf("  %-24s %6d calls: %6d returned, %6d R errors, %d findings",
                    names(results), vapply(results, sum, 1L),
                    vapply(results, `[[`, 1L, "ok"),
                    vapply(results, `[[`, 1L, "error"),
