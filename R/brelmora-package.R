@@ -8,6 +8,6 @@
 #' class \code{brelmora_error}, and \code{brelmora_warning_convergence} and
 #' \code{_data} for warnings.
 #'
-#' @useDynLib brelmora
+#' @useDynLib brelmora, .registration = TRUE, .fixes = "C_"
 #' @keywords internal
 "_PACKAGE"
