@@ -60,7 +60,7 @@ test_that("SIGINT to an R process running the sampler interrupts the run, not R"
     "before <- .Random.seed",
     "writeLines(as.character(Sys.getpid()), file.path(dir, 'pid'))",
     "pool <- c(4, 3, 2); rook <- matrix(c(6, 2, 1, 1, 3, 5), 3, 2)",
-    "outcome <- tryCatch(msa_gibbs(pool, rook, total = 5e8, burnin = 0,",
+    "outcome <- tryCatch(msa_gibbs(pool, rook, total = 4e6, burnin = 0,",
     "                              trace_prefix = file.path(dir, 'trace')),",
     "                    interrupt = function(cond) 'interrupted')",
     "after <- .Random.seed",

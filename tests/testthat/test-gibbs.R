@@ -235,7 +235,7 @@ test_that("an R error at a sweep boundary closes the files with complete lines",
   set.seed(9)
   seed_before <- .Random.seed
   setTimeLimit(elapsed = 0.3, transient = TRUE)
-  expect_error(msa_gibbs(pool, rook, total = 5e7, burnin = 0, trace_prefix = prefix),
+  expect_error(msa_gibbs(pool, rook, total = 2e6, burnin = 0, trace_prefix = prefix),
                "elapsed time limit")
   setTimeLimit()
   state_after <- .Random.seed
@@ -272,10 +272,11 @@ test_that("a user interrupt stops a run between sweeps and R carries on", {
   set.seed(21)
   seed_before <- .Random.seed
   # SIGINT, as Ctrl-C sends it, half a second into a run that would take
-  # minutes; the time limit only guards against a signal that never comes.
+  # seconds (its draws are held in memory, so it is not made longer); the
+  # time limit only guards against a signal that never comes.
   system(sprintf("(sleep 0.5; kill -INT %d)", Sys.getpid()), wait = FALSE)
   setTimeLimit(elapsed = 60, transient = TRUE)
-  outcome <- tryCatch(msa_gibbs(pool, rook, total = 5e7, burnin = 0, trace_prefix = prefix),
+  outcome <- tryCatch(msa_gibbs(pool, rook, total = 2e6, burnin = 0, trace_prefix = prefix),
                       interrupt = function(cond) "interrupted")
   setTimeLimit()
   expect_identical(outcome, "interrupted")

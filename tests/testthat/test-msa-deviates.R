@@ -33,7 +33,9 @@ test_that("msa_rdirichlet repeats after set.seed, one library draw per row", {
   expect_identical(msa_rdirichlet(4, alpha), first)
   expect_false(identical(first, second))
   set.seed(5)
-  expect_identical(first, t(replicate(4, rdirich(alpha))))
+  expect_identical(first, t(replicate(4, .C("rdirichwrap", alpha, 3L,
+                                            out = double(3),
+                                            PACKAGE = "brelmora")$out)))
 })
 
 test_that("msa_rdirichlet with n = 0 gives an empty matrix and draws nothing", {
