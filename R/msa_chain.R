@@ -59,7 +59,9 @@ run_kept <- function(problem, job, state, tick) {
     state <- run$last
     advance(tick, sizes[i])
   }
-  list(draws = do.call(rbind, draws), state = state)
+  # One call, the usual case, needs no copy.
+  list(draws = if (length(draws) == 1L) draws[[1L]] else do.call(rbind, draws),
+       state = state)
 }
 
 # With trace files the sampler records the kept sweeps of the whole chain

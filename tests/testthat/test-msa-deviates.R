@@ -51,7 +51,8 @@ test_that("shapes so small that a draw underflows are an error, not NaN", {
   # With shapes of 1e-3 both gamma variates of a draw underflow to 0 about
   # once in five draws.
   set.seed(1)
-  expect_error(msa_rdirichlet(50, c(1e-3, 1e-3)), "too small")
+  expect_error(msa_rdirichlet(50, c(1e-3, 1e-3)), "too small",
+               class = "brelmora_error_argument")
 })
 
 test_that("msa_rmultinom draws from the multinomial distribution", {
