@@ -27,6 +27,12 @@
 #' the one draw that picks the seed, so that \code{set.seed} before the call
 #' makes the fit repeatable.
 #'
+#' Bad arguments raise errors of class \code{brelmora_error_argument}, and
+#' samples the sampler cannot run on \code{brelmora_error_data}. A chain
+#' that the sampler ends (a trace file that cannot be created or written)
+#' raises \code{brelmora_error_sampler} with the sampler's message, led by
+#' the chain's number when the chains run in parallel.
+#'
 #' @param data The samples, an \code{msa_data} object.
 #' @param chains Number of chains; \code{NULL} for one per source.
 #' @param burnin Sweeps that each chain discards first, at least 0.
@@ -54,9 +60,11 @@
 #'   trace files \code{<trace_prefix>_chain<k>.bot} (contributions, one line
 #'   per draw) and \code{<trace_prefix>_chain<k>.frq} (haplotype
 #'   frequencies of the sources, source after source), created anew; the
-#'   draws of the fit are read back from them. The directory must exist, and
-#'   each file name without its extension, made absolute, may be at most 100
-#'   bytes long.
+#'   fit is the same as without them. A leading \code{"~"} is expanded; the
+#'   directory must exist, and each file name without its extension, made
+#'   absolute, may be at most 100 bytes long. A chain with trace files runs
+#'   in one call of the sampler, so \code{burnin + draws * thin} may then be
+#'   at most \code{.Machine$integer.max}.
 #' @return An object of class \code{msa_bayes}: a list with \code{data};
 #'   \code{settings}, the settings of the fit (with \code{draws} the number
 #'   of draws per chain so far, \code{seed} and \code{starts}, the start
@@ -84,17 +92,17 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   data <- check_msa_data(data)
   R <- ncol(data$sources)
   settings <- list(
-    chains = if (is.null(chains)) R else at_least(chains, 1, "chains"),
-    burnin = at_least(burnin, 0, "burnin"),
-    draws = at_least(draws, 1, "draws"),
-    thin = at_least(thin, 1, "thin"),
-    prior_scale = positive_number(prior_scale, "prior_scale"),
-    contrib_prior = contrib_prior_values(contrib_prior, colnames(data$sources)))
+    chains = if (is.null(chains)) R else check_whole(chains, "chains", min = 1),
+    burnin = check_whole(burnin, "burnin", min = 0),
+    draws = check_whole(draws, "draws", min = 1),
+    thin = check_whole(thin, "thin", min = 1),
+    prior_scale = check_number(prior_scale, "prior_scale", above = 0),
+    contrib_prior = check_contrib_prior(contrib_prior, colnames(data$sources)))
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
-  runner <- chain_runner(at_least(cores, 1, "cores"), cl)
-  progress <- as.logical(as_flag(progress, "progress"))
-  prefixes <- chain_trace_prefixes(trace_prefix, settings$chains)
-  seed <- seed_value(seed)
+  runner <- chain_runner(check_cores(cores), cl)
+  progress <- check_flag(progress, "progress")
+  prefixes <- chain_trace_prefixes(trace_prefix, settings)
+  seed <- check_seed(seed)
 
   saved <- save_rng()
   on.exit(restore_rng(saved))
@@ -144,10 +152,10 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
                              cores = 1L, cl = NULL, ...) {
   check_bayes_fit(object)
   object$data <- check_chain_states(object)
-  if (missing(draws)) stop("'draws' must be given", call. = FALSE)
-  draws <- at_least(draws, 1, "draws")
-  runner <- chain_runner(at_least(cores, 1, "cores"), cl)
-  progress <- as.logical(as_flag(progress, "progress"))
+  if (missing(draws)) abort_argument("'draws' must be given", "draws")
+  draws <- check_whole(draws, "draws", min = 1)
+  runner <- chain_runner(check_cores(cores), cl)
+  progress <- check_flag(progress, "progress")
   settings <- object$settings
   saved <- save_rng()
   on.exit(restore_rng(saved))
@@ -170,7 +178,7 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
 # column order: contributions, then the frequencies source after source.
 bayes_fit <- function(data, settings, draws, last) {
   R <- ncol(data$sources)
-  draws <- lapply(draws, name_draw_columns, data$pool, data$sources)
+  draws <- lapply(draws, name_draw_columns, data$sources)
   as_chains <- function(columns) {
     coda::mcmc.list(lapply(draws, function(d) {
       coda::mcmc(d[, columns, drop = FALSE],

@@ -1,96 +1,81 @@
 # Argument checks of msa_bayes() and its methods.
 
-at_least <- function(x, minimum, name) {
-  x <- as_whole_number(x, name)
-  if (x < minimum) {
-    stop(sprintf("'%s' must be at least %d", name, minimum), call. = FALSE)
-  }
-  x
-}
+# The checks of a whole number from a minimum, a positive number and a
+# seed, under the names the other fitting functions call them by.
+at_least <- function(x, minimum, name) check_whole(x, name, min = minimum)
 
-positive_number <- function(x, name) {
-  x <- as_real_scalar(x, name)
-  if (!is.finite(x) || x <= 0) {
-    stop(sprintf("'%s' must be a positive number", name), call. = FALSE)
-  }
-  x
-}
+positive_number <- function(x, name) check_number(x, name, above = 0)
 
-contrib_prior_values <- function(prior, sources) {
-  if (is.null(prior)) return(NULL)
-  if (!is.numeric(prior) || length(prior) != length(sources) ||
-      !all(is.finite(prior) & prior > 0)) {
-    stop(sprintf("'contrib_prior' must be NULL or %d positive numbers, one per source",
-                 length(sources)), call. = FALSE)
-  }
-  stats::setNames(as.double(prior), sources)
-}
-
-seed_value <- function(seed) {
-  if (is.null(seed)) return(NULL)
-  if (!is.numeric(seed) || length(seed) != 1L || !is_whole(seed)) {
-    stop("'seed' must be NULL or a single whole number", call. = FALSE)
-  }
-  as.integer(seed)
-}
+seed_value <- function(seed) check_seed(seed)
 
 # The samples as the sampler takes them: counts as integers, names on both
-# margins, and sizes and sample totals it can run with.
+# margins, and sizes and sample totals it can run with. Every error names
+# the argument 'data'.
 check_msa_data <- function(data) {
   if (!inherits(data, "msa_data") || !is.list(data)) {
-    stop("'data' must be an msa_data object, as made by msa_data()",
-         call. = FALSE)
+    abort_argument("'data' must be an msa_data object, as made by msa_data()",
+                   "data")
   }
-  pool <- as_count_vector(data$pool, "data$pool")
-  sources <- as_count_matrix(data$sources, "data$sources")
+  pool <- data_counts(data$pool, "data$pool")
+  sources <- data_counts(data$sources, "data$sources")
+  if (is.matrix(pool) || !is.matrix(sources)) {
+    abort_argument("'data' must hold a vector 'pool' and a matrix 'sources' of counts",
+                   "data")
+  }
   H <- length(pool)
   if (nrow(sources) != H) {
-    stop("'data$sources' must have one row per haplotype of 'data$pool'",
-         call. = FALSE)
+    abort_argument("'data$sources' must have one row per haplotype of 'data$pool'",
+                   "data")
   }
-  if (H < 1 || H > 100) {
-    stop("'data' must have between 1 and 100 haplotypes", call. = FALSE)
-  }
-  if (ncol(sources) < 2 || ncol(sources) > 100) {
-    stop("'data' must have between 2 and 100 sources", call. = FALSE)
-  }
-  if (any(pool < 0) || any(sources < 0)) {
-    stop("the counts of 'data' must not be negative", call. = FALSE)
-  }
+  check_data_size(H, 1L, library_capacity("haplotypes"), "haplotypes")
+  check_data_size(ncol(sources), 2L, library_capacity("sources"), "sources")
   if (any(colSums(sources) == 0)) {
-    stop("every source of 'data' must have a sample with counts",
-         call. = FALSE)
+    abort_data("every source of 'data' must have a sample with counts", "data")
   }
   haplotypes <- rownames(sources)
   if (is.null(haplotypes)) haplotypes <- names(pool)
   if (is.null(haplotypes)) haplotypes <- paste0("H", seq_len(H))
   source_names <- colnames(sources)
   if (is.null(source_names)) source_names <- paste0("S", seq_len(ncol(sources)))
-  data$pool <- stats::setNames(pool, haplotypes)
+  data$pool <- stats::setNames(as.vector(pool), haplotypes)
   data$sources <- matrix(sources, H, dimnames = list(haplotype = haplotypes,
                                                      source = source_names))
   data
 }
 
+# Counts of an msa_data object; the error of a bad one names 'data'.
+data_counts <- function(x, what) {
+  tryCatch(check_counts(x, what), brelmora_error_argument = function(e) {
+    abort_argument(conditionMessage(e), "data")
+  })
+}
+
+check_data_size <- function(n, min, max, what) {
+  if (n < min || n > max) {
+    abort_data(sprintf("'data' must have between %d and %d %s", min, max, what),
+               "data")
+  }
+}
+
 # The trace file prefix of each chain (NULL entries without trace files).
 # The names are made absolute so that cluster workers write where the
-# caller expects; the sampler keeps only the first 100 bytes of a prefix,
-# which would let chains write into each other's files.
-chain_trace_prefixes <- function(prefix, chains) {
+# caller expects; the sampler refuses a prefix longer than it holds, which
+# is checked here for every chain before any file is written. A chain with
+# trace files runs in one sampler call, so its sweeps must fit an int.
+chain_trace_prefixes <- function(prefix, settings) {
+  chains <- settings$chains
   if (is.null(prefix)) return(vector("list", chains))
-  prefix <- trace_prefix_string(prefix)
-  directory <- dirname(prefix)
-  if (!dir.exists(directory)) {
-    stop(sprintf("the directory of 'trace_prefix' does not exist: %s",
-                 directory), call. = FALSE)
+  prefix <- check_file_prefix(prefix, "trace_prefix")
+  sweeps <- as.double(settings$burnin) + as.double(settings$draws) *
+    settings$thin
+  if (sweeps > .Machine$integer.max) {
+    abort_argument(sprintf(paste("a chain with trace files runs at most %d",
+                                 "sweeps: 'burnin' + 'draws' * 'thin' is too",
+                                 "large"), .Machine$integer.max), "draws")
   }
-  names <- file.path(normalizePath(directory), paste0(basename(prefix),
-                                                      "_chain", seq_len(chains)))
-  if (any(nchar(names, type = "bytes") > 100L)) {
-    stop("'trace_prefix' is too long: the file names of the chains, without ",
-         "their extension and made absolute, must have at most 100 bytes",
-         call. = FALSE)
-  }
+  names <- file.path(normalizePath(dirname(prefix)),
+                     paste0(basename(prefix), "_chain", seq_len(chains)))
+  check_name_bytes(names, "trace_prefix", library_capacity("prefix_bytes"))
   as.list(names)
 }
 
@@ -101,41 +86,37 @@ check_bayes_fit <- function(object, name = "object") {
     is.list(object$last) && length(object$last) == chains &&
     inherits(object$contributions, "mcmc.list") &&
     length(object$contributions) == chains
-  if (!ok) stop(sprintf("'%s' must be a result of msa_bayes()", name), call. = FALSE)
+  if (!ok) abort_argument(sprintf("'%s' must be a result of msa_bayes()", name), name)
   invisible(object)
 }
 
 # What update() hands back to the sampler: the fit's data, its thinning and
-# each chain's last state and random stream. The sampler reads R
-# contributions and R * H frequencies from every state, so a state of
-# another length would make it read past the values given.
+# each chain's last state and random stream, checked so that the sampler's
+# entry takes them.
 check_chain_states <- function(object) {
-  if (!inherits(object$data, "msa_data")) {
-    stop("'object' must be a result of msa_bayes(): its data is not an ",
-         "msa_data object", call. = FALSE)
+  not_fit <- function(why) {
+    abort_argument(sprintf("'object' must be a result of msa_bayes(): %s", why),
+                   "object")
   }
+  if (!inherits(object$data, "msa_data")) not_fit("its data is not an msa_data object")
   data <- check_msa_data(object$data)
   R <- ncol(data$sources)
   H <- nrow(data$sources)
   thin <- object$settings$thin
   if (!is.numeric(thin) || length(thin) != 1L || !is_whole(thin) || thin < 1) {
-    stop("'object' must be a result of msa_bayes(): its thinning is not a ",
-         "whole number of at least 1", call. = FALSE)
+    not_fit("its thinning is not a whole number of at least 1")
   }
   for (k in seq_along(object$last)) {
     if (!usable_chain_state(object$last[[k]], R, H)) {
-      stop(sprintf(paste("'object' must be a result of msa_bayes(): the last",
-                         "state of chain %d does not fit its data"), k),
-           call. = FALSE)
+      not_fit(sprintf("the last state of chain %d does not fit its data", k))
     }
   }
   data
 }
 
 usable_chain_state <- function(last, R, H) {
-  values <- function(x, n) is.numeric(x) && length(x) == n && all(is.finite(x))
-  is.list(last) && values(last$fval, R) && values(last$rookfreqval, R * H) &&
-    values(last$sweeps, 1L) && last$sweeps >= 0 &&
+  usable_state(last, R, H) && is.numeric(last$sweeps) &&
+    length(last$sweeps) == 1L && isTRUE(last$sweeps >= 0) &&
     is_stream_state(last$seed)
 }
 

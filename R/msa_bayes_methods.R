@@ -18,8 +18,8 @@
 #' @param digits Significant digits printed.
 #' @param ... Not used.
 #' @return A data frame of class \code{summary.msa_bayes}, one row per
-#'   source: \code{source}, the posterior \code{mean}, \code{sd} and
-#'   \code{median} of its contribution, the ends \code{lower} and
+#'   source: \code{source}, the posterior mean (\code{estimate}), \code{sd}
+#'   and \code{median} of its contribution, the ends \code{lower} and
 #'   \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
 #'   attribute \code{level} holds the level.
 #' @examples
@@ -33,27 +33,42 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
   out <- contribution_table(object$contributions, level)
   high <- !is.na(out$rhat) & out$rhat > 1.1
   if (any(high)) {
-    warning(sprintf(paste("the chains have not converged for %s (R-hat above",
-                          "1.1): run them longer with update()"),
-                    paste(out$source[high], collapse = ", ")), call. = FALSE)
+    warn_convergence(sprintf(paste("the chains have not converged for %s",
+                                   "(R-hat above 1.1): run them longer with",
+                                   "update()"),
+                             paste(out$source[high], collapse = ", ")),
+                     sources = out$source[high])
   }
   out
 }
 
 contribution_table <- function(chains, level) {
-  level <- checked_level(level)
-  pooled <- do.call(rbind, lapply(chains, as.matrix))
-  tail <- (1 - level) / 2
-  quantiles <- function(p) apply(pooled, 2, stats::quantile, probs = p,
-                                 names = FALSE)
-  out <- data.frame(source = colnames(pooled), mean = colMeans(pooled),
-                    sd = apply(pooled, 2, stats::sd), median = quantiles(0.5),
-                    lower = quantiles(tail), upper = quantiles(1 - tail),
-                    rhat = chain_rhat(chains),
-                    ess = chain_ess(chains),
-                    row.names = NULL, stringsAsFactors = FALSE)
+  out <- draw_table(pooled_draws(chains), check_level(level))
+  out$rhat <- chain_rhat(chains)
+  out$ess <- chain_ess(chains)
   attr(out, "level") <- level
   class(out) <- c("summary.msa_bayes", "data.frame")
+  out
+}
+
+# The draws of all chains, one below the other.
+pooled_draws <- function(chains) do.call(rbind, lapply(chains, as.matrix))
+
+# The posterior summary of every column of draws: its name (in a column
+# called `label`), mean, standard deviation, median and the equal-tailed
+# interval of probability `level`.
+draw_table <- function(draws, level, label = "source") {
+  tail <- (1 - level) / 2
+  quantiles <- function(p) apply(draws, 2, stats::quantile, probs = p,
+                                 names = FALSE)
+  out <- data.frame(label = colnames(draws),
+                    estimate = unname(colMeans(draws)),
+                    sd = unname(apply(draws, 2, stats::sd)),
+                    median = quantiles(0.5), lower = quantiles(tail),
+                    upper = quantiles(1 - tail), row.names = NULL,
+                    stringsAsFactors = FALSE)
+  names(out)[1] <- label
+  attr(out, "level") <- level
   out
 }
 
@@ -96,6 +111,46 @@ print.msa_bayes <- function(x, ...) {
   invisible(x)
 }
 
+#' Point estimates and credible intervals of a Bayesian fit
+#'
+#' \code{coef} gives the posterior mean of the contribution of every source
+#' and \code{confint} its central (equal-tailed) credible interval, both
+#' over the draws of all chains: the ends are the \code{(1 - level) / 2}
+#' and \code{(1 + level) / 2} quantiles of the pooled draws, as in
+#' \code{\link[=summary.msa_bayes]{summary}}.
+#'
+#' @param object A result of \code{\link{msa_bayes}}.
+#' @param parm Sources to give intervals for, by name or number; all by
+#'   default.
+#' @param level Probability of the intervals, between 0 and 1.
+#' @param ... Not used.
+#' @return \code{coef}: a numeric vector named by source. \code{confint}: a
+#'   matrix with one row per source (named by it) and two columns, the lower
+#'   and upper ends, labelled by their probabilities in percent (such as
+#'   \code{"2.5 \%"} and \code{"97.5 \%"}).
+#' @examples
+#' data <- msa_data(msa_example$pool, msa_example$sources)
+#' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
+#'                  progress = FALSE)
+#' coef(fit)
+#' confint(fit, level = 0.9)
+#' confint(fit, "north")
+#' @importFrom stats coef confint
+#' @export
+coef.msa_bayes <- function(object, ...) {
+  check_bayes_fit(object)
+  colMeans(pooled_draws(object$contributions))
+}
+
+#' @rdname coef.msa_bayes
+#' @export
+confint.msa_bayes <- function(object, parm, level = 0.95, ...) {
+  check_bayes_fit(object)
+  level <- check_level(level)
+  table <- draw_table(pooled_draws(object$contributions), level)
+  interval_matrix(table, parm, level)
+}
+
 #' Plot the contributions of a Bayesian fit
 #'
 #' Draws, for every source, the posterior mean of its contribution and its
@@ -123,7 +178,7 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
   # plot behind.
   if (!is.null(truth)) truth <- truth_by_source(truth, s$source)
   at <- rev(seq_len(nrow(s)))
-  graphics::plot(s$mean, at, xlim = range(0, 1, s$lower, s$upper),
+  graphics::plot(s$estimate, at, xlim = range(0, 1, s$lower, s$upper),
                  ylim = c(0.5, nrow(s) + 0.5), pch = 19, yaxt = "n",
                  xlab = xlab, ylab = "", main = main, ...)
   graphics::segments(s$lower, at, s$upper, at)
@@ -154,18 +209,18 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
 as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
                                    ...) {
   check_bayes_fit(x, "x")
-  x[[match.arg(what)]]
+  x[[check_choice(what, c("contributions", "frequencies"), "what")]]
 }
 
 # Known contributions in the order of the sources, by name when named.
 truth_by_source <- function(truth, sources) {
   if (!is.numeric(truth) || length(truth) != length(sources)) {
-    stop("'truth' must hold one number per source", call. = FALSE)
+    abort_argument("'truth' must hold one number per source", "truth")
   }
   if (is.null(names(truth))) return(as.double(truth))
   if (!setequal(names(truth), sources)) {
-    stop("the names of 'truth' must be the names of the sources",
-         call. = FALSE)
+    abort_argument("the names of 'truth' must be the names of the sources",
+                   "truth")
   }
   as.double(truth[sources])
 }

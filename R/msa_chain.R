@@ -1,141 +1,99 @@
-# Running one chain of a Bayesian fit: its random stream, its sampler calls
-# and the draws it keeps.
+# Running one chain of a Bayesian fit: its random stream and its calls of
+# the sampler's entry.
 #
-# The sampler's matrix of draws has no row for the last sweep of a run whose
-# thinning does not divide its length, so a chain is run in chunks that
-# record every sweep, and the thinning is done here. Each chunk after the
-# first continues from the last row of the one before; the sampler draws no
-# random numbers to start a continuation run, so the chunks give exactly the
-# sweeps of one long run.
+# A fresh chain is one call for its burn-in, which records nothing and
+# hands back the chain's state, and one call that continues from that
+# state and records every thin-th sweep: burn-in thin - 1 and draws * thin
+# sweeps give exactly the kept draws, the last sweep among them. The
+# sampler draws no random numbers to continue a chain, so the two calls
+# give the sweeps of one long run. With trace files a chain is one fresh
+# call doing both, since every call creates its files anew. Only a
+# progress bar splits the calls further, into whole multiples of the
+# thinning, which changes none of the draws.
 
-# About this many doubles are held per chunk of recorded sweeps.
-chunk_doubles <- 1e6
+# Calls per stage of a chain when a progress bar follows it.
+progress_steps <- 50
 
 # What every chain of a fit shares: the samples and the priors, in the form
-# the sampler reads.
+# the sampler's entry takes them.
 chain_problem <- function(data, settings) {
-  R <- ncol(data$sources)
-  dprior <- if (is.null(settings$contrib_prior)) {
-    contribution_prior_vector(NULL, R)
-  } else {
-    as.double(settings$contrib_prior)
+  list(pool = data$pool, sources = data$sources,
+       prior_scale = as.double(settings$prior_scale),
+       dprior = contrib_prior_vector(settings$contrib_prior,
+                                     ncol(data$sources)))
+}
+
+# The sweeps of each call of a stage of `sweeps` sweeps, each a whole
+# number of `unit`s: all in one call (within an int), or with a progress
+# bar about progress_steps calls. A stage of 0 sweeps is one call too.
+call_sizes <- function(sweeps, unit, progress) {
+  step <- if (progress) ceiling(sweeps / progress_steps / unit) * unit else sweeps
+  step <- min(max(step, unit), floor(.Machine$integer.max / unit) * unit)
+  if (sweeps <= step) return(sweeps)
+  c(rep(step, sweeps %/% step), if (sweeps %% step > 0) sweeps %% step)
+}
+
+# Calls tick(n) after n sweeps when there is a progress bar.
+advance <- function(tick, n) if (!is.null(tick)) tick(n)
+
+# The burn-in of a fresh chain: its state after `job$burnin` sweeps from
+# the start by rule `job$start`, nothing recorded.
+run_burnin <- function(problem, job, tick) {
+  state <- NULL
+  for (n in call_sizes(job$burnin, 1, !is.null(tick))) {
+    state <- sampler_run(problem, total = n, burnin = n, thin = 1,
+                         start = job$start, state = state)$last
+    advance(tick, n)
   }
-  list(H = nrow(data$sources), R = R, pool = data$pool,
-       sources = data$sources, prior_scale = as.double(settings$prior_scale),
-       dprior = dprior)
+  state
 }
 
-# One sampler call: `sweeps` sweeps from `state` (a continuation run) or from
-# a fresh start by rule `start`. Without a trace prefix every sweep is
-# recorded into the matrix; with one, the run's own burn-in and thinning
-# apply and the draws come back from the files.
-sampler_chunk <- function(problem, sweeps, state, start, burnin = 0,
-                          thin = 1, trace_prefix = NULL) {
-  fresh <- is.null(state)
-  run <- list(H = problem$H, R = problem$R, total = as.integer(sweeps),
-              burnin = as.integer(burnin), thin = as.integer(thin),
-              prior_scale = problem$prior_scale, print_every = 0L,
-              dprior = problem$dprior, startfval = as.integer(start),
-              contrun = if (fresh) 0L else 1L,
-              fval0 = if (fresh) double(problem$R) else as.double(state$fval),
-              rookfreqval0 = if (fresh) double(problem$R * problem$H)
-                             else as.double(state$rookfreqval),
-              trace_prefix = trace_prefix)
-  draws <- without_continuation_notice(run_sampler(run, problem$pool,
-                                                   problem$sources))
-  # The files hold ten significant digits of the sampler's single-precision
-  # values; rounding them back to single precision gives the very values
-  # that the matrix of draws would hold.
-  if (!is.null(trace_prefix)) draws[] <- as_single(draws)
-  draws
-}
-
-# The sampler announces every continuation run, which a chain run in chunks
-# makes many times; its other messages (why it refused to run) still show,
-# also when the run ends in an error.
-without_continuation_notice <- function(expr) {
-  lines <- character()
-  connection <- textConnection("lines", "w", local = TRUE)
-  sink(connection)
-  on.exit({
-    sink()
-    close(connection)
-    shown <- lines[lines != "continuation run"]
-    if (length(shown)) cat(shown, sep = "\n")
-  })
-  expr
-}
-
-as_single <- function(x) {
-  readBin(writeBin(as.double(x), raw(), size = 4L), "double",
-          n = length(x), size = 4L)
-}
-
-# The chain's state as the sampler takes it back, from a row of draws.
-row_state <- function(row, R) {
-  list(fval = row[seq_len(R)], rookfreqval = row[-seq_len(R)])
-}
-
-# Runs `sweeps` sweeps, at most `chunk` per sampler call, and keeps every
-# `keep_every`-th (counted from 1 in this stretch). Returns the kept rows and
-# the state after the last sweep.
-run_sweeps <- function(problem, sweeps, keep_every, state, start, tick,
-                       chunk = max(1, floor(chunk_doubles / (problem$R *
-                                                             (problem$H + 1))))) {
-  kept <- list()
-  done <- 0
-  while (done < sweeps) {
-    n <- min(chunk, sweeps - done)
-    rows <- sampler_chunk(problem, n, state, start)
-    keep <- which((done + seq_len(n)) %% keep_every == 0)
-    kept[[length(kept) + 1L]] <- rows[keep, , drop = FALSE]
-    state <- row_state(rows[n, ], problem$R)
-    done <- done + n
-    tick(n)
+# `job$draws` draws, one every `job$thin` sweeps, on from `state`.
+run_kept <- function(problem, job, state, tick) {
+  sizes <- call_sizes(job$draws * job$thin, job$thin, !is.null(tick))
+  draws <- vector("list", length(sizes))
+  for (i in seq_along(sizes)) {
+    run <- sampler_run(problem, total = sizes[i], burnin = job$thin - 1,
+                       thin = job$thin, state = state)
+    draws[[i]] <- run$draws
+    state <- run$last
+    advance(tick, sizes[i])
   }
-  list(draws = do.call(rbind, kept), state = state)
+  # One call, the usual case, needs no copy.
+  list(draws = if (length(draws) == 1L) draws[[1L]] else do.call(rbind, draws),
+       state = state)
 }
 
-# A chain's recorded draws, as the plain job of running it: `burnin`
-# discarded sweeps (none when it continues from `job$state`), then `draws`
-# sweeps kept out of every `thin`.
-chain_draws <- function(problem, job, tick) {
-  if (!is.null(job$trace_prefix)) return(traced_chain_draws(problem, job, tick))
-  state <- job$state
-  if (job$burnin > 0) {
-    state <- run_sweeps(problem, job$burnin, job$burnin, state, job$start,
-                        tick)$state
-  }
-  run_sweeps(problem, job$draws * job$thin, job$thin, state, job$start,
-             tick)$draws
-}
-
-# With trace files the sampler itself thins: one fresh run whose recorded
-# sweeps are those the chain keeps, the last sweep among them.
-traced_chain_draws <- function(problem, job, tick) {
+# With trace files the sampler records the kept sweeps of the whole chain
+# in one fresh run.
+run_traced <- function(problem, job, tick) {
   total <- job$burnin + job$draws * job$thin
-  if (total > .Machine$integer.max) {
-    stop("a chain with trace files runs at most ", .Machine$integer.max,
-         " sweeps: 'burnin' + 'draws' * 'thin' is too large", call. = FALSE)
-  }
-  draws <- sampler_chunk(problem, total, NULL, job$start,
-                         burnin = job$burnin + job$thin - 1, thin = job$thin,
-                         trace_prefix = job$trace_prefix)
-  tick(total)
-  draws
+  run <- sampler_run(problem, total = total,
+                     burnin = job$burnin + job$thin - 1, thin = job$thin,
+                     start = job$start, trace_prefix = job$trace_prefix)
+  advance(tick, total)
+  list(draws = run$draws, state = run$last)
+}
+
+# A chain's kept draws and its last state: a fresh chain from its start,
+# or one that continues from `job$state` without a burn-in.
+chain_draws <- function(problem, job, tick) {
+  if (!is.null(job$trace_prefix)) return(run_traced(problem, job, tick))
+  state <- job$state
+  if (is.null(state)) state <- run_burnin(problem, job, tick)
+  run_kept(problem, job, state, tick)
 }
 
 # Runs one chain on its own random stream. The caller's generator, kind and
 # state, is put back however the run ends.
-run_chain <- function(problem, job, tick = function(n) NULL) {
+run_chain <- function(problem, job, tick = NULL) {
   saved <- save_rng()
   on.exit(restore_rng(saved))
   use_stream(job$stream)
-  draws <- chain_draws(problem, job, tick)
-  last <- draws[nrow(draws), ]
-  list(draws = draws,
-       last = list(fval = last[seq_len(problem$R)],
-                   rookfreqval = last[-seq_len(problem$R)],
+  chain <- chain_draws(problem, job, tick)
+  list(draws = chain$draws,
+       last = list(fval = chain$state$fval,
+                   rookfreqval = chain$state$rookfreqval,
                    seed = get(".Random.seed", envir = globalenv()),
                    sweeps = job$sweeps_before + job$burnin +
                      job$draws * job$thin))

@@ -28,8 +28,8 @@ msa_assign <- function(fit) {
                                drop = FALSE]
     total <- rowSums(joint)
     if (any(!(total > 0))) {
-      stop(sprintf("haplotype '%s' has zero pool frequency in some draws",
-                   names(pool)[h]), call. = FALSE)
+      abort_argument(sprintf("haplotype '%s' has zero pool frequency in some draws of 'fit'",
+                             names(pool)[h]), "fit")
     }
     colMeans(joint / total)
   }, numeric(ncol(draws$f)))
@@ -52,9 +52,10 @@ msa_assign <- function(fit) {
 #' @return An object of class \code{msa_groups}: a list with \code{groups},
 #'   the named list of the sources of each group; \code{draws}, a
 #'   \code{coda::mcmc.list} of the group sums with one chain per chain of
-#'   the fit; \code{summary}, a data frame with the posterior mean,
-#'   standard deviation, median and credible interval of each group's
-#'   contribution; and \code{level}.
+#'   the fit; \code{summary}, a data frame with one row per group:
+#'   \code{group}, the posterior mean (\code{estimate}), \code{sd},
+#'   \code{median} and the credible interval (\code{lower}, \code{upper})
+#'   of its contribution; and \code{level}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
@@ -64,10 +65,7 @@ msa_assign <- function(fit) {
 #' @export
 msa_groups <- function(fit, groups, level = 0.95) {
   draws <- fit_draws(fit)
-  level <- as_real_scalar(level, "level")
-  if (is.na(level) || level <= 0 || level >= 1) {
-    stop("'level' must be between 0 and 1", call. = FALSE)
-  }
+  level <- check_level(level)
   groups <- group_list(groups, colnames(draws$f))
   membership <- vapply(groups, function(members) {
     as.double(colnames(draws$f) %in% members)
@@ -79,7 +77,7 @@ msa_groups <- function(fit, groups, level = 0.95) {
                thin = coda::thin(chain))
   }))
   out <- list(groups = groups, draws = chains,
-              summary = draw_summary(draws$f %*% membership, level),
+              summary = draw_table(draws$f %*% membership, level, "group"),
               level = level)
   class(out) <- "msa_groups"
   out
@@ -96,22 +94,11 @@ print.msa_groups <- function(x, digits = 3, ...) {
   invisible(x)
 }
 
-draw_summary <- function(draws, level) {
-  tail <- (1 - level) / 2
-  quantile_of <- function(p) {
-    apply(draws, 2, stats::quantile, probs = p, names = FALSE)
-  }
-  data.frame(group = colnames(draws), mean = colMeans(draws),
-             sd = apply(draws, 2, stats::sd), median = quantile_of(0.5),
-             lower = quantile_of(tail), upper = quantile_of(1 - tail),
-             row.names = NULL)
-}
-
 # The draws of all chains stacked: f, draws x R, and q, draws x (R*H)
 # source-major; checked against the data of the fit.
 fit_draws <- function(fit) {
   if (!inherits(fit, "msa_bayes")) {
-    stop("'fit' must be a fit of class \"msa_bayes\"", call. = FALSE)
+    abort_argument("'fit' must be a fit of class \"msa_bayes\"", "fit")
   }
   f <- do.call(rbind, lapply(fit$contributions, as.matrix))
   q <- do.call(rbind, lapply(fit$frequencies, as.matrix))
@@ -119,11 +106,11 @@ fit_draws <- function(fit) {
   H <- length(fit$data$pool)
   if (is.null(f) || is.null(q) || nrow(f) == 0L || nrow(f) != nrow(q) ||
       ncol(f) != length(sources) || ncol(q) != length(sources) * H) {
-    stop("the draws of 'fit' do not match its data", call. = FALSE)
+    abort_argument("the draws of 'fit' do not match its data", "fit")
   }
   if (!is.numeric(f) || !is.numeric(q) || anyNA(f) || anyNA(q)) {
-    stop("the draws of 'fit' must be numbers, none of them missing",
-         call. = FALSE)
+    abort_argument("the draws of 'fit' must be numbers, none of them missing",
+                   "fit")
   }
   colnames(f) <- sources
   list(f = f, q = q)
@@ -136,39 +123,37 @@ group_list <- function(groups, sources) {
   }
   if (!is.list(groups) || length(groups) == 0L || is.null(names(groups)) ||
       any(is.na(names(groups)) | names(groups) == "")) {
-    stop("'groups' must be a named list of source names or a character ",
-         "vector with the group of every source", call. = FALSE)
+    bad_groups(paste("'groups' must be a named list of source names or a",
+                     "character vector with the group of every source"))
   }
   if (anyDuplicated(names(groups))) {
-    stop(sprintf("duplicated group name '%s'",
-                 names(groups)[anyDuplicated(names(groups))]), call. = FALSE)
+    bad_groups(sprintf("duplicated group name '%s'",
+                       names(groups)[anyDuplicated(names(groups))]))
   }
   groups <- lapply(groups, as.character)
   empty <- names(groups)[lengths(groups) == 0L]
-  if (length(empty) > 0L) {
-    stop(sprintf("group '%s' has no sources", empty[1]), call. = FALSE)
-  }
+  if (length(empty) > 0L) bad_groups(sprintf("group '%s' has no sources", empty[1]))
   check_membership(groups, sources)
   groups
 }
 
+bad_groups <- function(message) abort_argument(message, "groups")
+
 groups_from_labels <- function(labels, label_names, sources) {
   if (length(labels) != length(sources)) {
-    stop(sprintf("'groups' gives %d labels for %d sources", length(labels),
-                 length(sources)), call. = FALSE)
+    bad_groups(sprintf("'groups' gives %d labels for %d sources",
+                       length(labels), length(sources)))
   }
   if (!is.null(label_names)) {
     unknown <- setdiff(label_names, sources)
     if (length(unknown) > 0L) {
-      stop(sprintf("'%s' in 'groups' is not a source", unknown[1]),
-           call. = FALSE)
+      bad_groups(sprintf("'%s' in 'groups' is not a source", unknown[1]))
     }
     labels <- labels[match(sources, label_names)]
   }
   missing <- which(is.na(labels) | labels == "")
   if (length(missing) > 0L) {
-    stop(sprintf("source '%s' has no group", sources[missing[1]]),
-         call. = FALSE)
+    bad_groups(sprintf("source '%s' has no group", sources[missing[1]]))
   }
   split(sources, factor(labels, levels = unique(labels)))
 }
@@ -178,17 +163,17 @@ check_membership <- function(groups, sources) {
   owner <- rep(names(groups), lengths(groups))
   unknown <- setdiff(members, sources)
   if (length(unknown) > 0L) {
-    stop(sprintf("'%s' in group '%s' is not a source", unknown[1],
-                 owner[match(unknown[1], members)]), call. = FALSE)
+    bad_groups(sprintf("'%s' in group '%s' is not a source", unknown[1],
+                       owner[match(unknown[1], members)]))
   }
   twice <- unique(members[duplicated(members)])
   if (length(twice) > 0L) {
-    stop(sprintf("source '%s' is in more than one group (%s)", twice[1],
-                 paste(unique(owner[members == twice[1]]), collapse = ", ")),
-         call. = FALSE)
+    bad_groups(sprintf("source '%s' is in more than one group (%s)", twice[1],
+                       paste(unique(owner[members == twice[1]]),
+                             collapse = ", ")))
   }
   left_out <- setdiff(sources, members)
   if (length(left_out) > 0L) {
-    stop(sprintf("source '%s' is in no group", left_out[1]), call. = FALSE)
+    bad_groups(sprintf("source '%s' is in no group", left_out[1]))
   }
 }

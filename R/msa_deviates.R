@@ -12,43 +12,39 @@
 #' in double precision comes back as \code{1e-200}. Shapes far below 1
 #' (about 0.01 and less) let every gamma variate of a draw underflow to 0,
 #' which leaves its proportions undefined: that is an error rather than a
-#' row of \code{NaN}.
+#' row of \code{NaN}. Errors have the class \code{brelmora_error_argument}.
 #'
 #' @param n Number of vectors, a whole number at least 0.
 #' @param alpha Shape parameters, one positive number per category, 2 to
 #'   100 of them; their names name the columns.
 #' @return A numeric matrix of \code{n} rows and \code{length(alpha)}
 #'   columns, named by \code{names(alpha)}; each row sums to 1.
-#' @seealso \code{\link{msa_rmultinom}}; \code{\link{rdirich}} draws one
-#'   vector.
+#' @seealso \code{\link{msa_rmultinom}}.
 #' @examples
 #' set.seed(1)
 #' x <- msa_rdirichlet(1000, c(a = 1, b = 2, c = 7))
 #' colMeans(x)  # near alpha / sum(alpha) = 0.1, 0.2, 0.7
 #' @export
 msa_rdirichlet <- function(n, alpha) {
-  n <- at_least(n, 0, "n")
+  n <- check_whole(n, "n", min = 0)
   alpha <- dirichlet_shapes(alpha)
-  out <- matrix(0, n, length(alpha))
-  colnames(out) <- names(alpha)
-  for (i in seq_len(n)) {
-    row <- rdirich(alpha)
-    if (!all(is.finite(row))) {
-      stop("the shapes in 'alpha' are too small: every gamma variate of a ",
-           "draw underflowed to 0, so its proportions are undefined",
-           call. = FALSE)
-    }
-    out[i, ] <- row
+  out <- t(.Call(C_dirichlet_draws, n, unname(alpha)))
+  if (!all(is.finite(out))) {
+    abort_argument(paste("the shapes in 'alpha' are too small: every gamma",
+                         "variate of a draw underflowed to 0, so its",
+                         "proportions are undefined"), "alpha")
   }
+  colnames(out) <- names(alpha)
   out
 }
 
 dirichlet_shapes <- function(alpha) {
-  check_category_vector(alpha, "alpha", "shape parameters")
+  alpha <- check_categories(alpha, "alpha", "shape parameters")
   if (!all(is.finite(alpha) & alpha > 0)) {
-    stop("'alpha' must hold finite positive shape parameters", call. = FALSE)
+    abort_argument("'alpha' must hold finite positive shape parameters",
+                   "alpha")
   }
-  stats::setNames(as.double(alpha), names(alpha))
+  alpha
 }
 
 #' Random multinomial vectors
@@ -64,7 +60,8 @@ dirichlet_shapes <- function(alpha) {
 #' without a draw. The other categories are drawn one after another with
 #' the most probable one last, and the counts are given back in the order
 #' of \code{prob}; the conditional binomial draws give the multinomial
-#' distribution exactly in any order of the categories.
+#' distribution exactly in any order of the categories. Errors have the
+#' class \code{brelmora_error_argument}.
 #'
 #' @param n Number of vectors, a whole number at least 0.
 #' @param size Number of trials of each vector, a whole number at least 0.
@@ -72,15 +69,14 @@ dirichlet_shapes <- function(alpha) {
 #'   positive, finite sum; their names name the rows.
 #' @return An integer matrix with one row per category and \code{n}
 #'   columns, each column one multinomial draw summing to \code{size}.
-#' @seealso \code{\link{msa_rdirichlet}}; \code{\link{rmnom}} draws one
-#'   vector, with its probabilities as given.
+#' @seealso \code{\link{msa_rdirichlet}}.
 #' @examples
 #' set.seed(1)
 #' msa_rmultinom(5, 20, c(a = 0.2, b = 0, c = 0.8))
 #' @export
 msa_rmultinom <- function(n, size, prob) {
-  n <- at_least(n, 0, "n")
-  size <- at_least(size, 0, "size")
+  n <- check_whole(n, "n", min = 0)
+  size <- check_whole(size, "size", min = 0)
   prob <- category_probabilities(prob)
   out <- matrix(0L, length(prob), n)
   rownames(out) <- names(prob)
@@ -94,20 +90,19 @@ msa_rmultinom <- function(n, size, prob) {
   # 1 - 1/K.
   largest <- which.max(prob[drawn])
   drawn <- c(drawn[-largest], drawn[largest])
-  for (j in seq_len(n)) out[drawn, j] <- rmnom(size, prob[drawn])
+  out[drawn, ] <- .Call(C_multinomial_draws, n, size, unname(prob[drawn]))
   out
 }
 
 category_probabilities <- function(prob) {
-  if (!is.numeric(prob) || is.matrix(prob)) {
-    stop("'prob' must be a numeric vector", call. = FALSE)
-  }
+  if (is.matrix(prob)) abort_argument("'prob' must be a numeric vector", "prob")
+  prob <- check_numeric(prob, "prob")
   if (!all(is.finite(prob) & prob >= 0)) {
-    stop("'prob' must hold finite numbers at least 0", call. = FALSE)
+    abort_argument("'prob' must hold finite numbers at least 0", "prob")
   }
   total <- sum(prob)
   if (!is.finite(total) || total <= 0) {
-    stop("'prob' must have a positive, finite sum", call. = FALSE)
+    abort_argument("'prob' must have a positive, finite sum", "prob")
   }
-  stats::setNames(as.double(prob) / total, names(prob))
+  prob / total
 }

@@ -22,7 +22,7 @@
 #' msa_estimates(fit, level = 0.9)
 #' @export
 msa_estimates <- function(fit, level = 0.95, ...) {
-  checked_level(level)
+  check_level(level)
   UseMethod("msa_estimates")
 }
 
@@ -30,14 +30,15 @@ msa_estimates <- function(fit, level = 0.95, ...) {
 #' @export
 msa_estimates.msa_bayes <- function(fit, level = 0.95, ...) {
   check_bayes_fit(fit, "fit")
-  table <- contribution_table(fit$contributions, checked_level(level))
-  estimates_frame(table$source, table$mean, table$lower, table$upper, level)
+  table <- draw_table(pooled_draws(fit$contributions), check_level(level))
+  estimates_frame(table$source, table$estimate, table$lower, table$upper,
+                  level)
 }
 
 #' @export
 msa_estimates.default <- function(fit, level = 0.95, ...) {
-  stop(sprintf("msa_estimates() has no method for an object of class '%s'",
-               class(fit)[1]), call. = FALSE)
+  abort_argument(sprintf("msa_estimates() has no method for an object of class '%s'",
+                         class(fit)[1]), "fit")
 }
 
 # The form every method of msa_estimates() returns.

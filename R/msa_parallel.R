@@ -6,17 +6,16 @@
 chain_runner <- function(cores, cl) {
   if (!is.null(cl)) {
     if (!inherits(cl, "cluster")) {
-      stop("'cl' must be a cluster made by the parallel package", call. = FALSE)
+      abort_argument("'cl' must be a cluster made by the parallel package",
+                     "cl")
     }
-    if (cores > 1L) {
-      stop("give either 'cores' or 'cl', not both", call. = FALSE)
-    }
+    if (cores > 1L) abort_argument("give either 'cores' or 'cl', not both", "cl")
     return(list(kind = "cluster", cl = cl))
   }
   if (cores > 1L && .Platform$OS.type == "windows") {
-    warning("forked cores are not available on Windows: the chains run ",
-            "one after the other; give 'cl' to run them in parallel",
-            call. = FALSE)
+    brelmora_warn("parallel", paste(
+      "forked cores are not available on Windows: the chains run one after",
+      "the other; give 'cl' to run them in parallel"))
     cores <- 1L
   }
   if (cores > 1L) list(kind = "fork", cores = cores) else list(kind = "serial")
@@ -38,7 +37,7 @@ finished <- function(k, result) {
 }
 
 run_serial <- function(problem, jobs, progress) {
-  tick <- function(n) NULL
+  tick <- NULL
   if (progress) {
     sweeps <- sum(vapply(jobs, function(j) j$burnin + j$draws * j$thin, 0))
     bar <- utils::txtProgressBar(min = 0, max = sweeps, style = 3)
@@ -54,34 +53,50 @@ run_serial <- function(problem, jobs, progress) {
 
 # worker(item, problem) for every item, on forked cores or on a cluster.
 # Forked children inherit the session; the random streams are set
-# explicitly, so the children's own seeding is switched off. A child hands
-# its error back as a value, and the first failed item's error is raised
-# here, named by 'label' and its number; 'announce' is called in the child
-# as an item finishes.
+# explicitly, so the children's own seeding is switched off. Every item
+# hands its error back as a value, and the first failed item's error is
+# raised here with its class and fields, its message led by 'label' and
+# the item's number; 'announce' is called in the child as an item
+# finishes.
 parallel_map <- function(items, worker, runner, problem, label,
                          announce = NULL) {
-  if (runner$kind == "cluster") {
-    return(parallel::parLapply(runner$cl, items, worker, problem = problem))
-  }
-  results <- parallel::mclapply(seq_along(items), function(k) {
-    tryCatch({
-      result <- worker(items[[k]], problem)
-      if (!is.null(announce)) announce(k, result)
+  results <- if (runner$kind == "cluster") {
+    parallel::parLapply(runner$cl, items, guarded_worker, worker = worker,
+                        problem = problem)
+  } else {
+    parallel::mclapply(seq_along(items), function(k) {
+      result <- guarded_worker(items[[k]], worker, problem)
+      if (!is.null(announce) && !inherits(result, "worker_failure")) {
+        announce(k, result)
+      }
       result
-    }, error = function(e) {
-      structure(list(message = conditionMessage(e)), class = "worker_failure")
-    })
-  }, mc.cores = runner$cores, mc.set.seed = FALSE, mc.preschedule = FALSE)
+    }, mc.cores = runner$cores, mc.set.seed = FALSE, mc.preschedule = FALSE)
+  }
   for (k in seq_along(items)) {
     r <- results[[k]]
     if (inherits(r, "worker_failure")) {
-      stop(sprintf("%s %d failed: %s", label, k, r$message), call. = FALSE)
+      reraise(r$condition, sprintf("%s %d failed: ", label, k))
     }
     if (is.null(r) || inherits(r, "try-error")) {
-      stop(sprintf("%s %d stopped without a result", label, k), call. = FALSE)
+      abort_sampler(sprintf("%s %d stopped without a result", label, k))
     }
   }
   results
+}
+
+# Runs one item and gives its error back as a value; a function of the
+# package, so that it reaches cluster workers by reference.
+guarded_worker <- function(item, worker, problem) {
+  tryCatch(worker(item, problem), error = function(e) {
+    structure(list(condition = e), class = "worker_failure")
+  })
+}
+
+# Raises a condition caught elsewhere again, its message led by `lead`.
+reraise <- function(condition, lead) {
+  condition$message <- paste0(lead, conditionMessage(condition))
+  condition$call <- NULL
+  stop(condition)
 }
 
 # What a worker runs; being a function of the package, it reaches a cluster

@@ -161,3 +161,16 @@ library_capacity <- function(what) {
   capacities <- .Call(C_capacities)
   capacities[[what]]
 }
+
+# One number per category, 2 to the Dirichlet deviate's capacity of them,
+# as a vector of doubles that keeps its names.
+check_categories <- function(x, arg, what) {
+  if (is.matrix(x)) abort_argument(sprintf("'%s' must be a numeric vector", arg), arg)
+  x <- check_numeric(x, arg)
+  max <- library_capacity("categories")
+  if (length(x) < 2L || length(x) > max) {
+    abort_argument(sprintf("'%s' must hold 2 to %d %s, not %d", arg, max, what,
+                           length(x)), arg)
+  }
+  x
+}

@@ -78,7 +78,7 @@ frequency_prior <- function(sources) {
 run_brelmora <- function(data, s, seed) {
   set.seed(seed)
   time <- system.time(
-    fit <- gibbs_msa(data$pool, data$sources, total = s$burnin + s$draws,
+    fit <- msa_gibbs(data$pool, data$sources, total = s$burnin + s$draws,
                      burnin = s$burnin, thin = 1, start = "random"))
   list(elapsed = time[["elapsed"]], draws = fit$contributions)
 }

@@ -6,10 +6,13 @@
 \alias{brelmora-package}
 \title{brelmora: mixed stock analysis}
 \description{
-Estimates the contributions of source populations (rookeries) to a mixed
-population (the pool) from haplotype counts. The package draws its random
-numbers from R's generator, so \code{set.seed} makes every result
-repeatable.
+Estimates the contributions of source populations to a mixed population
+(the pool) from haplotype counts. The package draws its random numbers
+from R's generator, so \code{set.seed} makes every result repeatable.
+Its errors and warnings are classed: \code{brelmora_error_argument},
+\code{_data}, \code{_sampler} and \code{_file} for errors, each also of
+class \code{brelmora_error}, and \code{brelmora_warning_convergence} and
+\code{_data} for warnings.
 }
 \author{
 \strong{Maintainer}: brelmora developers \email{brelmora@example.org}

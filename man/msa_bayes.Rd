@@ -58,9 +58,11 @@ finishes on forked cores, once all have finished on a cluster.}
 trace files \code{<trace_prefix>_chain<k>.bot} (contributions, one line
 per draw) and \code{<trace_prefix>_chain<k>.frq} (haplotype
 frequencies of the sources, source after source), created anew; the
-draws of the fit are read back from them. The directory must exist, and
-each file name without its extension, made absolute, may be at most 100
-bytes long.}
+fit is the same as without them. A leading \code{"~"} is expanded; the
+directory must exist, and each file name without its extension, made
+absolute, may be at most 100 bytes long. A chain with trace files runs
+in one call of the sampler, so \code{burnin + draws * thin} may then be
+at most \code{.Machine$integer.max}.}
 }
 \value{
 An object of class \code{msa_bayes}: a list with \code{data};
@@ -100,6 +102,12 @@ generator, its kinds and its state, is left as it was, also when the run
 fails or is interrupted; only with \code{seed = NULL} does it advance, by
 the one draw that picks the seed, so that \code{set.seed} before the call
 makes the fit repeatable.
+
+Bad arguments raise errors of class \code{brelmora_error_argument}, and
+samples the sampler cannot run on \code{brelmora_error_data}. A chain
+that the sampler ends (a trace file that cannot be created or written)
+raises \code{brelmora_error_sampler} with the sampler's message, led by
+the chain's number when the chains run in parallel.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

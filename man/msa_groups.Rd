@@ -20,9 +20,10 @@ group, and every group must have at least one source.}
 An object of class \code{msa_groups}: a list with \code{groups},
   the named list of the sources of each group; \code{draws}, a
   \code{coda::mcmc.list} of the group sums with one chain per chain of
-  the fit; \code{summary}, a data frame with the posterior mean,
-  standard deviation, median and credible interval of each group's
-  contribution; and \code{level}.
+  the fit; \code{summary}, a data frame with one row per group:
+  \code{group}, the posterior mean (\code{estimate}), \code{sd},
+  \code{median} and the credible interval (\code{lower}, \code{upper})
+  of its contribution; and \code{level}.
 }
 \description{
 Adds up the contributions of the sources in each group, draw by draw,

@@ -30,7 +30,7 @@ than 2 or more than 100 categories. A proportion too small to be held
 in double precision comes back as \code{1e-200}. Shapes far below 1
 (about 0.01 and less) let every gamma variate of a draw underflow to 0,
 which leaves its proportions undefined: that is an error rather than a
-row of \code{NaN}.
+row of \code{NaN}. Errors have the class \code{brelmora_error_argument}.
 }
 \examples{
 set.seed(1)
@@ -38,6 +38,5 @@ x <- msa_rdirichlet(1000, c(a = 1, b = 2, c = 7))
 colMeans(x)  # near alpha / sum(alpha) = 0.1, 0.2, 0.7
 }
 \seealso{
-\code{\link{msa_rmultinom}}; \code{\link{rdirich}} draws one
-  vector.
+\code{\link{msa_rmultinom}}.
 }

@@ -31,13 +31,13 @@ trials, and a single category of positive probability gets all of them
 without a draw. The other categories are drawn one after another with
 the most probable one last, and the counts are given back in the order
 of \code{prob}; the conditional binomial draws give the multinomial
-distribution exactly in any order of the categories.
+distribution exactly in any order of the categories. Errors have the
+class \code{brelmora_error_argument}.
 }
 \examples{
 set.seed(1)
 msa_rmultinom(5, 20, c(a = 0.2, b = 0, c = 0.8))
 }
 \seealso{
-\code{\link{msa_rdirichlet}}; \code{\link{rmnom}} draws one
-  vector, with its probabilities as given.
+\code{\link{msa_rdirichlet}}.
 }

@@ -2,33 +2,47 @@
 % Please edit documentation in R/msa_coda.R
 \name{msa_write_coda}
 \alias{msa_write_coda}
-\title{Write the draws of a Bayesian fit as CODA files}
+\title{Write draws as CODA files}
 \usage{
-msa_write_coda(fit, base)
+msa_write_coda(x, base)
 }
 \arguments{
-\item{fit}{A fit of class \code{msa_bayes}.}
+\item{x}{A fit of class \code{msa_bayes}, a run of class
+\code{msa_gibbs}, or a numeric matrix with one row per draw and one
+column per variable.}
 
-\item{base}{Base name of the files, a single string; its directory must
-exist. Existing files of the same names are replaced.}
+\item{base}{Base name of the files, a single string; a leading
+\code{"~"} is expanded, and the directory must exist.}
 }
 \value{
-The names of the files written, invisibly: for each chain in
-  turn its index file and its output file.
+The names of the files written, invisibly, with \code{"~"}
+  expanded: for each chain in turn its index file and its output file.
 }
 \description{
-Writes each chain of a fit made by \code{msa_bayes()} as a pair of CODA
-files with \code{\link{write_coda}}: \code{<base>_chain<k>.ind} and
-\code{<base>_chain<k>.out} for chain \code{k}, which
-\code{coda::read.coda} reads back.
+Writes draws as pairs of text files of the CODA format, which
+\code{coda::read.coda} reads back: an index file (\code{.ind}) and an
+output file (\code{.out}). A fit of \code{\link{msa_bayes}} gives one
+pair per chain, \code{<base>_chain<k>.ind} and \code{<base>_chain<k>.out}
+for chain \code{k}; a run of \code{\link{msa_gibbs}} or a numeric matrix
+of draws gives the one pair \code{<base>.ind} and \code{<base>.out}.
 }
 \details{
-Each chain's variables come in the layout of the sampler's matrix of
+The variables of a fit or a run come in the layout of the sampler's
 draws: first the contribution of every source, then the haplotype
-frequencies of source 1, of source 2, and so on. The files name them
-\code{var1}, \code{var2}, ... in that order and number the iterations of
-a chain 1, 2, ..., one per recorded draw, whatever the burn-in and
-thinning of the run; values have six decimals.
+frequencies of source 1, of source 2, and so on; those of a matrix are
+its columns. The files name them \code{var1}, \code{var2}, ... in that
+order. Each line of the index file reads \code{var<v> <first> <last>},
+the range of lines of variable \code{v} in the output file; the output
+file holds, variable after variable, one line \code{<j> <value>} per
+draw, \code{j = 1, 2, ...} whatever the burn-in and thinning, the value
+with six decimals. Values that are not finite are written as R spells
+them (\code{NA}, \code{NaN}, \code{Inf}).
+
+Existing files of the same names are replaced. Everything is checked
+before the first file is written. A file that cannot be opened, or that
+cannot be written whole (a full disk), raises an error of class
+\code{brelmora_error_file} naming it, with the files opened closed; bad
+arguments raise \code{brelmora_error_argument}.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
@@ -36,7 +50,7 @@ fit <- msa_bayes(data, chains = 2, burnin = 100, draws = 200, seed = 1,
                  progress = FALSE)
 files <- msa_write_coda(fit, file.path(tempdir(), "fit"))
 coda::read.coda(files[2], files[1], quiet = TRUE)
-}
-\seealso{
-\code{\link{write_coda}} for a single matrix of draws.
+draws <- matrix(c(0.25, 0.5, 0.75, 1, 2, 3), nrow = 3)
+files <- msa_write_coda(draws, file.path(tempdir(), "draws"))
+readLines(files[1])
 }

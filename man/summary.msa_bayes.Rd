@@ -25,8 +25,8 @@ and 1.}
 }
 \value{
 A data frame of class \code{summary.msa_bayes}, one row per
-  source: \code{source}, the posterior \code{mean}, \code{sd} and
-  \code{median} of its contribution, the ends \code{lower} and
+  source: \code{source}, the posterior mean (\code{estimate}), \code{sd}
+  and \code{median} of its contribution, the ends \code{lower} and
   \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
   attribute \code{level} holds the level.
 }

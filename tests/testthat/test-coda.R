@@ -1,8 +1,8 @@
 example_draws <- matrix(c(0.25, 0.5, 0.75, 1, 2, 3, 0.1, 0.2, 0.3), nrow = 3)
 
-test_that("write_coda writes the index and output lines", {
+test_that("msa_write_coda writes the index and output lines of a matrix", {
   base <- tempfile("coda")
-  files <- write_coda(example_draws, H = 2, R = 1, base)
+  files <- msa_write_coda(example_draws, base)
   expect_equal(files, paste0(base, c(".ind", ".out")))
   expect_identical(readLines(files[1]), c("var1 1 3", "var2 4 6", "var3 7 9"))
   expect_identical(readLines(files[2]), c(
@@ -18,7 +18,7 @@ test_that("coda reads back the draws, their names and iterations", {
   set.seed(2)
   draws <- matrix(rnorm(40 * 8, sd = 10), nrow = 40)
   base <- tempfile("coda")
-  write_coda(draws, H = 3, R = 2, base)
+  msa_write_coda(draws, base)
   x <- coda::read.coda(paste0(base, ".out"), paste0(base, ".ind"),
                        quiet = TRUE)
   expect_identical(coda::varnames(x), paste0("var", 1:8))
@@ -29,54 +29,46 @@ test_that("coda reads back the draws, their names and iterations", {
 test_that("no variables or no iterations give the edge layouts", {
   base <- tempfile("coda")
   writeLines("old", paste0(base, ".ind"))
-  write_coda(matrix(numeric(0), nrow = 5, ncol = 0), H = 3, R = 0, base)
+  msa_write_coda(matrix(numeric(0), nrow = 5, ncol = 0), base)
   expect_identical(file.size(paste0(base, c(".ind", ".out"))), c(0, 0))
 
-  write_coda(matrix(numeric(0), nrow = 0, ncol = 3), H = 2, R = 1, base)
+  msa_write_coda(matrix(numeric(0), nrow = 0, ncol = 3), base)
   expect_identical(readLines(paste0(base, ".ind")),
                    c("var1 1 0", "var2 1 0", "var3 1 0"))
   expect_identical(file.size(paste0(base, ".out")), 0)
 })
 
-test_that("write_coda refuses bad arguments with an R error", {
-  base <- tempfile("coda")
-  expect_error(write_coda(example_draws, H = 1, R = 1, base),
-               "'draws' must have (H + 1) * R = 2 columns, not 3",
-               fixed = TRUE)
-  expect_error(write_coda(as.numeric(example_draws), H = 2, R = 1, base),
-               "'draws' must be a numeric matrix", fixed = TRUE)
-  expect_error(write_coda(example_draws, H = -1, R = 1, base),
-               "'H' and 'R' must be at least 0", fixed = TRUE)
-  expect_error(write_coda(example_draws, H = 2, R = 1, c("a", "b")),
-               "'base' must be a single file name", fixed = TRUE)
+test_that("a base name in a missing directory is refused, writing nothing", {
   nowhere <- file.path(tempfile("missing"), "draws")
-  expect_error(write_coda(example_draws, H = 2, R = 1, nowhere),
-               "the directory of '.*' does not exist")
+  expect_error(msa_write_coda(example_draws, nowhere),
+               "the directory of 'base' does not exist",
+               class = "brelmora_error_argument")
   expect_false(file.exists(paste0(nowhere, ".ind")))
 })
 
 test_that("values that are not finite are written as R spells them", {
   base <- tempfile("coda")
-  write_coda(matrix(c(NA, NaN, Inf, -Inf, -0, 1.5), ncol = 1), H = 0, R = 1,
-             base)
+  msa_write_coda(matrix(c(NA, NaN, Inf, -Inf, -0, 1.5), ncol = 1), base)
   expect_identical(readLines(paste0(base, ".out")),
                    c("1 NA", "2 NaN", "3 Inf", "4 -Inf", "5 -0.000000",
                      "6 1.500000"))
 })
 
-test_that("files that cannot be opened or written are R errors", {
+test_that("files that cannot be opened or written are file errors", {
   base <- tempfile("coda")
   # A directory in place of the output file cannot be opened for writing.
   dir.create(paste0(base, ".out"))
-  expect_error(write_coda(example_draws, H = 2, R = 1, base),
-               paste0("Can't open output file ", base, ".out"), fixed = TRUE)
+  expect_error(msa_write_coda(example_draws, base),
+               paste0("Can't open output file ", base, ".out"), fixed = TRUE,
+               class = "brelmora_error_file")
   expect_identical(file.size(paste0(base, ".ind")), 0)
 
   skip_if_not(file.access("/dev/full", 2) == 0, "no /dev/full")
   full <- tempfile("coda")
   file.symlink("/dev/full", paste0(full, ".out"))
-  expect_error(write_coda(example_draws, H = 2, R = 1, full),
-               paste0("Can't write output file ", full, ".out"), fixed = TRUE)
+  expect_error(msa_write_coda(example_draws, full),
+               paste0("Can't write output file ", full, ".out"), fixed = TRUE,
+               class = "brelmora_error_file")
   expect_identical(readLines(paste0(full, ".ind")),
                    c("var1 1 3", "var2 4 6", "var3 7 9"))
 })
@@ -87,8 +79,7 @@ test_that("a long write stops at an interrupt with the files closed", {
   base <- tempfile("coda")
   many <- matrix(0, nrow = 0, ncol = .Machine$integer.max - 1)
   setTimeLimit(elapsed = 0.5, transient = TRUE)
-  expect_error(write_coda(many, H = 0, R = .Machine$integer.max - 1, base),
-               "elapsed time limit")
+  expect_error(msa_write_coda(many, base), "elapsed time limit")
   setTimeLimit()
   lines <- readLines(paste0(base, ".ind"))
   expect_gt(length(lines), 0)

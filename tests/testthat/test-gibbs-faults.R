@@ -34,6 +34,16 @@ wait_for_file <- function(file, timeout) {
   TRUE
 }
 
+# Waits until done() is TRUE, at most timeout seconds.
+wait_for <- function(done, timeout) {
+  deadline <- Sys.time() + timeout
+  while (!done()) {
+    if (Sys.time() > deadline) return(FALSE)
+    Sys.sleep(0.05)
+  }
+  TRUE
+}
+
 child_status <- function(dir, timeout = 120) {
   status_file <- file.path(dir, "status")
   if (!wait_for_file(status_file, timeout)) return(NA_integer_)
@@ -50,12 +60,12 @@ test_that("SIGINT to an R process running the sampler interrupts the run, not R"
     "before <- .Random.seed",
     "writeLines(as.character(Sys.getpid()), file.path(dir, 'pid'))",
     "pool <- c(4, 3, 2); rook <- matrix(c(6, 2, 1, 1, 3, 5), 3, 2)",
-    "outcome <- tryCatch(gibbs_msa(pool, rook, total = 5e8, burnin = 0,",
+    "outcome <- tryCatch(msa_gibbs(pool, rook, total = 4e6, burnin = 0,",
     "                              trace_prefix = file.path(dir, 'trace')),",
     "                    interrupt = function(cond) 'interrupted')",
     "after <- .Random.seed",
     "# R carries on after the interrupt: a short run still works.",
-    "more <- gibbs_msa(pool, rook, total = 3, burnin = 0)",
+    "more <- msa_gibbs(pool, rook, total = 3, burnin = 0)",
     "saveRDS(list(outcome = outcome, before = before, after = after,",
     "             more = nrow(more$draws)), file.path(dir, 'result.rds'))"),
     dir)
@@ -80,24 +90,28 @@ test_that("SIGINT to an R process running the sampler interrupts the run, not R"
   # replaying them from the same seed ends in the same state.
   expect_false(identical(result$after, result$before))
   assign(".Random.seed", result$before, envir = globalenv())
-  replay <- gibbs_msa(pool, rook, total = length(bot), burnin = 0)
+  replay <- msa_gibbs(pool, rook, total = length(bot), burnin = 0)
   expect_identical(.Random.seed, result$after)
   expect_equal(unname(replay$draws[length(bot), 1:2]),
                as.numeric(strsplit(bot[length(bot)], " ")[[1]]), tolerance = 1e-6)
 })
 
-test_that("trace files whose directory is removed during the run give an error", {
+test_that("a run whose trace directory is removed midway still returns all its draws", {
   skip_on_os("windows")
   dir <- tempfile("vanishing")
   dir.create(dir)
   prefix <- file.path(dir, "trace")
-  # The directory goes once the first draws have reached the file.
+  # The directory goes once the first draws have reached the file; the open
+  # files live on unnamed, and the draws come from the sampler's matrix.
   system(sprintf("(while [ ! -s %s ]; do sleep 0.02; done; rm -rf %s) >/dev/null 2>&1",
                  shQuote(paste0(prefix, ".bot")), shQuote(dir)), wait = FALSE)
   set.seed(3)
-  expect_error(gibbs_msa(pool, rook, total = 3e5, burnin = 0, trace_prefix = prefix),
-               "did not run|do not hold the run's draws")
-  expect_false(dir.exists(dir))
+  fit <- msa_gibbs(pool, rook, total = 3e5, burnin = 0, trace_prefix = prefix)
+  expect_identical(nrow(fit$draws), 300000L)
+  set.seed(3)
+  expect_identical(msa_gibbs(pool, rook, total = 3e5, burnin = 0)$draws,
+                   fit$draws)
+  expect_true(wait_for(function() !dir.exists(dir), 10))
 })
 
 test_that("a write to a full device is reported, not ignored", {
@@ -109,9 +123,19 @@ test_that("a write to a full device is reported, not ignored", {
                                prefix = prefix),
                 sprintf("error writing trace file .*%s\\.bot", basename(prefix)))
   expect_length(readLines(paste0(prefix, ".frq")), 2000)
+  # Through msa_gibbs the failure is the run's error, and nothing is printed.
+  set.seed(1)
+  printed <- capture.output(error <- tryCatch(
+    msa_gibbs(pool, rook, total = 2000, burnin = 0, trace_prefix = prefix),
+    error = function(e) e))
+  expect_s3_class(error, "brelmora_error_sampler")
+  expect_identical(error$status, 7L)
+  expect_match(conditionMessage(error),
+               sprintf("error writing trace file .*%s\\.bot", basename(prefix)))
+  expect_identical(printed, character())
 })
 
-test_that("a trace file that reaches the file size limit makes gibbs_msa fail", {
+test_that("a trace file that reaches the file size limit makes msa_gibbs fail", {
   skip_on_os("windows")
   dir <- tempfile("fsize")
   dir.create(dir)
@@ -120,14 +144,17 @@ test_that("a trace file that reaches the file size limit makes gibbs_msa fail", 
   start_child(c(
     "pool <- c(4, 3, 2); rook <- matrix(c(6, 2, 1, 1, 3, 5), 3, 2)",
     "set.seed(1)",
-    "printed <- capture.output(message <- tryCatch({",
-    "  gibbs_msa(pool, rook, total = 20000, burnin = 0,",
-    "            trace_prefix = file.path(dir, 'trace')); 'no error'",
-    "}, error = conditionMessage))",
-    "saveRDS(list(message = message, printed = printed), file.path(dir, 'result.rds'))"),
+    "printed <- capture.output(error <- tryCatch({",
+    "  msa_gibbs(pool, rook, total = 20000, burnin = 0,",
+    "            trace_prefix = file.path(dir, 'trace')); NULL",
+    "}, error = function(e) e))",
+    "saveRDS(list(error = error, printed = printed), file.path(dir, 'result.rds'))"),
     dir, shell_setup = "trap '' XFSZ; ulimit -f 16;")
   expect_identical(child_status(dir), 0L)
   result <- readRDS(file.path(dir, "result.rds"))
-  expect_match(result$message, "do not hold the run's draws")
-  expect_true(any(grepl("error writing trace file .*trace\\.(bot|frq)", result$printed)))
+  expect_s3_class(result$error, "brelmora_error_sampler")
+  expect_identical(result$error$status, 7L)
+  expect_match(conditionMessage(result$error),
+               "error writing trace file .*trace\\.(bot|frq)")
+  expect_identical(result$printed, character())
 })

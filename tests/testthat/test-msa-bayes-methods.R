@@ -13,12 +13,14 @@ test_that("summary pools the chains of every source", {
   fit <- converged()
   s <- expect_no_warning(summary(fit))
   expect_s3_class(s, "summary.msa_bayes")
-  expect_equal(names(s), c("source", "mean", "sd", "median", "lower", "upper",
-                           "rhat", "ess"))
+  expect_equal(names(s), c("source", "estimate", "sd", "median", "lower",
+                           "upper", "rhat", "ess"))
   expect_equal(s$source, c("north", "east", "south", "west"))
   pooled <- do.call(rbind, lapply(fit$contributions, as.matrix))
   expect_equal(nrow(pooled), 4000)
-  expect_equal(s$mean, unname(colMeans(pooled)))
+  expect_equal(s$estimate, unname(colMeans(pooled)))
+  expect_equal(s$sd, unname(apply(pooled, 2, sd)))
+  expect_equal(s$median, unname(apply(pooled, 2, median)))
   expect_equal(s$lower, unname(apply(pooled, 2, quantile, 0.025)))
   expect_equal(s$upper, unname(apply(pooled, 2, quantile, 0.975)))
   expect_true(all(s$rhat > 0.99 & s$rhat < 1.1))
@@ -48,14 +50,18 @@ test_that("summary warns of the sources whose chains disagree", {
   fit$contributions <- coda::mcmc.list(chain(0), chain(0.3))
   fit$settings$chains <- 2
   fit$last <- fit$last[1:2]
-  expect_warning(summary(fit), "have not converged for east \\(R-hat")
+  warned <- tryCatch(summary(fit), warning = function(w) w)
+  expect_s3_class(warned, c("brelmora_warning_convergence", "brelmora_warning",
+                            "warning", "condition"), exact = TRUE)
+  expect_match(conditionMessage(warned), "have not converged for east \\(R-hat")
+  expect_identical(warned$sources, "east")
   s <- suppressWarnings(summary(fit))
   expect_gt(s$rhat[s$source == "east"], 1.1)
   expect_true(all(s$rhat[s$source != "east"] < 1.1))
 
   # Chains from dispersed starts after too few sweeps.
   expect_warning(summary(fast_fit(example_data(), burnin = 0, draws = 3, seed = 1)),
-                 "have not converged")
+                 "have not converged", class = "brelmora_warning_convergence")
 })
 
 test_that("print shows the settings and the summary", {
@@ -79,16 +85,19 @@ test_that("plot marks known contributions by source name", {
   grDevices::png(tempfile(fileext = ".png"))
   on.exit(grDevices::dev.off())
   expect_silent(plot(fit, truth = rev(msa_example$contributions)))
-  expect_error(plot(fit, truth = c(0.5, 0.5)), "one number per source")
+  expect_error(plot(fit, truth = c(0.5, 0.5)), "one number per source",
+               class = "brelmora_error_argument")
   expect_error(plot(fit, truth = c(a = 0.4, b = 0.3, c = 0.2, d = 0.1)),
-               "names of 'truth' must be the names of the sources")
+               "names of 'truth' must be the names of the sources",
+               class = "brelmora_error_argument")
 })
 
 test_that("as.mcmc.list gives either set of chains", {
   fit <- fast_fit(small_data(), burnin = 1, draws = 4, seed = 3)
   expect_identical(coda::as.mcmc.list(fit), fit$contributions)
   expect_identical(coda::as.mcmc.list(fit, "frequencies"), fit$frequencies)
-  expect_error(coda::as.mcmc.list(fit, "other"), "should be one of")
+  expect_error(coda::as.mcmc.list(fit, "other"), "'what' must be one of",
+               class = "brelmora_error_argument")
 })
 
 test_that("credible intervals cover the contributions the data came from", {
@@ -108,6 +117,41 @@ test_that("credible intervals cover the contributions the data came from", {
                 info = paste(truth, collapse = " "))
     # Informative, not merely wide.
     expect_true(all(s$upper - s$lower < 0.3))
-    expect_true(all(abs(s$mean - truth) < 0.1))
+    expect_true(all(abs(s$estimate - truth) < 0.1))
   }
+})
+
+test_that("coef and confint give the posterior means and equal-tailed intervals", {
+  d <- small_data()
+  # Two chains of five draws of the north contribution; south is the rest.
+  north <- list(c(0.10, 0.40, 0.35, 0.20, 0.90), c(0.55, 0.05, 0.60, 0.30, 0.25))
+  frequencies <- matrix(1 / 3, 5, 6)
+  fit <- fit_by_hand(d, lapply(north, function(x) cbind(x, 1 - x)),
+                     list(frequencies, frequencies))
+  pooled <- unlist(north)
+  expect_equal(coef(fit), c(north = mean(pooled), south = 1 - mean(pooled)))
+  # Type 7 quantiles of the ten pooled draws: the p quantile lies at order
+  # statistic 1 + 9 p.
+  sorted <- sort(pooled)
+  at <- function(p) {
+    k <- 1 + 9 * p
+    sorted[floor(k)] + (k - floor(k)) * (sorted[ceiling(k)] - sorted[floor(k)])
+  }
+  for (level in c(0.95, 0.5)) {
+    tail <- (1 - level) / 2
+    ci <- confint(fit, level = level)
+    expect_identical(dimnames(ci),
+                     list(c("north", "south"),
+                          sprintf("%s %%", format(100 * c(tail, 1 - tail),
+                                                  trim = TRUE))))
+    expect_equal(unname(ci["north", ]), c(at(tail), at(1 - tail)))
+    expect_equal(unname(ci["south", ]), 1 - c(at(1 - tail), at(tail)))
+  }
+  expect_identical(confint(fit, "south"), confint(fit)["south", , drop = FALSE])
+  expect_identical(confint(fit, 1), confint(fit)["north", , drop = FALSE])
+  # They agree with the summary and with msa_estimates().
+  s <- summary(fit, level = 0.8)
+  expect_equal(unname(coef(fit)), s$estimate)
+  expect_equal(unname(confint(fit, level = 0.8)), cbind(s$lower, s$upper))
+  expect_equal(msa_estimates(fit, level = 0.8)$upper, s$upper)
 })

@@ -32,7 +32,8 @@ test_that("a socket cluster gives the fit of a serial run", {
   on.exit(unlink(paste0(prefix, "_chain1.bot"), recursive = TRUE), add = TRUE)
   expect_error(do.call(msa_bayes, c(list(example_data(), cl = cl,
                                          trace_prefix = prefix), fit_args)),
-               "did not run")
+               "^chain 1 failed: cannot create trace file .*cluster-blocked_chain1\\.bot",
+               class = "brelmora_error_sampler")
 })
 
 test_that("a chain that fails in a forked child fails the call", {
@@ -40,7 +41,12 @@ test_that("a chain that fails in a forked child fails the call", {
   prefix <- file.path(tempdir(), "fork-blocked")
   dir.create(paste0(prefix, "_chain3.bot"), showWarnings = FALSE)
   on.exit(unlink(paste0(prefix, "_chain3.bot"), recursive = TRUE))
-  expect_error(do.call(msa_bayes, c(list(example_data(), cores = 2,
-                                         trace_prefix = prefix), fit_args)),
-               "chain 3 failed: the sampler did not run")
+  error <- tryCatch(do.call(msa_bayes, c(list(example_data(), cores = 2,
+                                              trace_prefix = prefix), fit_args)),
+                    error = function(e) e)
+  # The chain's own error, its class and fields kept, led by its number.
+  expect_s3_class(error, "brelmora_error_sampler")
+  expect_identical(error$status, 5L)
+  expect_match(conditionMessage(error),
+               "^chain 3 failed: cannot create trace file .*fork-blocked_chain3\\.bot")
 })

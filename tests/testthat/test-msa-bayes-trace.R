@@ -12,7 +12,7 @@ test_that("each chain's trace files hold its draws and nothing else", {
   for (thin in c(1, 4)) {
     traced <- fast_fit(d, burnin = 3, draws = 6, thin = thin, seed = 13,
                        trace_prefix = prefix)
-    # Reading the draws back from the files gives the fit made without them.
+    # Writing the files changes nothing in the fit.
     expect_identical(traced, fast_fit(d, burnin = 3, draws = 6, thin = thin,
                                       seed = 13), info = thin)
     for (k in 1:4) {
@@ -46,4 +46,36 @@ test_that("a relative prefix names files in the working directory", {
   fast_fit(small_data(), burnin = 0, draws = 2, seed = 1, trace_prefix = "rel")
   expect_setequal(list.files(dir), c("rel_chain1.bot", "rel_chain1.frq",
                                      "rel_chain2.bot", "rel_chain2.frq"))
+})
+
+test_that("a trace prefix too long for a chain's files is refused before any file is written", {
+  dir <- tempfile("long")
+  dir.create(dir)
+  dir <- normalizePath(dir)
+  limit <- brelmora:::library_capacity("prefix_bytes")
+  # "_chain1" makes the first chain's name 7 bytes longer than the prefix.
+  fits <- file.path(dir, strrep("p", limit - 7 - nchar(dir) - 1))
+  too_long <- paste0(fits, "q")
+  set.seed(1)
+  before <- .Random.seed
+  error <- tryCatch(fast_fit(small_data(), burnin = 1, draws = 2, seed = 1,
+                             trace_prefix = too_long), error = function(e) e)
+  expect_s3_class(error, "brelmora_error_argument")
+  expect_identical(error$argument, "trace_prefix")
+  expect_identical(list.files(dir), character())
+  expect_identical(.Random.seed, before)
+  fast_fit(small_data(), burnin = 1, draws = 2, seed = 1, trace_prefix = fits)
+  expect_setequal(list.files(dir), paste0(basename(fits), "_chain", c(1, 1, 2, 2),
+                                          c(".bot", ".frq")))
+})
+
+test_that("a trace prefix starting with ~ names files in the home directory", {
+  home <- tempfile("home")
+  dir.create(home)
+  old_home <- Sys.getenv("HOME")
+  Sys.setenv(HOME = home)
+  on.exit(Sys.setenv(HOME = old_home))
+  fast_fit(small_data(), burnin = 0, draws = 2, seed = 1, trace_prefix = "~/fit")
+  expect_setequal(list.files(home), c("fit_chain1.bot", "fit_chain1.frq",
+                                      "fit_chain2.bot", "fit_chain2.frq"))
 })

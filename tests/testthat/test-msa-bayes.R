@@ -40,43 +40,61 @@ test_that("each chain keeps every thin-th sweep after the burn-in, ending on one
   d <- example_data()
   cases <- list(c(burnin = 0, draws = 4, thin = 1), c(burnin = 5, draws = 6, thin = 3),
                 c(burnin = 1, draws = 3, thin = 7))
-  for (case in as.list(cases)) {
+  for (case in cases) {
     b <- case[["burnin"]]; n <- case[["draws"]]; th <- case[["thin"]]
+    info <- paste(case, collapse = " ")
     fit <- fast_fit(d, chains = 2, burnin = b, draws = n, thin = th, seed = 5)
     for (k in 1:2) {
-      # The sampler's own thinning under the chain's stream: every sweep of
-      # one long run, of which the chain must keep b + th, b + 2 th, ...
+      # Every sweep of one long run under the chain's stream, of which the
+      # chain must keep b + th, b + 2 th, ..., b + n th.
       every <- with_stream(chain_stream(5, k), function() {
-        gibbs_msa(d$pool, d$sources, total = b + n * th, burnin = 0,
-                  start = k)$draws
+        every_sweep(d$pool, d$sources, b + n * th, start = k)
       })
-      expect_equal(unname(chain_matrix(fit, k)), unname(every[b + th * seq_len(n), ]),
-                   info = paste(case, collapse = " "))
-      # The same with the sampler thinning: its matrix has no row for the
-      # last draw when th > 1, the rest must agree.
-      thinned <- with_stream(chain_stream(5, k), function() {
-        gibbs_msa(d$pool, d$sources, total = b + n * th, burnin = b + th - 1,
-                  thin = th, start = k)$draws
+      expect_identical(unname(chain_matrix(fit, k)), every[b + th * seq_len(n), ],
+                       info = info)
+      # One call of the sampler's entry recording those sweeps gives the
+      # same draws, leaves the stream where the chain leaves it, and ends
+      # in the chain's last state.
+      one <- with_stream(chain_stream(5, k), function() {
+        run <- call_gibbs_run(d$pool, d$sources, total = b + n * th,
+                              burnin = b + th - 1, thin = th, start = k)
+        c(run, list(stream = .Random.seed))
       })
-      rows <- seq_len(nrow(thinned))
-      expect_equal(unname(chain_matrix(fit, k)[rows, ]), unname(thinned))
+      expect_identical(unname(chain_matrix(fit, k)), one$draws, info = info)
+      expect_identical(fit$last[[k]]$seed, one$stream, info = info)
+      expect_identical(fit$last[[k]][c("fval", "rookfreqval")], one$last,
+                       info = info)
     }
   }
 })
 
-test_that("splitting a chain into sampler calls changes none of its draws", {
+test_that("a progress bar splits the calls of a chain without changing it", {
   d <- example_data()
-  problem <- brelmora:::chain_problem(d, list(prior_scale = 1, contrib_prior = NULL))
-  run <- function(chunk) {
-    with_stream(chain_stream(3, 1), function() {
-      out <- brelmora:::run_sweeps(problem, 23, 4, NULL, 2L, function(n) NULL,
-                                   chunk = chunk)
-      list(out = out, after = runif(1))
-    })
+  fit <- fast_fit(d, burnin = 130, draws = 70, thin = 3, seed = 8)
+  capture.output(shown <- msa_bayes(d, burnin = 130, draws = 70, thin = 3,
+                                    seed = 8, progress = TRUE))
+  expect_identical(shown, fit)
+  # The calls of a stage (sweeps, unit): whole multiples of the unit that add up to
+  # the stage, all in one call without a progress bar.
+  cases <- rbind(c(0, 1), c(1, 1), c(130, 1), c(210, 3),
+                 c(7, 7), c(12000, 4), c(3 * 2^31, 3))
+  for (i in seq_len(nrow(cases))) {
+    sweeps <- cases[i, 1]
+    unit <- cases[i, 2]
+    for (progress in c(FALSE, TRUE)) {
+      sizes <- brelmora:::call_sizes(sweeps, unit, progress)
+      info <- paste(sweeps, unit, progress)
+      expect_identical(sum(sizes), sweeps, info = info)
+      expect_true(all(sizes %% unit == 0 & sizes <= .Machine$integer.max),
+                  info = info)
+      if (!progress && sweeps <= .Machine$integer.max) {
+        expect_length(sizes, 1)
+      }
+      if (progress && sweeps >= 100 * unit) {
+        expect_gt(length(sizes), 10)
+      }
+    }
   }
-  whole <- run(1000)
-  expect_equal(nrow(whole$out$draws), 5)
-  for (chunk in c(1, 4, 5, 22)) expect_identical(run(chunk), whole, info = chunk)
 })
 
 test_that("update continues the chains exactly as one longer run", {
@@ -149,10 +167,14 @@ test_that("a failing run leaves the session's generator as it was", {
   on.exit(unlink(paste0(prefix, "_chain2.bot"), recursive = TRUE))
   set.seed(3)
   before <- .Random.seed
-  # The sampler's own reason still shows.
-  expect_output(expect_error(fast_fit(d, burnin = 2, draws = 3, seed = 1,
-                                      trace_prefix = prefix), "did not run"),
-                "cannot create trace file .*blocked_chain2.bot")
+  printed <- capture.output(error <- tryCatch(
+    fast_fit(d, burnin = 2, draws = 3, seed = 1, trace_prefix = prefix),
+    error = function(e) e))
+  # The sampler's own reason, as the error, and nothing printed.
+  expect_s3_class(error, "brelmora_error_sampler")
+  expect_match(conditionMessage(error), "blocked_chain2.bot", fixed = TRUE)
+  expect_identical(error$status, 5L)
+  expect_identical(printed, character())
   expect_identical(.Random.seed, before)
   expect_identical(RNGkind()[1], "Mersenne-Twister")
 })
@@ -178,17 +200,13 @@ test_that("an interrupted run stops between sweeps and restores the generator", 
   expect_identical(sink.number(), sinks)
 })
 
-test_that("a serial run shows a progress bar and no notices of continuation", {
-  problem <- brelmora:::chain_problem(small_data(), list(prior_scale = 1,
-                                                         contrib_prior = NULL))
+test_that("a serial run shows a progress bar and nothing else", {
   out <- capture.output(fit <- msa_bayes(small_data(), burnin = 30, draws = 20,
                                          seed = 1, progress = TRUE))
   expect_match(paste(out, collapse = ""), "100%")
-  # Many sampler calls: without the notice filtered each would announce
-  # itself.
-  out <- capture.output(with_stream(chain_stream(1, 1), function() {
-    invisible(brelmora:::run_sweeps(problem, 10, 1, NULL, 1L, function(n) NULL,
-                                    chunk = 2))
-  }))
-  expect_identical(out, character())
+  expect_false(any(grepl("continuation", out)))
+  expect_identical(capture.output(quiet <- fast_fit(small_data(), burnin = 30,
+                                                    draws = 20, seed = 1)),
+                   character())
+  expect_identical(quiet, fit)
 })

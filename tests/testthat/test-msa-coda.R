@@ -51,8 +51,42 @@ test_that("a fit of one chain and one draw is written", {
                                      fit$frequencies[[1]])))
 })
 
-test_that("a file that cannot be opened is an R error naming it", {
+test_that("a run of msa_gibbs is written as one pair of files in the sampler's layout", {
+  set.seed(4)
+  run <- msa_gibbs(c(a = 4, b = 3, c = 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2),
+                   total = 7, burnin = 2, thin = 2)
+  base <- tempfile("run")
+  files <- msa_write_coda(run, base)
+  expect_identical(files, paste0(base, c(".ind", ".out")))
+  x <- coda::read.coda(files[2], files[1], quiet = TRUE)
+  expect_identical(coda::varnames(x), paste0("var", 1:8))
+  expect_equal(coda::niter(x), 3)
+  expect_equal(unname(as.matrix(x)), unname(round(run$draws, 6)), tolerance = 0)
+})
+
+test_that("the names returned are those written, with ~ expanded", {
+  home <- tempfile("home")
+  dir.create(home)
+  old_home <- Sys.getenv("HOME")
+  Sys.setenv(HOME = home)
+  on.exit(Sys.setenv(HOME = old_home))
+  set.seed(5)
+  run <- msa_gibbs(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2), total = 3,
+                   burnin = 0)
+  written <- list(fit = msa_write_coda(hand_fit(), "~/fit"),
+                  run = msa_write_coda(run, "~/run"),
+                  matrix = msa_write_coda(matrix(1:6 / 10, 3), "~/matrix"))
+  expect_identical(written$fit, file.path(home, paste0("fit_chain", c(1, 1, 2, 2),
+                                                       c(".ind", ".out"))))
+  expect_identical(written$run, file.path(home, c("run.ind", "run.out")))
+  expect_identical(written$matrix, file.path(home, c("matrix.ind", "matrix.out")))
+  expect_setequal(list.files(home), basename(unlist(written)))
+  expect_true(all(file.size(unlist(written)) > 0))
+})
+
+test_that("a base name in a missing directory is refused, writing nothing", {
   base <- file.path(tempfile("missing"), "fit")
   expect_error(msa_write_coda(hand_fit(), base),
-               "the directory of '.*' does not exist")
+               "the directory of 'base' does not exist",
+               class = "brelmora_error_argument")
 })

@@ -64,8 +64,10 @@ test_that("msa_groups sums the contributions of each group draw by draw", {
   pooled <- do.call(rbind, lapply(g$draws, as.matrix))
   expect_equal(unname(rowSums(pooled)), rep(1, 80))
   west_east <- pooled[, "west_east"]
+  expect_identical(names(g$summary), c("group", "estimate", "sd", "median",
+                                       "lower", "upper"))
   expect_identical(g$summary$group, c("west_east", "rest"))
-  expect_equal(g$summary$mean[1], sum(west_east) / 80)
+  expect_equal(g$summary$estimate[1], sum(west_east) / 80)
   expect_equal(g$summary$sd[1], sqrt(sum((west_east - mean(west_east))^2) / 79))
   sorted <- sort(west_east)
   expect_equal(g$summary$median[1], (sorted[40] + sorted[41]) / 2)
@@ -88,7 +90,7 @@ test_that("print shows the groups and their summary", {
   g <- msa_groups(random_fit(four_sources), list(A = c("n", "s"), B = c("e", "w")))
   printed <- capture.output(print(g))
   expect_match(printed, "2 groups of sources.*95% credible", all = FALSE)
-  expect_match(printed, sprintf("^ +A +%s ", round(g$summary$mean[1], 3)),
+  expect_match(printed, sprintf("^ +A +%s ", round(g$summary$estimate[1], 3)),
                all = FALSE)
   expect_match(printed, "B: e, w", all = FALSE)
 })

@@ -33,7 +33,9 @@ test_that("msa_rdirichlet repeats after set.seed, one library draw per row", {
   expect_identical(msa_rdirichlet(4, alpha), first)
   expect_false(identical(first, second))
   set.seed(5)
-  expect_identical(first, t(replicate(4, rdirich(alpha))))
+  expect_identical(first, t(replicate(4, .C("rdirichwrap", alpha, 3L,
+                                            out = double(3),
+                                            PACKAGE = "brelmora")$out)))
 })
 
 test_that("msa_rdirichlet with n = 0 gives an empty matrix and draws nothing", {
@@ -49,7 +51,8 @@ test_that("shapes so small that a draw underflows are an error, not NaN", {
   # With shapes of 1e-3 both gamma variates of a draw underflow to 0 about
   # once in five draws.
   set.seed(1)
-  expect_error(msa_rdirichlet(50, c(1e-3, 1e-3)), "too small")
+  expect_error(msa_rdirichlet(50, c(1e-3, 1e-3)), "too small",
+               class = "brelmora_error_argument")
 })
 
 test_that("msa_rmultinom draws from the multinomial distribution", {

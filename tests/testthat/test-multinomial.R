@@ -1,3 +1,15 @@
+# The multinomial deviate through its .Call entry (probabilities as given,
+# as the sampler uses it) and its .C entry.
+
+# n draws of the deviate's .Call entry, one per column.
+multinomial_draws <- function(n, size, prob) {
+  .Call(brelmora:::C_multinomial_draws, as.integer(n), as.integer(size),
+        as.double(prob))
+}
+
+# One draw, as a vector of counts.
+one_draw <- function(size, prob) multinomial_draws(1, size, prob)[, 1]
+
 # The conditional binomial sequence drawn by R's own rbinom.
 binomial_sequence <- function(n, prob) {
   counts <- integer(length(prob))
@@ -13,7 +25,7 @@ binomial_sequence <- function(n, prob) {
   counts
 }
 
-test_that("rmnom gives exactly the conditional binomial counts of rbinom", {
+test_that("the deviate gives exactly the conditional binomial counts of rbinom", {
   cases <- list(
     list(n = 50L, prob = c(0.2, 0.3, 0.5)),
     list(n = 1000L, prob = c(0.1, 0.1, 0.1, 0.2, 0.5)),
@@ -21,16 +33,26 @@ test_that("rmnom gives exactly the conditional binomial counts of rbinom", {
     list(n = 0L, prob = c(0.5, 0.5))
   )
   for (case in cases) {
-    ours <- with_seed(8, function() rmnom(case$n, case$prob))
+    ours <- with_seed(8, function() one_draw(case$n, case$prob))
     r <- with_seed(8, function() binomial_sequence(case$n, case$prob))
     expect_identical(ours, r)
     expect_identical(sum(ours$value), case$n)
   }
 })
 
+test_that("msa_rmultinom draws the most probable category last, by the same sequence", {
+  prob <- c(a = 0.5, b = 0.2, c = 0.3)
+  ours <- with_seed(9, function() msa_rmultinom(2, 40, prob))
+  r <- with_seed(9, function() {
+    replicate(2, as.integer(binomial_sequence(40, c(0.2, 0.3, 0.5))[c(3, 1, 2)]))
+  })
+  expect_identical(unname(ours$value), r$value)
+  expect_identical(ours$next_uniform, r$next_uniform)
+})
+
 test_that("the last stored probability is never read", {
   for (last in c(-3, 2, NaN)) {
-    ours <- with_seed(4, function() rmnom(20, c(0.3, last)))
+    ours <- with_seed(4, function() one_draw(20, c(0.3, last)))
     r <- with_seed(4, function() {
       first <- rbinom(1, 20, 0.3)
       c(first, 20L - first)
@@ -40,17 +62,17 @@ test_that("the last stored probability is never read", {
 })
 
 test_that("trials that run out early leave later counts at zero", {
-  ours <- with_seed(2, function() rmnom(1, c(0.999, 0.0005, 0.0005)))
+  ours <- with_seed(2, function() one_draw(1, c(0.999, 0.0005, 0.0005)))
   r <- with_seed(2, function() binomial_sequence(1, c(0.999, 0.0005, 0.0005)))
   expect_identical(ours, r)
   expect_identical(ours$value, c(1L, 0L, 0L))
 })
 
 test_that("a sum of exactly 0.99999999 is accepted", {
-  expect_identical(sum(rmnom(10, c(0.99999999, 0))), 10L)
+  expect_identical(sum(one_draw(10, c(0.99999999, 0))), 10L)
 })
 
-test_that("errors carry the exact message, print what they should, and draw nothing", {
+test_that("errors of the .C entry carry the exact message, print what they should, and draw nothing", {
   cases <- list(
     list(n = -1L, prob = c(0.5, 0.5), message = "n < 0", output = ""),
     list(n = 1L, prob = 0.5, message = "ncat <= 1", output = ""),
@@ -72,10 +94,11 @@ test_that("errors carry the exact message, print what they should, and draw noth
       err <- tryCatch(
         .C("rmnom", case$n, case$prob, length(case$prob), counts = counts,
            PACKAGE = "brelmora"),
-        error = conditionMessage
+        error = function(e) e
       )
     )
-    expect_identical(err, case$message)
+    expect_s3_class(err, "brelmora_error_argument")
+    expect_identical(conditionMessage(err), case$message)
     expect_identical(printed, if (identical(case$output, "")) character(0) else case$output)
     expect_identical(seed_state(), before)
     expect_identical(counts, rep(-9L, length(case$prob)))
@@ -83,24 +106,18 @@ test_that("errors carry the exact message, print what they should, and draw noth
 })
 
 test_that("the strict mode refuses a sum just above the limit", {
-  expect_error(capture.output(rmnom(5, c(0.5, 0.50000001, 0))), "sum of P\\(i\\) > 1")
+  expect_error(capture.output(one_draw(5, c(0.5, 0.50000001, 0))),
+               "sum of P\\(i\\) > 1", class = "brelmora_error_argument")
 })
 
 test_that("probabilities that are not numbers give the most negative count", {
   set.seed(1)
-  counts <- rmnom(5, c(NaN, 0.5, 0.5))
+  counts <- one_draw(5, c(NaN, 0.5, 0.5))
   expect_identical(counts, c(NA_integer_, 0L, 0L))
 })
 
-test_that("rmnom never changes R's probability vector", {
+test_that("the .C entry never changes R's probability vector", {
   prob <- c(0.6, 0.3, 0.1)
   res <- .C("rmnom", 10L, prob, 3L, counts = integer(3), PACKAGE = "brelmora")
   expect_identical(res[[2]], prob)
-})
-
-test_that("R-side argument checks", {
-  expect_error(rmnom(1.5, c(0.5, 0.5)), "'n' must be a single whole number")
-  expect_error(rmnom(NA, c(0.5, 0.5)), "'n' must be a single whole number")
-  expect_error(rmnom(c(1, 2), c(0.5, 0.5)), "'n' must be a single whole number")
-  expect_error(rmnom(3, "a"), "'prob' must be a numeric vector")
 })

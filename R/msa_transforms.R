@@ -1,6 +1,3 @@
-# Compiled code converts values in place, so every function below hands .C a
-# vector of exactly the length the conversion reads and writes.
-
 #' Arctan stick-breaking transform
 #'
 #' Converts between a vector of \eqn{n} proportions and its \eqn{n - 1}
@@ -16,43 +13,48 @@
 #' @param p Proportions, at least one.
 #' @param q Unbounded coordinates; \code{Inf} and \code{-Inf} are allowed.
 #' @param x Stick fractions, normally in \eqn{[0, 1]}; they are not clamped.
-#' @return \code{prop_to_coord} returns \code{length(p) - 1} coordinates;
-#'   \code{coord_to_prop} and \code{frac_to_prop} return
+#' @return \code{msa_prop_to_coord} returns \code{length(p) - 1}
+#'   coordinates; \code{msa_coord_to_prop} and \code{msa_frac_to_prop} return
 #'   \code{length(q) + 1} (or \code{length(x) + 1}) proportions that sum to
 #'   1.
 #' @details The map stays finite at the ends: a fraction of 0 gives the
 #'   coordinate \code{-1.633123935319537e16} and a fraction of 1 gives
-#'   \code{+1.633123935319537e16}. \code{prop_to_coord} clamps each fraction
-#'   to \eqn{[0, 1]}, and a remainder of 0 gives the fraction 0. Missing
-#'   values propagate.
+#'   \code{+1.633123935319537e16}. \code{msa_prop_to_coord} clamps each
+#'   fraction to \eqn{[0, 1]}, and a remainder of 0 gives the fraction 0.
+#'   Missing values propagate. Bad arguments raise errors of class
+#'   \code{brelmora_error_argument}.
 #' @examples
-#' q <- prop_to_coord(c(0.2, 0.3, 0.1, 0.4))
+#' q <- msa_prop_to_coord(c(0.2, 0.3, 0.1, 0.4))
 #' q
-#' coord_to_prop(q)
-#' frac_to_prop(c(0.5, 0.5))
+#' msa_coord_to_prop(q)
+#' msa_frac_to_prop(c(0.5, 0.5))
 #' @export
-prop_to_coord <- function(p) {
-  p <- as_real_vector(p, "p")
-  if (length(p) < 1L) stop("'p' must hold at least one proportion", call. = FALSE)
-  v <- .C("p_to_q2", v = p, length(p), NAOK = TRUE, PACKAGE = "brelmora")$v
-  v[-length(v)]
+msa_prop_to_coord <- function(p) {
+  p <- transform_input(p, "p", "proportion")
+  # The last slot holds no coordinate: the last proportion is the rest.
+  .Call(C_prop_to_coord, p)[-length(p)]
 }
 
-#' @rdname prop_to_coord
+#' @rdname msa_prop_to_coord
 #' @export
-coord_to_prop <- function(q) {
-  sticks_to_prop(as_real_vector(q, "q"), 1L)
+msa_coord_to_prop <- function(q) {
+  # The slot of the last proportion is not read; it receives the rest.
+  .Call(C_coord_to_prop, c(check_numeric(q, "q"), 0), 1L)
 }
 
-#' @rdname prop_to_coord
+#' @rdname msa_prop_to_coord
 #' @export
-frac_to_prop <- function(x) {
-  sticks_to_prop(as_real_vector(x, "x"), 0L)
+msa_frac_to_prop <- function(x) {
+  .Call(C_coord_to_prop, c(check_numeric(x, "x"), 0), 0L)
 }
 
-sticks_to_prop <- function(values, contin) {
-  .C("q_to_p2", v = c(values, 0), length(values) + 1L, contin, NAOK = TRUE,
-     PACKAGE = "brelmora")$v
+# A vector of doubles without attributes, with at least one element.
+transform_input <- function(x, arg, what) {
+  x <- as.vector(check_numeric(x, arg))
+  if (length(x) < 1L) {
+    abort_argument(sprintf("'%s' must hold at least one %s", arg, what), arg)
+  }
+  x
 }
 
 #' Remainders of a stick broken into proportions
@@ -64,11 +66,10 @@ sticks_to_prop <- function(values, contin) {
 #' @return A vector of \code{length(p)} remainders. The last proportion has
 #'   no effect on it.
 #' @examples
-#' stick_remainders(c(0.2, 0.3, 0.1, 0.4))
+#' msa_stick_remainders(c(0.2, 0.3, 0.1, 0.4))
 #' @export
-stick_remainders <- function(p) {
-  p <- as_real_vector(p, "p")
-  .C("rem", v = p, length(p), NAOK = TRUE, PACKAGE = "brelmora")$v
+msa_stick_remainders <- function(p) {
+  .Call(C_remainders, as.vector(check_numeric(p, "p")))
 }
 
 #' Derivative matrix of the stick-breaking map
@@ -77,7 +78,7 @@ stick_remainders <- function(p) {
 #' \eqn{n + 1} proportions \eqn{p_i = x_i (1 - x_1) \cdots (1 - x_{i-1})},
 #' the last proportion being the remainder \eqn{(1 - x_1) \cdots (1 - x_n)}.
 #' It works on fractions, not on the unbounded coordinates of
-#' \code{\link{prop_to_coord}}.
+#' \code{\link{msa_prop_to_coord}}.
 #'
 #' @param x Stick fractions, at least one.
 #' @param debug If \code{TRUE}, the compiled code prints its work matrix and
@@ -88,13 +89,9 @@ stick_remainders <- function(p) {
 #'   derivative of proportion \code{i} with respect to fraction \code{j}.
 #'   Every column sums to zero.
 #' @examples
-#' stick_jacobian(c(0.5, 0.25))
+#' msa_stick_jacobian(c(0.5, 0.25))
 #' @export
-stick_jacobian <- function(x, debug = FALSE) {
-  x <- as_real_vector(x, "x")
-  debug <- as_flag(debug, "debug")
-  n <- length(x)
-  if (n < 1L) stop("'x' must hold at least one fraction", call. = FALSE)
-  D <- matrix(0, n + 1L, n)
-  .C("dcmat", x, D = D, n, debug, NAOK = TRUE, PACKAGE = "brelmora")$D
+msa_stick_jacobian <- function(x, debug = FALSE) {
+  x <- transform_input(x, "x", "fraction")
+  .Call(C_stick_jacobian, x, as.integer(check_flag(debug, "debug")))
 }
