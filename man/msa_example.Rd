@@ -9,11 +9,11 @@ A list of four elements:
 \describe{
   \item{pool}{named integer vector: counts of the 10 haplotypes among
     150 pool individuals.}
-  \item{rookeries}{integer matrix, 10 haplotypes by 4 rookeries (north,
+  \item{sources}{integer matrix, 10 haplotypes by 4 sources (north,
     east, south, west), of sample sizes 80, 60, 50 and 40.}
   \item{contributions}{the contributions the pool was simulated from:
     0.50, 0.25, 0.15 and 0.10.}
-  \item{frequencies}{the haplotype frequencies of the rookeries that the
+  \item{frequencies}{the haplotype frequencies of the sources that the
     samples were drawn from, 10 by 4.}
 }
 }
@@ -21,9 +21,9 @@ A list of four elements:
 msa_example
 }
 \description{
-Haplotype counts of a pool sample and of four rookery samples, simulated
+Haplotype counts of a pool sample and of four source samples, simulated
 from known contributions, for trying out \code{\link{msa_data}} and
-\code{\link{gibbs_msa}}. The script that made it is
+\code{\link{msa_bayes}}. The script that made it is
 \code{data-raw/msa_example.R} in the package sources. The data are
 artificial: no real population was sampled.
 }
