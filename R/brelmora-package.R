@@ -5,6 +5,6 @@
 #' numbers from R's generator, so \code{set.seed} makes every result
 #' repeatable.
 #'
-#' @useDynLib brelmora
+#' @useDynLib brelmora, .registration = TRUE, .fixes = "C_"
 #' @keywords internal
 "_PACKAGE"

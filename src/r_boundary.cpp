@@ -43,13 +43,58 @@ void jump_back_on_unwind(void *jump_buffer, Rboolean jump) {
 
 void call_check_interrupt(void *) { R_CheckUserInterrupt(); }
 
-void copy_message(detail::Failure &failure, const char *text) {
-  std::snprintf(failure.message, sizeof failure.message, "%s", text);
+void copy_error(detail::Failure &failure, const char *message, ErrorKind kind,
+                const char *argument) {
+  failure.kind = detail::Failure::kError;
+  failure.error_kind = kind;
+  std::snprintf(failure.message, sizeof failure.message, "%s", message);
+  std::snprintf(failure.argument, sizeof failure.argument, "%s", argument);
+}
+
+const char *class_of(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kFile: return "brelmora_error_file";
+    case ErrorKind::kSampler: return "brelmora_error_sampler";
+    case ErrorKind::kData: return "brelmora_error_data";
+    case ErrorKind::kArgument: break;
+  }
+  return "brelmora_error_argument";
+}
+
+// The message without its trailing line ends, as an R string.
+SEXP message_string(const char *message) {
+  size_t length = std::strlen(message);
+  while (length > 0 && message[length - 1] == '\n') --length;
+  return Rf_ScalarString(Rf_mkCharLen(message, static_cast<int>(length)));
+}
+
+// list(message, call = NULL, argument) with the classes of the kind.
+SEXP make_condition(const detail::Failure &failure) {
+  SEXP condition = PROTECT(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(condition, 0, message_string(failure.message));
+  SET_VECTOR_ELT(condition, 1, R_NilValue);
+  SET_VECTOR_ELT(condition, 2, failure.argument[0] != '\0'
+                                   ? Rf_mkString(failure.argument)
+                                   : R_NilValue);
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 3));
+  SET_STRING_ELT(names, 0, Rf_mkChar("message"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("call"));
+  SET_STRING_ELT(names, 2, Rf_mkChar("argument"));
+  Rf_setAttrib(condition, R_NamesSymbol, names);
+  SEXP classes = PROTECT(Rf_allocVector(STRSXP, 4));
+  SET_STRING_ELT(classes, 0, Rf_mkChar(class_of(failure.error_kind)));
+  SET_STRING_ELT(classes, 1, Rf_mkChar("brelmora_error"));
+  SET_STRING_ELT(classes, 2, Rf_mkChar("error"));
+  SET_STRING_ELT(classes, 3, Rf_mkChar("condition"));
+  Rf_setAttrib(condition, R_ClassSymbol, classes);
+  UNPROTECT(3);
+  return condition;
 }
 
 }  // namespace
 
-void raise_error(const char *format, ...) {
+void raise_error(ErrorKind kind, const char *argument, const char *format,
+                 ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -59,7 +104,7 @@ void raise_error(const char *format, ...) {
   std::vector<char> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
   if (length > 0) std::vsnprintf(text.data(), text.size(), format, again);
   va_end(again);
-  throw RError(text.data());
+  throw RError(text.data(), kind, argument != nullptr ? argument : "");
 }
 
 void guarded(void (*fn)(void *), void *data) {
@@ -95,17 +140,13 @@ void describe_current_exception(Failure &failure) noexcept {
     failure.kind = Failure::kUnwind;
     failure.token = unwind.token();
   } catch (const RError &error) {
-    failure.kind = Failure::kError;
-    copy_message(failure, error.what());
+    copy_error(failure, error.what(), error.kind(), error.argument().c_str());
   } catch (const std::bad_alloc &) {
-    failure.kind = Failure::kError;
-    copy_message(failure, "brelmora: out of memory");
+    copy_error(failure, "brelmora: out of memory", ErrorKind::kData, "");
   } catch (const std::exception &error) {
-    failure.kind = Failure::kError;
-    copy_message(failure, error.what());
+    copy_error(failure, error.what(), ErrorKind::kData, "");
   } catch (...) {
-    failure.kind = Failure::kError;
-    copy_message(failure, "brelmora: unexpected internal error");
+    copy_error(failure, "brelmora: unexpected internal error", ErrorKind::kData, "");
   }
 }
 
@@ -118,7 +159,13 @@ void take_deferred_unwind(Failure &failure) noexcept {
 
 void report(const Failure &failure) {
   if (failure.kind == Failure::kUnwind) R_ContinueUnwind(failure.token);
-  Rf_error("%s", failure.message);
+  // stop(condition) from base, so that handlers see the classed condition
+  // and no user definition of stop is picked up.
+  SEXP condition = PROTECT(make_condition(failure));
+  SEXP call = PROTECT(Rf_lang2(Rf_install("stop"), condition));
+  Rf_eval(call, R_BaseEnv);
+  UNPROTECT(2);
+  Rf_error("%s", failure.message);  // not reached: stop does not return
 }
 
 }  // namespace detail

@@ -6,6 +6,11 @@
 // called (guarded) and travel as an exception too. Only run_entry, at the
 // outermost frame of an exported function, turns them back into R's error
 // or resumes R's jump, once every C++ object of the call has been destroyed.
+//
+// An error reaches R as a condition of class
+//   c("brelmora_error_<kind>", "brelmora_error", "error", "condition")
+// with the fields message, call (NULL) and argument (the R-level name of the
+// argument at fault, or NULL).
 #ifndef BRELMORA_R_BOUNDARY_H
 #define BRELMORA_R_BOUNDARY_H
 
@@ -18,10 +23,30 @@
 
 namespace brelmora {
 
-// An error for the R user; its message becomes the R error message verbatim.
+// What an error is about; the name becomes part of the condition's class.
+enum class ErrorKind {
+  kArgument,  // an argument of the wrong type, length or value
+  kFile,      // a file that cannot be opened or written
+  kSampler,   // a deviate's error that ended a sampler run
+  kData       // data that cannot be worked with
+};
+
+// An error for the R user; its message becomes the condition's message
+// (without a trailing line end).
 class RError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit RError(const std::string &message,
+                  ErrorKind kind = ErrorKind::kArgument,
+                  std::string argument = std::string())
+      : std::runtime_error(message), kind_(kind), argument_(std::move(argument)) {}
+
+  ErrorKind kind() const { return kind_; }
+  // Empty when no single argument is at fault.
+  const std::string &argument() const { return argument_; }
+
+ private:
+  ErrorKind kind_;
+  std::string argument_;
 };
 
 // R started a long jump (an R error or a user interrupt) inside a guarded
@@ -35,16 +60,27 @@ class RUnwind {
   SEXP token_;
 };
 
-// Throws RError with a printf-style message.
-[[noreturn]] void raise_error(const char *format, ...)
+// Throws RError of the kind with a printf-style message; argument names the
+// argument at fault, or is null.
+[[noreturn]] void raise_error(ErrorKind kind, const char *argument,
+                              const char *format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+    __attribute__((format(printf, 3, 4)))
 #endif
     ;
 
 // Calls fn(data), which calls into R and may long-jump, so that a jump comes
 // back as RUnwind. fn must not throw and must not itself call guarded.
 void guarded(void (*fn)(void *), void *data);
+
+// guarded for a callable: runs fn(), which may long-jump. fn must hold no
+// object with a destructor and must not throw.
+template <class Fn>
+void guarded_call(Fn &&fn) {
+  using Callable = std::remove_reference_t<Fn>;
+  guarded([](void *data) { (*static_cast<Callable *>(data))(); },
+          const_cast<void *>(static_cast<const void *>(&fn)));
+}
 
 // Throws RUnwind when the user has asked R to interrupt.
 void check_user_interrupt();
@@ -59,8 +95,10 @@ namespace detail {
 // out of the entry frame skips nothing.
 struct Failure {
   enum Kind { kNone, kError, kUnwind } kind = kNone;
+  ErrorKind error_kind = ErrorKind::kArgument;
   SEXP token = nullptr;
   char message[8192] = {0};
+  char argument[256] = {0};  // empty: no argument named
 };
 
 // Describes the exception being handled; called inside a catch block.
@@ -69,7 +107,7 @@ void describe_current_exception(Failure &failure) noexcept;
 // Picks up an unwind deferred during the call.
 void take_deferred_unwind(Failure &failure) noexcept;
 
-// Raises the R error or resumes R's jump; does not return.
+// Signals the classed R error or resumes R's jump; does not return.
 [[noreturn]] void report(const Failure &failure);
 
 }  // namespace detail

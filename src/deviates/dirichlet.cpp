@@ -18,20 +18,27 @@ using CategoryBuffer = std::array<double, kMaxDirichletCategories>;
 
 void check_category_count(int ncat) {
   if (ncat > kMaxDirichletCategories)
-    raise_error("ERROR: number of categories (%d) > max (%ld) in rdirich\n",
+    raise_error(ErrorKind::kArgument, "alpha",
+                "ERROR: number of categories (%d) > max (%ld) in rdirich\n",
                 ncat, static_cast<long>(kMaxDirichletCategories));
-}
-
-void check_shapes(const double *alpha, int ncat) {
-  for (int i = 0; i < ncat; ++i)
-    if (alpha[i] < 0) raise_error("shape parameter <0: %d, %g\n", i, alpha[i]);
 }
 
 }  // namespace
 
-void draw_dirichlet(const double *alpha, int ncat, double *out) {
+void check_dirichlet_shapes(const double *alpha, int ncat) {
   check_category_count(ncat);
-  check_shapes(alpha, ncat);
+  for (int i = 0; i < ncat; ++i)
+    if (alpha[i] < 0)
+      raise_error(ErrorKind::kArgument, "alpha", "shape parameter <0: %d, %g\n",
+                  i, alpha[i]);
+}
+
+void draw_dirichlet(const double *alpha, int ncat, double *out) {
+  check_dirichlet_shapes(alpha, ncat);
+  draw_checked_dirichlet(alpha, ncat, out);
+}
+
+void draw_checked_dirichlet(const double *alpha, int ncat, double *out) {
   CategoryBuffer draws;
   RngScope rng;
   double sum = 0.0;

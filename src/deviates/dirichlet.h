@@ -12,6 +12,13 @@ constexpr int kMaxDirichletCategories = 100;
 // categories or a negative shape, before touching out or the generator.
 void draw_dirichlet(const double *alpha, int ncat, double *out);
 
+// The checks of draw_dirichlet alone: at most 100 categories, no negative
+// shape. Throws RError naming "alpha".
+void check_dirichlet_shapes(const double *alpha, int ncat);
+
+// draw_dirichlet for shapes that passed check_dirichlet_shapes.
+void draw_checked_dirichlet(const double *alpha, int ncat, double *out);
+
 // The single-precision form: the same draw from the widened shapes, each
 // proportion rounded to float and floored at the float nearest 1e-30.
 void draw_dirichlet(const float *alpha, int ncat, float *out);

@@ -18,9 +18,9 @@ namespace {
 constexpr double kSumLimit = 0.99999999;
 constexpr double kRoundingMargin = 0.0001;
 
-void check_sizes(int n, int ncat) {
-  if (n < 0) raise_error("n < 0");
-  if (ncat <= 1) raise_error("ncat <= 1");
+void check_sizes(int n, int ncat, const char *trials_argument) {
+  if (n < 0) raise_error(ErrorKind::kArgument, trials_argument, "n < 0");
+  if (ncat <= 1) raise_error(ErrorKind::kArgument, "prob", "ncat <= 1");
 }
 
 void print_probabilities(const double *p, int ncat) {
@@ -32,10 +32,10 @@ void print_probabilities(const double *p, int ncat) {
 double checked_sum(const double *p, int ncat) {
   double sum = 0.0;
   for (int i = 0; i < ncat - 1; ++i) {
-    if (p[i] < 0) raise_error("some P(i) < 0");
+    if (p[i] < 0) raise_error(ErrorKind::kArgument, "prob", "some P(i) < 0");
     if (p[i] > 1) {
       print_probabilities(p, ncat);
-      raise_error("some P(i) > 1");
+      raise_error(ErrorKind::kArgument, "prob", "some P(i) > 1");
     }
     sum += p[i];
   }
@@ -45,7 +45,8 @@ double checked_sum(const double *p, int ncat) {
 void rescale_to_limit(double *p, int ncat, double sum) {
   double excess = sum - kSumLimit;
   if (!(excess > 0)) return;
-  if (excess >= kRoundingMargin) raise_error("sum of P(i)>1 [too big to round]");
+  if (excess >= kRoundingMargin)
+    raise_error(ErrorKind::kArgument, "prob", "sum of P(i)>1 [too big to round]");
   double factor = sum / kSumLimit;
   for (int i = 0; i < ncat - 1; ++i) p[i] /= factor;
 }
@@ -54,7 +55,7 @@ void refuse_sum_above_limit(const double *p, int ncat, double sum) {
   if (!(sum > kSumLimit)) return;
   Rprintf("Sum of P(i)=%f (1-sum(P(i))=%g)\n", sum, 1 - sum);
   print_probabilities(p, ncat);
-  raise_error("sum of P(i) > 1");
+  raise_error(ErrorKind::kArgument, "prob", "sum of P(i) > 1");
 }
 
 // A binomial result as a count; a value no int can hold (R gives NaN for
@@ -64,7 +65,15 @@ int as_count(double draw) {
   return static_cast<int>(draw);
 }
 
-void draw_counts(int n, const double *p, int ncat, int *counts) {
+}  // namespace
+
+void check_strict_multinomial(int n, const double *p, int ncat,
+                              const char *trials_argument) {
+  check_sizes(n, ncat, trials_argument);
+  refuse_sum_above_limit(p, ncat, checked_sum(p, ncat));
+}
+
+void draw_checked_multinomial(int n, const double *p, int ncat, int *counts) {
   for (int i = 0; i < ncat; ++i) counts[i] = 0;
   RngScope rng;
   int remaining = n;
@@ -79,21 +88,19 @@ void draw_counts(int n, const double *p, int ncat, int *counts) {
   counts[ncat - 1] = remaining;
 }
 
-}  // namespace
-
 void draw_multinomial(int n, double *p, int ncat, int *counts, int rescale) {
-  check_sizes(n, ncat);
+  check_sizes(n, ncat, "n");
   double sum = checked_sum(p, ncat);
   if (rescale == 1)
     rescale_to_limit(p, ncat, sum);
   else
     refuse_sum_above_limit(p, ncat, sum);
-  draw_counts(n, p, ncat, counts);
+  draw_checked_multinomial(n, p, ncat, counts);
 }
 
 void draw_multinomial(int n, const float *p, int ncat, int *counts,
                       int rescale) {
-  check_sizes(n, ncat);
+  check_sizes(n, ncat, "n");
   // The sampler's calls fit on the stack; longer vectors go to the heap.
   std::array<double, MAXROOK> small;
   std::vector<double> large;

@@ -22,11 +22,11 @@ void print_listing(const double *freq, const int *count, int n) {
 
 void check_sample_dimensions(int R, int H) {
   if (R < 1 || R > MAXROOK)
-    raise_error("number of rookeries (%d) must lie between 1 and %d", R,
-                MAXROOK);
+    raise_error(ErrorKind::kArgument, "R",
+                "number of rookeries (%d) must lie between 1 and %d", R, MAXROOK);
   if (H < 1 || H > MAXHAP)
-    raise_error("number of haplotypes (%d) must lie between 1 and %d", H,
-                MAXHAP);
+    raise_error(ErrorKind::kArgument, "H",
+                "number of haplotypes (%d) must lie between 1 and %d", H, MAXHAP);
 }
 
 double packed_nll(const double *par, const MixedSample &sample,

@@ -2,38 +2,8 @@
 // rookery rows of stride 100 and R's doubles become floats.
 #include "brelmora.h"
 #include "r_boundary.h"
-#include "sampler/model.h"
+#include "sampler/r_copies.h"
 #include "sampler/sampler.h"
-
-namespace brelmora {
-namespace {
-
-// Copies owned by the call; R's pool counts and matrix of draws are used in
-// place.
-struct RCopies {
-  int rooksamp[kMatrixSize] = {};
-  float dprior[MAXROOK] = {};
-  float fval0[MAXROOK] = {};
-  float rookfreqval0[kMatrixSize] = {};
-};
-
-// Nothing is copied for sizes beyond the capacities: the sampler rejects
-// them before reading any copy.
-void copy_from_r(int H, int R, const int *rooksamp, const double *dprior,
-                 const double *fval0, const double *rookfreqval0, RCopies &c) {
-  if (H > MAXHAP || R > MAXROOK) return;
-  for (int r = 0; r < R; ++r) {
-    c.fval0[r] = static_cast<float>(fval0[r]);
-    for (int h = 0; h < H; ++h) {
-      c.rooksamp[r * MAXHAP + h] = rooksamp[h + r * H];
-      c.rookfreqval0[r * MAXHAP + h] = static_cast<float>(rookfreqval0[h + r * H]);
-    }
-  }
-  for (int r = 0; r < R; ++r) c.dprior[r] = static_cast<float>(dprior[r]);
-}
-
-}  // namespace
-}  // namespace brelmora
 
 extern "C" int gibbswrap(const int *H, const int *R, const double *priorscale,
                          const int *burnin, const int *total,
@@ -54,6 +24,6 @@ extern "C" int gibbswrap(const int *H, const int *R, const double *priorscale,
         copies.dprior, outmat,    *to_files,
         outprefix[0], 1,          *print_every,
         *contrun,    copies.fval0, copies.rookfreqval0};
-    return brelmora::run_gibbs(settings);
+    return brelmora::run_gibbs_printing(settings);
   });
 }

@@ -1,6 +1,6 @@
-// Where the recorded draws go: the column-major matrix of draws (nrec rows
-// of R * (H + 1) values, contributions first, then the frequencies of
-// rookery 0, 1, ...) or the trace files.
+// Where the recorded draws go: a column-major matrix of draws (rows of
+// R * (H + 1) values, contributions first, then the frequencies of rookery
+// 0, 1, ...) and/or the trace files.
 #ifndef BRELMORA_SAMPLER_RECORDER_H
 #define BRELMORA_SAMPLER_RECORDER_H
 
@@ -9,22 +9,38 @@
 
 namespace brelmora {
 
+// The sweeps a run records: it >= burnin, 0 <= it < total and
+// (it - burnin) a multiple of thin. The q-th of them, counted from
+// burnin in steps of thin, is q_first + k for the k-th recorded sweep.
+struct RecordedSweeps {
+  long long q_first = 0;
+  long long count = 0;
+};
+
+// thin must be at least 1.
+RecordedSweeps recorded_sweeps(int burnin, int total, int thin);
+
 class Recorder {
  public:
-  Recorder(int burnin, int thin, long long nrec, double *matrix, TraceFiles *files)
-      : burnin_(burnin), thin_(thin), nrec_(nrec), matrix_(matrix), files_(files) {}
+  // Sweep q (counted from burnin in steps of thin) goes to row q - q_first
+  // of the matrix, when that row is one of its rows.
+  Recorder(int burnin, int thin, long long rows, long long q_first,
+           double *matrix, TraceFiles *files)
+      : burnin_(burnin), thin_(thin), rows_(rows), q_first_(q_first),
+        matrix_(matrix), files_(files) {}
 
   // Records the state after sweep `it` when that sweep is one to record.
   void after_sweep(int it, const ChainState &state, int H, int R);
 
  private:
-  void write_row(long long q, const ChainState &state, int H, int R);
+  void write_row(long long row, const ChainState &state, int H, int R);
 
   int burnin_;
   int thin_;  // at least 1
-  long long nrec_;
-  double *matrix_;     // null when recording into the files
-  TraceFiles *files_;  // null when recording into the matrix
+  long long rows_;
+  long long q_first_;
+  double *matrix_;     // null when no matrix records
+  TraceFiles *files_;  // null when no files record
 };
 
 }  // namespace brelmora

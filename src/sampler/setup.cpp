@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include <R_ext/Print.h>
-
 #include "deviates/dirichlet.h"
 
 namespace brelmora {
@@ -39,24 +37,27 @@ void mean_haplotype_frequencies(const int *rooksamp, int H, int R,
 
 }  // namespace
 
-bool check_capacity(int H, int R) {
+bool check_capacity(int H, int R, RunMessages &messages) {
   if (H > MAXHAP) {
-    Rprintf("# haplotypes (%d) exceeds maximum (%ld)\n", H, static_cast<long>(MAXHAP));
+    messages.report("# haplotypes (%d) exceeds maximum (%ld)\n", H,
+                    static_cast<long>(MAXHAP));
     return false;
   }
   if (R > MAXROOK) {
-    Rprintf("# rookeries (%d) exceeds maximum (%ld)\n", R, static_cast<long>(MAXROOK));
+    messages.report("# rookeries (%d) exceeds maximum (%ld)\n", R,
+                    static_cast<long>(MAXROOK));
     return false;
   }
   return true;
 }
 
-bool check_rookery_samples(int H, int R, const int *rooksamp) {
+bool check_rookery_samples(int H, int R, const int *rooksamp,
+                           RunMessages &messages) {
   if (R < 1) return true;
   bool complete = H >= 1;
   for (int r = 0; complete && r < R; ++r)
     complete = rookery_size(rooksamp + r * MAXHAP, H) != 0;
-  if (!complete) Rprintf("Can't do Gibbs with all-missing loci ...\n");
+  if (!complete) messages.report("Can't do Gibbs with all-missing loci ...\n");
   return complete;
 }
 
@@ -77,12 +78,13 @@ void apply_default_contribution_prior(float *dprior, int R) {
   for (int r = 0; r < R; ++r) dprior[r] = static_cast<float>(1.0 / R);
 }
 
-bool start_fresh(const Model &model, int startfval, ChainState &state) {
+bool start_fresh(const Model &model, int startfval, ChainState &state,
+                 RunMessages &messages) {
   const int H = model.H, R = model.R;
   for (int r = 0; r < R; ++r)
     draw_dirichlet(model.rookprior + r * MAXHAP, H, state.rookfreqval + r * MAXHAP);
   if (startfval > R) {
-    Rprintf("startfval must be between 0 and R\n");
+    messages.report("startfval must be between 0 and R\n");
     return false;
   }
   if (startfval < 0) {
@@ -97,8 +99,9 @@ bool start_fresh(const Model &model, int startfval, ChainState &state) {
 }
 
 void start_continued(int H, int R, const float *fval0,
-                     const float *rookfreqval0, ChainState &state) {
-  Rprintf("continuation run\n");
+                     const float *rookfreqval0, ChainState &state,
+                     RunMessages &messages) {
+  messages.notice("continuation run\n");
   for (int r = 0; r < R; ++r) {
     state.fval[r] = fval0[r];
     for (int h = 0; h < H; ++h)

@@ -3,16 +3,18 @@
 #ifndef BRELMORA_SAMPLER_SETUP_H
 #define BRELMORA_SAMPLER_SETUP_H
 
+#include "sampler/messages.h"
 #include "sampler/model.h"
 
 namespace brelmora {
 
-// Prints the capacity message and returns false when H or R exceeds 100.
-bool check_capacity(int H, int R);
+// Reports the capacity message and returns false when H or R exceeds 100.
+bool check_capacity(int H, int R, RunMessages &messages);
 
-// Prints the missing-data message and returns false when, with R >= 1,
+// Reports the missing-data message and returns false when, with R >= 1,
 // there is no haplotype or some rookery sample sums to 0.
-bool check_rookery_samples(int H, int R, const int *rooksamp);
+bool check_rookery_samples(int H, int R, const int *rooksamp,
+                           RunMessages &messages);
 
 // Fills model.rookprior: every row is sqrt(harmonic mean of the rookery
 // sample sizes) * priorscale * the mean over rookeries of each haplotype's
@@ -24,13 +26,15 @@ void apply_default_contribution_prior(float *dprior, int R);
 
 // A fresh start: draws every rookery's frequencies from its prior, then sets
 // the contributions by startfval (negative: a draw from dprior; 0: 1/R;
-// 1 to R: 0.95 for that rookery, counted from 1). Prints a message and
+// 1 to R: 0.95 for that rookery, counted from 1). Reports a message and
 // returns false for startfval above R, after the frequency draws.
-bool start_fresh(const Model &model, int startfval, ChainState &state);
+bool start_fresh(const Model &model, int startfval, ChainState &state,
+                 RunMessages &messages);
 
-// A continuation run: copies the given state exactly.
+// A continuation run: gives the notice and copies the given state exactly.
 void start_continued(int H, int R, const float *fval0,
-                     const float *rookfreqval0, ChainState &state);
+                     const float *rookfreqval0, ChainState &state,
+                     RunMessages &messages);
 
 }  // namespace brelmora
 

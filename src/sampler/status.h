@@ -12,7 +12,8 @@ enum GibbsStatus {
   kBadThin = 4,            // thin below 1
   kTraceFileFailed = 5,    // a trace file could not be created
   kNoStorage = 6,          // the sampler's own matrix could not be obtained
-  kTraceWriteFailed = 7    // a write to a trace file failed
+  kTraceWriteFailed = 7,   // a write to a trace file failed
+  kDeviateError = 8        // a deviate's error ended the run (.Call entry)
 };
 
 }  // namespace brelmora

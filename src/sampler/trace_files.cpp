@@ -3,32 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include <R_ext/Print.h>
-
 namespace brelmora {
 namespace {
 
-constexpr size_t kPrefixLimit = 100;
-
 std::string file_name(const char *prefix, const char *extension) {
   const char *text = prefix != nullptr ? prefix : "";
-  return std::string(text, strnlen(text, kPrefixLimit)) + extension;
-}
-
-std::FILE *create_file(const std::string &name) {
-  std::FILE *file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) Rprintf("cannot create trace file %s\n", name.c_str());
-  return file;
-}
-
-// Closes the file; false when any write to it failed (a full disk shows
-// only when the buffer is flushed).
-bool finish(std::FILE *file, const std::string &name) {
-  if (file == nullptr) return true;
-  bool ok = !std::ferror(file);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) Rprintf("error writing trace file %s\n", name.c_str());
-  return ok;
+  return std::string(text, strnlen(text, kTracePrefixLimit)) + extension;
 }
 
 void write_values(std::FILE *file, const float *values, int count) {
@@ -43,10 +23,14 @@ TraceFiles::~TraceFiles() { close(); }
 bool TraceFiles::create(const char *prefix) {
   bot_name_ = file_name(prefix, ".bot");
   frq_name_ = file_name(prefix, ".frq");
-  bot_ = create_file(bot_name_);
-  if (bot_ == nullptr) return false;
-  frq_ = create_file(frq_name_);
+  bot_ = std::fopen(bot_name_.c_str(), "w");
+  if (bot_ == nullptr) {
+    messages_.report("cannot create trace file %s\n", bot_name_.c_str());
+    return false;
+  }
+  frq_ = std::fopen(frq_name_.c_str(), "w");
   if (frq_ == nullptr) {
+    messages_.report("cannot create trace file %s\n", frq_name_.c_str());
     close();
     return false;
   }
@@ -58,6 +42,16 @@ void TraceFiles::write(const ChainState &state, int H, int R) {
   std::fputc('\n', bot_);
   for (int r = 0; r < R; ++r) write_values(frq_, state.rookfreqval + r * MAXHAP, H);
   std::fputc('\n', frq_);
+}
+
+// Closes the file; false when any write to it failed (a full disk shows
+// only when the buffer is flushed).
+bool TraceFiles::finish(std::FILE *file, const std::string &name) {
+  if (file == nullptr) return true;
+  bool ok = !std::ferror(file);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) messages_.report("error writing trace file %s\n", name.c_str());
+  return ok;
 }
 
 bool TraceFiles::close() {

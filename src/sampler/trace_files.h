@@ -4,23 +4,30 @@
 #ifndef BRELMORA_SAMPLER_TRACE_FILES_H
 #define BRELMORA_SAMPLER_TRACE_FILES_H
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
+#include "sampler/messages.h"
 #include "sampler/model.h"
 
 namespace brelmora {
 
+// The bytes of a prefix that name the files; the .C path cuts a longer
+// prefix there, the .Call path refuses it.
+constexpr std::size_t kTracePrefixLimit = 100;
+
 class TraceFiles {
  public:
-  TraceFiles() = default;
+  // Failures are reported through messages, which must outlive the object.
+  explicit TraceFiles(RunMessages &messages) : messages_(messages) {}
   ~TraceFiles();
   TraceFiles(const TraceFiles &) = delete;
   TraceFiles &operator=(const TraceFiles &) = delete;
 
-  // Creates (or empties) both files, named by the first 100 characters of
-  // prefix and the extensions. On failure prints a message naming the file,
-  // closes what was opened and returns false.
+  // Creates (or empties) both files, named by the first 100 bytes of
+  // prefix and the extensions. On failure reports a message naming the
+  // file, closes what was opened and returns false.
   bool create(const char *prefix);
 
   bool is_open() const { return bot_ != nullptr; }
@@ -28,11 +35,14 @@ class TraceFiles {
   // Writes one complete line to each file.
   void write(const ChainState &state, int H, int R);
 
-  // Closes the .bot file, then the .frq file. Returns false, after printing
-  // a message naming the file, when a write to either of them failed.
+  // Closes the .bot file, then the .frq file. Returns false, after
+  // reporting a message naming the file, when a write to either failed.
   bool close();
 
  private:
+  bool finish(std::FILE *file, const std::string &name);
+
+  RunMessages &messages_;
   std::FILE *bot_ = nullptr;
   std::FILE *frq_ = nullptr;
   std::string bot_name_;

@@ -1,0 +1,123 @@
+#include "call_arguments.h"
+
+#include <climits>
+
+#include "r_boundary.h"
+
+namespace brelmora {
+namespace {
+
+const char *type_name(SEXPTYPE type) {
+  switch (type) {
+    case INTSXP: return "integer";
+    case REALSXP: return "double";
+    case STRSXP: return "character";
+    default: return Rf_type2char(type);
+  }
+}
+
+struct DataRequest {
+  SEXP x;
+  const void *data;
+};
+
+void fetch_data(void *request) {
+  auto *r = static_cast<DataRequest *>(request);
+  r->data = TYPEOF(r->x) == INTSXP ? static_cast<const void *>(INTEGER_RO(r->x))
+                                   : static_cast<const void *>(REAL_RO(r->x));
+}
+
+// A vector stored by an ALTREP class may have to be expanded first, which
+// allocates and so may end in R's error; that happens guarded.
+const void *data_of(SEXP x) {
+  DataRequest request{x, nullptr};
+  if (ALTREP(x))
+    guarded(fetch_data, &request);
+  else
+    fetch_data(&request);
+  return request.data;
+}
+
+struct StringRequest {
+  SEXP x;
+  SEXP element;
+};
+
+void fetch_first_string(void *request) {
+  auto *r = static_cast<StringRequest *>(request);
+  r->element = STRING_ELT(r->x, 0);
+}
+
+// The first element of a character vector, guarded like data_of.
+SEXP first_string(SEXP x) {
+  StringRequest request{x, NA_STRING};
+  if (ALTREP(x))
+    guarded(fetch_first_string, &request);
+  else
+    fetch_first_string(&request);
+  return request.element;
+}
+
+}  // namespace
+
+void expect_type(SEXP x, SEXPTYPE type, const char *name) {
+  if (TYPEOF(x) != static_cast<int>(type))
+    raise_error(ErrorKind::kArgument, name, "'%s' must be of type %s, not %s",
+                name, type_name(type), type_name(static_cast<SEXPTYPE>(TYPEOF(x))));
+}
+
+void expect_length(SEXP x, long long length, const char *name) {
+  long long actual = XLENGTH(x);
+  if (actual != length)
+    raise_error(ErrorKind::kArgument, name, "'%s' must have length %lld, not %lld",
+                name, length, actual);
+}
+
+int int_length(SEXP x, const char *name) {
+  long long length = XLENGTH(x);
+  if (length > INT_MAX)
+    raise_error(ErrorKind::kArgument, name,
+                "'%s' has %lld elements, more than the %d the library works with",
+                name, length, INT_MAX);
+  return static_cast<int>(length);
+}
+
+int count_scalar(SEXP x, const char *name) {
+  int value = switch_scalar(x, name);
+  if (value == NA_INTEGER)
+    raise_error(ErrorKind::kArgument, name, "'%s' must not be NA", name);
+  return value;
+}
+
+int switch_scalar(SEXP x, const char *name) {
+  expect_type(x, INTSXP, name);
+  expect_length(x, 1, name);
+  return int_data(x)[0];
+}
+
+double real_scalar(SEXP x, const char *name) {
+  expect_type(x, REALSXP, name);
+  expect_length(x, 1, name);
+  return real_data(x)[0];
+}
+
+const char *string_scalar(SEXP x, const char *name) {
+  expect_type(x, STRSXP, name);
+  expect_length(x, 1, name);
+  SEXP element = first_string(x);
+  if (element == NA_STRING)
+    raise_error(ErrorKind::kArgument, name, "'%s' must not be NA", name);
+  return CHAR(element);
+}
+
+const int *int_data(SEXP x) { return static_cast<const int *>(data_of(x)); }
+
+const double *real_data(SEXP x) { return static_cast<const double *>(data_of(x)); }
+
+void expect_no_na(const int *values, long long length, const char *name) {
+  for (long long i = 0; i < length; ++i)
+    if (values[i] == NA_INTEGER)
+      raise_error(ErrorKind::kArgument, name, "'%s' must not hold NA counts", name);
+}
+
+}  // namespace brelmora

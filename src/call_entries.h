@@ -1,0 +1,37 @@
+// The entries for R's .Call, registered in init.cpp (R sees them as
+// C_<name> without the brelmora_ of the function). Each checks its
+// arguments before touching their memory and allocates its result before
+// the work; every error reaches R as a classed condition.
+#ifndef BRELMORA_CALL_ENTRIES_H
+#define BRELMORA_CALL_ENTRIES_H
+
+#include <Rinternals.h>
+
+extern "C" {
+
+SEXP brelmora_capacities();
+
+SEXP brelmora_gibbs_run(SEXP pool, SEXP sources, SEXP prior_scale,
+                        SEXP burnin, SEXP total, SEXP thin, SEXP start,
+                        SEXP dprior, SEXP fval0, SEXP rookfreqval0,
+                        SEXP trace_prefix, SEXP print_every);
+
+SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
+SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
+
+SEXP brelmora_prop_to_coord(SEXP p);
+SEXP brelmora_coord_to_prop(SEXP v, SEXP contin);
+SEXP brelmora_remainders(SEXP p);
+SEXP brelmora_stick_jacobian(SEXP x, SEXP debug);
+
+SEXP brelmora_nll_packed(SEXP par, SEXP R, SEXP H, SEXP pool, SEXP sources,
+                         SEXP contin, SEXP transf, SEXP full, SEXP poolonly,
+                         SEXP debug);
+SEXP brelmora_nll_plain(SEXP par, SEXP R, SEXP H, SEXP pool, SEXP sources,
+                        SEXP debug);
+
+SEXP brelmora_write_coda(SEXP mat, SEXP H, SEXP R, SEXP niter, SEXP base);
+
+}  // extern "C"
+
+#endif

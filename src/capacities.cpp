@@ -1,0 +1,28 @@
+// The library's capacities, for R to check sizes against.
+#include "brelmora.h"
+#include "call_entries.h"
+#include "call_results.h"
+#include "deviates/dirichlet.h"
+#include "r_boundary.h"
+#include "sampler/trace_files.h"
+
+extern "C" SEXP brelmora_capacities() {
+  return brelmora::run_entry([]() -> SEXP {
+    static const char *const names[] = {"haplotypes", "sources", "categories",
+                                        "prefix_bytes"};
+    static const int values[] = {MAXHAP, MAXROOK, brelmora::kMaxDirichletCategories,
+                                 static_cast<int>(brelmora::kTracePrefixLimit)};
+    brelmora::Protected result(brelmora::allocate_vector(INTSXP, 4, "capacities"));
+    SEXP vector = result.get();
+    brelmora::guarded_call([vector] {
+      SEXP labels = PROTECT(Rf_allocVector(STRSXP, 4));
+      for (int i = 0; i < 4; ++i) {
+        INTEGER(vector)[i] = values[i];
+        SET_STRING_ELT(labels, i, Rf_mkChar(names[i]));
+      }
+      Rf_setAttrib(vector, R_NamesSymbol, labels);
+      UNPROTECT(1);
+    });
+    return vector;
+  });
+}
