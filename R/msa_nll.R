@@ -51,7 +51,7 @@ msa_nll <- function(par, data, layout = c("plain", "fractions", "coordinates"),
   debug <- check_flag(debug, "debug")
   R <- ncol(data$sources)
   H <- nrow(data$sources)
-  par <- check_numeric(par, "par", length = packed_length(R, H, layout))
+  par <- check_numeric(par, "par")
   if (layout == "plain" && !full && !pool_only) {
     return(nll_plain(par, R, H, data$pool, data$sources, debug))
   }
@@ -60,26 +60,20 @@ msa_nll <- function(par, data, layout = c("plain", "fractions", "coordinates"),
              full = full, pool_only = pool_only, debug = debug)
 }
 
-# The number of values of a parameter vector in each layout.
-packed_length <- function(R, H, layout) {
-  if (layout == "plain") R + R * H else (R - 1) + R * (H - 1)
-}
-
 # The compiled likelihood in its general form: the plain layout, or with
 # `packed` stick fractions (coordinates with `coordinates`); optionally
 # with the multinomial coefficients, or the pool term alone. The counts
-# are integers, `sources` the H x R matrix of the source samples.
+# are integers, `sources` the H x R matrix of the source samples; the
+# compiled code checks every length.
 nll_packed <- function(par, R, H, pool, sources, coordinates, packed,
                        full = FALSE, pool_only = FALSE, debug = FALSE) {
-  .C("loglik2wrap", lik = double(1), as.double(par), as.integer(R),
-     as.integer(H), pool, sources, integer(0), as.integer(coordinates),
-     as.integer(packed), as.integer(full), as.integer(pool_only),
-     as.integer(debug), NAOK = TRUE, PACKAGE = "brelmora")$lik
+  .Call(C_nll_packed, as.double(par), as.integer(R), as.integer(H), pool,
+        sources, as.integer(coordinates), as.integer(packed),
+        as.integer(full), as.integer(pool_only), as.integer(debug))
 }
 
 # The plain layout without constants, one multinomial term per source.
 nll_plain <- function(par, R, H, pool, sources, debug = FALSE) {
-  .C("loglik3wrap", lik = double(1), as.double(par), as.integer(R),
-     as.integer(H), pool, sources, integer(0), as.integer(debug),
-     NAOK = TRUE, PACKAGE = "brelmora")$lik
+  .Call(C_nll_plain, as.double(par), as.integer(R), as.integer(H), pool,
+        sources, as.integer(debug))
 }
