@@ -43,6 +43,7 @@ empty_pool$pool[] <- 0L
 renamed_sources <- small_data()
 colnames(renamed_sources$sources) <- c("north", "far")
 not_a_cluster <- structure(list(), class = "list")
+a_cluster <- structure(list(), class = c("SOCKcluster", "cluster"))
 
 # A design for msa_sim() and msa_sim_study(): two sources, two haplotypes.
 sim_contrib <- c(0.4, 0.6)
@@ -221,6 +222,8 @@ cases <- list(
   bad(msa_boot, list(small_data(), seed = "a"), "argument", "seed"),
   bad(msa_boot, list(small_data(), cores = 0), "argument", "cores"),
   bad(msa_boot, list(small_data(), cl = not_a_cluster), "argument", "cl"),
+  bad(msa_boot, list(small_data(), cores = 2, cl = a_cluster), "argument", "cl",
+      "give either 'cores' or 'cl', not both"),
   bad(msa_boot, list(small_data(), progress = "yes"), "argument", "progress"),
   bad(msa_boot, list(pool_only_kept, model = "conditional"), "data", "data", "seen only in the pool: c"),
   bad(confint, list(structure(list(), class = "msa_boot")), "argument", "object",
