@@ -1,6 +1,6 @@
 #' Simulated example data for mixed stock analysis
 #'
-#' Haplotype counts of a pool sample and of four source samples (rookeries), simulated
+#' Haplotype counts of a pool sample and of four source samples, simulated
 #' from known contributions, for trying out \code{\link{msa_data}} and
 #' \code{\link{msa_bayes}}. The script that made it is
 #' \code{data-raw/msa_example.R} in the package sources. The data are

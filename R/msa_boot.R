@@ -19,7 +19,8 @@
 #' haplotype that none of its resampled source samples holds; those
 #' individuals are left out of that replicate's fit, and their number is
 #' kept in \code{dropped}. Replicates whose fit fails or does not converge
-#' are left out of the intervals, with a warning.
+#' are left out of the intervals, with a warning of class
+#' \code{brelmora_warning_convergence}.
 #'
 #' @inheritParams msa_ml
 #' @param nboot Number of bootstrap replicates, at least 1.
@@ -36,24 +37,24 @@
 #'   source matrix of the refitted contributions (\code{NA} rows for failed
 #'   fits); \code{converged}, one flag per replicate; \code{dropped}, the
 #'   pool individuals left out of each replicate; and \code{settings}
-#'   (\code{nboot}, \code{method}, \code{seed}).
+#'   (\code{nboot}, \code{model}, \code{seed}).
 #' @seealso \code{\link[=confint.msa_boot]{confint}} and
 #'   \code{\link[=summary.msa_boot]{summary}}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
-#' boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
+#' boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
 #' confint(boot)
 #' @export
-msa_boot <- function(data, nboot = 1000,
-                     method = c("unconditional", "conditional"), seed = NULL,
-                     cores = 1L, cl = NULL, progress = interactive()) {
+msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
+                     seed = NULL, cores = 1L, cl = NULL,
+                     progress = interactive()) {
   data <- check_msa_data(data)
-  method <- match.arg(method)
-  nboot <- at_least(nboot, 1, "nboot")
-  runner <- chain_runner(at_least(cores, 1, "cores"), cl)
-  progress <- as.logical(as_flag(progress, "progress"))
-  seed <- seed_value(seed)
-  fit <- msa_ml(data, method = method)
+  model <- check_choice(model, c("full", "conditional"), "model")
+  nboot <- check_whole(nboot, "nboot", min = 1)
+  runner <- chain_runner(check_cores(cores), cl)
+  progress <- check_flag(progress, "progress")
+  seed <- check_seed(seed)
+  fit <- msa_ml(data, model = model)
 
   saved <- save_rng()
   on.exit(restore_rng(saved))
@@ -62,14 +63,14 @@ msa_boot <- function(data, nboot = 1000,
     saved <- save_rng()
   }
   streams <- chain_streams(seed, nboot)
-  problem <- list(data = data, method = method)
+  problem <- list(data = data, model = model)
   blocks <- replicate_blocks(streams, runner)
   results <- if (runner$kind == "serial") {
     boot_serial(blocks, problem, progress)
   } else {
     parallel_map(blocks, boot_worker, runner, problem, "bootstrap block")
   }
-  boot_result(fit, do.call(rbind, results), method, seed, nboot)
+  boot_result(fit, do.call(rbind, results), model, seed, nboot)
 }
 
 # The replicates in blocks of consecutive streams: one block in a serial
@@ -111,14 +112,14 @@ boot_replicate <- function(stream, problem) {
   use_stream(stream)
   resampled <- resample_data(problem$data)
   dropped <- 0
-  if (problem$method == "conditional") {
+  if (problem$model == "conditional") {
     unseen <- rowSums(resampled$sources) == 0
     dropped <- sum(resampled$pool[unseen])
     resampled$pool[unseen] <- 0L
   }
   R <- ncol(resampled$sources)
   fit <- if (sum(resampled$pool) > 0) {
-    tryCatch(suppressWarnings(msa_ml(resampled, method = problem$method,
+    tryCatch(suppressWarnings(msa_ml(resampled, model = problem$model,
                                      se = FALSE)),
              error = function(e) NULL)
   }
@@ -139,7 +140,7 @@ resample_data <- function(data) {
   data
 }
 
-boot_result <- function(fit, rows, method, seed, nboot) {
+boot_result <- function(fit, rows, model, seed, nboot) {
   R <- length(fit$contributions)
   replicates <- rows[, seq_len(R), drop = FALSE]
   dimnames(replicates) <- list(NULL, names(fit$contributions))
@@ -147,12 +148,12 @@ boot_result <- function(fit, rows, method, seed, nboot) {
   replicates[!converged, ] <- NA_real_
   failed <- sum(!converged)
   if (failed > 0) {
-    warning(sprintf(paste("%d of %d bootstrap fits failed or did not",
-                          "converge; they are left out"), failed, nboot),
-            call. = FALSE)
+    warn_convergence(sprintf(paste("%d of %d bootstrap fits failed or did not",
+                                   "converge; they are left out"),
+                             failed, nboot))
   }
   structure(list(fit = fit, replicates = replicates, converged = converged,
                  dropped = rows[, R + 2L],
-                 settings = list(nboot = nboot, method = method, seed = seed)),
+                 settings = list(nboot = nboot, model = model, seed = seed)),
             class = "msa_boot")
 }

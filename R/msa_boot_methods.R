@@ -3,8 +3,8 @@
 #' \code{confint} gives percentile intervals of the contributions: the
 #' quantiles of the refitted contributions over the replicates that
 #' converged. \code{summary} gives per source the estimate of the fit to the
-#' data, the mean and standard deviation of the replicates (the bootstrap
-#' standard error) and the interval.
+#' data, the standard deviation of the replicates (the bootstrap standard
+#' error), the interval and the mean of the replicates.
 #'
 #' @param object,x A result of \code{\link{msa_boot}}, or for \code{print}
 #'   its summary.
@@ -16,10 +16,11 @@
 #' @return \code{confint}: a matrix with one row per source and the columns
 #'   of the lower and upper ends. \code{summary}: a data frame of class
 #'   \code{summary.msa_boot} with \code{source}, \code{estimate},
-#'   \code{boot_mean}, \code{boot_se}, \code{lower} and \code{upper}.
+#'   \code{se} (the bootstrap standard error), \code{lower}, \code{upper}
+#'   and \code{boot_mean}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
-#' boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
+#' boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
 #' summary(boot, level = 0.9)
 #' confint(boot, "north")
 #' @name msa_boot_methods
@@ -38,7 +39,7 @@ summary.msa_boot <- function(object, level = 0.95, ...) {
   object <- check_boot(object)
   out <- percentile_table(object, level)
   attr(out, "level") <- level
-  attr(out, "method") <- object$settings$method
+  attr(out, "model") <- object$settings$model
   attr(out, "used") <- sum(object$converged)
   attr(out, "nboot") <- object$settings$nboot
   class(out) <- c("summary.msa_boot", "data.frame")
@@ -48,8 +49,8 @@ summary.msa_boot <- function(object, level = 0.95, ...) {
 #' @rdname msa_boot_methods
 #' @export
 print.summary.msa_boot <- function(x, digits = 3, ...) {
-  cat(sprintf("Contributions: %s maximum likelihood, %g%% bootstrap percentile intervals\n",
-              attr(x, "method"), 100 * attr(x, "level")))
+  cat(sprintf("Contributions: maximum likelihood, %s model, %g%% bootstrap percentile intervals\n",
+              attr(x, "model"), 100 * attr(x, "level")))
   cat(sprintf("%d of %d replicates used\n", attr(x, "used"), attr(x, "nboot")))
   print(fixed_decimals(as.data.frame(unclass(x), stringsAsFactors = FALSE),
                        digits), row.names = FALSE)
@@ -67,20 +68,20 @@ print.msa_boot <- function(x, ...) {
 }
 
 percentile_table <- function(boot, level) {
-  level <- checked_level(level)
+  level <- check_level(level)
   used <- boot$replicates[boot$converged, , drop = FALSE]
   if (nrow(used) == 0L) {
-    stop("no bootstrap replicate converged: there is nothing to summarise",
-         call. = FALSE)
+    abort_data("no bootstrap replicate converged: there is nothing to summarise",
+               "object")
   }
   tail <- (1 - level) / 2
   ends <- apply(used, 2L, stats::quantile, probs = c(tail, 1 - tail),
                 names = FALSE)
   data.frame(source = colnames(used),
              estimate = unname(boot$fit$contributions),
-             boot_mean = unname(colMeans(used)),
-             boot_se = unname(apply(used, 2L, stats::sd)),
+             se = unname(apply(used, 2L, stats::sd)),
              lower = ends[1, ], upper = ends[2, ],
+             boot_mean = unname(colMeans(used)),
              row.names = NULL, stringsAsFactors = FALSE)
 }
 
@@ -88,7 +89,8 @@ check_boot <- function(object, name = "object") {
   if (!inherits(object, "msa_boot") || !is.list(object) ||
       !is.matrix(object$replicates) || !is.numeric(object$replicates) ||
       length(object$converged) != nrow(object$replicates)) {
-    stop(sprintf("'%s' must be a result of msa_boot()", name), call. = FALSE)
+    abort_argument(sprintf("'%s' must be a result of msa_boot()", name),
+                   argument_root(name))
   }
   check_ml_fit(object$fit, paste0(name, "$fit"))
   object

@@ -9,7 +9,8 @@
 #' maximum-likelihood estimate and percentile interval.
 #'
 #' @param ... The fits, best named (\code{Bayes = fit1, ML = fit2}); unnamed
-#'   ones are named after their kind.
+#'   ones are named after their kind (\code{"Bayes"}, \code{"ML full"},
+#'   \code{"ML conditional"}, \code{"Bootstrap"}).
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param x A result of \code{msa_compare}.
 #' @param digits Decimals printed.
@@ -28,14 +29,14 @@
 #' bayes <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
 #'                    progress = FALSE)
 #' comparison <- msa_compare(Bayes = bayes, ML = msa_ml(data),
-#'                           Conditional = msa_ml(data, method = "conditional"))
+#'                           Conditional = msa_ml(data, model = "conditional"))
 #' comparison
 #' plot(comparison, truth = msa_example$contributions)
 #' @export
 msa_compare <- function(..., level = 0.95) {
   fits <- list(...)
-  if (length(fits) == 0L) stop("give at least one fit to compare", call. = FALSE)
-  level <- checked_level(level)
+  if (length(fits) == 0L) abort_argument("give at least one fit to compare", "...")
+  level <- check_level(level)
   labels <- fit_labels(fits)
   tables <- lapply(seq_along(fits), function(i) {
     estimates <- msa_estimates(fits[[i]], level = level)
@@ -45,8 +46,8 @@ msa_compare <- function(..., level = 0.95) {
   for (i in seq_along(tables)) {
     if (!setequal(tables[[i]]$source, sources) ||
         anyDuplicated(tables[[i]]$source)) {
-      stop(sprintf("fit '%s' does not have the sources of fit '%s'",
-                   labels[i], labels[1]), call. = FALSE)
+      abort_argument(sprintf("fit '%s' does not have the sources of fit '%s'",
+                             labels[i], labels[1]), "...")
     }
   }
   out <- do.call(rbind, tables)
@@ -71,8 +72,8 @@ fit_labels <- function(fits) {
 fit_kind <- function(fit) {
   if (inherits(fit, "msa_bayes")) return("Bayes")
   if (inherits(fit, "msa_boot")) return("Bootstrap")
-  if (inherits(fit, "msa_ml") && is.character(fit$method)) {
-    return(paste("ML", fit$method[1]))
+  if (inherits(fit, "msa_ml") && is.character(fit$model)) {
+    return(paste("ML", fit$model[1]))
   }
   class(fit)[1]
 }
@@ -127,7 +128,7 @@ check_comparison <- function(x) {
   columns <- c("fit", "source", "estimate", "lower", "upper")
   if (!inherits(x, "msa_comparison") || !is.data.frame(x) ||
       !all(columns %in% names(x)) || !is.factor(x$fit) || !is.factor(x$source)) {
-    stop("'x' must be a comparison made by msa_compare()", call. = FALSE)
+    abort_argument("'x' must be a comparison made by msa_compare()", "x")
   }
   x
 }

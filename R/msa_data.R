@@ -22,6 +22,12 @@
 #' information and are dropped. The sampler takes at most 100 haplotypes
 #' (counted after that dropping) and at most 100 sources.
 #'
+#' Counts that break these rules, or that are too many, raise an error of
+#' class \code{brelmora_error_data} whose \code{argument} names the
+#' argument they came in, \code{"pool"} or \code{"sources"}; arguments of
+#' the wrong type or shape raise one of class
+#' \code{brelmora_error_argument}.
+#'
 #' Haplotypes seen in the pool but in no source sample need a decision,
 #' made by \code{pool_only}. No source sample can explain them: the
 #' sampler's default prior spreads the prior weight of every source's
@@ -64,8 +70,11 @@
 #' @export
 msa_data <- function(pool, sources = NULL, pool_column = "pool",
                      pool_only = c("drop", "keep"), quiet = FALSE) {
-  pool_only <- match.arg(pool_only)
-  quiet <- as_flag(quiet, "quiet") == 1L
+  pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
+  quiet <- check_flag(quiet, "quiet")
+  # Errors name the argument the counts came in: in the one-table form,
+  # the source samples too came in 'pool'.
+  source_arg <- if (is.null(sources)) "pool" else "sources"
   if (is.null(sources)) {
     parts <- split_count_table(pool, pool_column)
     pool <- parts$pool
@@ -74,26 +83,22 @@ msa_data <- function(pool, sources = NULL, pool_column = "pool",
     pool <- pool_counts(pool)
     sources <- source_counts(sources, "sources")
   }
-  counts <- name_counts(pool, sources)
-  counts <- checked_counts(counts$pool, counts$sources)
+  counts <- name_counts(pool, sources, source_arg)
+  counts <- checked_counts(counts$pool, counts$sources, source_arg)
   data <- drop_haplotypes(counts$pool, counts$sources, pool_only, quiet)
-  check_capacities(data)
+  check_capacities(data, source_arg)
   structure(data, class = "msa_data")
 }
 
-# The sampler's capacities.
-max_haplotypes <- 100L
-max_sources <- 100L
-
 pool_counts <- function(pool) {
   if (is.list(pool) || length(dim(pool)) > 1L) {
-    stop("'pool' must be a vector of counts, one per haplotype; a table ",
-         "holding the pool column is taken only with 'sources' = NULL",
-         call. = FALSE)
+    abort_argument(paste("'pool' must be a vector of counts, one per haplotype;",
+                         "a table holding the pool column is taken only with",
+                         "'sources' = NULL"), "pool")
   }
   if (!is.numeric(pool)) {
-    stop("'pool' must hold numeric counts, not ", class(pool)[1],
-         call. = FALSE)
+    abort_argument(paste("'pool' must hold numeric counts, not",
+                         class(pool)[1]), "pool")
   }
   stats::setNames(as.double(pool), names(pool))
 }
@@ -101,20 +106,21 @@ pool_counts <- function(pool) {
 # A numeric matrix of counts from a matrix or data frame; in a data frame a
 # first column that is not numeric gives the row names.
 source_counts <- function(x, arg) {
-  if (is.data.frame(x)) return(data_frame_counts(x))
+  if (is.data.frame(x)) return(data_frame_counts(x, arg))
   if (!is.matrix(x)) {
-    stop(sprintf("'%s' must be a matrix or data frame of counts with one ",
-                 arg), "column per source", call. = FALSE)
+    abort_argument(sprintf(paste("'%s' must be a matrix or data frame of",
+                                 "counts with one column per source"), arg),
+                   arg)
   }
   if (!is.numeric(x)) {
-    stop(sprintf("'%s' must hold numeric counts, not %s", arg, typeof(x)),
-         call. = FALSE)
+    abort_argument(sprintf("'%s' must hold numeric counts, not %s", arg,
+                           typeof(x)), arg)
   }
   storage.mode(x) <- "double"
   x
 }
 
-data_frame_counts <- function(x) {
+data_frame_counts <- function(x, arg) {
   haplotypes <- if (.row_names_info(x) > 0L) rownames(x)
   if (ncol(x) > 0L && !is.numeric(x[[1]])) {
     haplotypes <- as.character(x[[1]])
@@ -122,8 +128,8 @@ data_frame_counts <- function(x) {
   }
   numeric_column <- vapply(x, is.numeric, logical(1))
   if (!all(numeric_column)) {
-    stop(sprintf("column '%s' of the counts is not numeric",
-                 names(x)[!numeric_column][1]), call. = FALSE)
+    abort_argument(sprintf("column '%s' of the counts is not numeric",
+                           names(x)[!numeric_column][1]), arg)
   }
   counts <- matrix(as.double(unlist(x, use.names = FALSE)), nrow(x), ncol(x))
   dimnames(counts) <- list(haplotypes, names(x))
@@ -131,20 +137,20 @@ data_frame_counts <- function(x) {
 }
 
 split_count_table <- function(table, pool_column) {
-  if (!is.character(pool_column) || length(pool_column) != 1L ||
-      is.na(pool_column)) {
-    stop("'pool_column' must be a single column name", call. = FALSE)
-  }
+  pool_column <- check_string(pool_column, "pool_column")
   if (!is.matrix(table) && !is.data.frame(table)) {
-    stop("with 'sources' = NULL, 'pool' must be a matrix or data frame ",
-         "with a column per source and a column '", pool_column,
-         "' for the pool", call. = FALSE)
+    abort_argument(sprintf(paste("with 'sources' = NULL, 'pool' must be a",
+                                 "matrix or data frame with a column per",
+                                 "source and a column '%s' for the pool"),
+                           pool_column), "pool")
   }
   counts <- source_counts(table, "pool")
   column <- which(colnames(counts) == pool_column)
   if (length(column) != 1L) {
-    stop(sprintf("the table must have exactly one column named '%s' for the pool, not %d",
-                 pool_column, length(column)), call. = FALSE)
+    # No such column: most likely a wrong name; several: a wrong table.
+    abort_argument(sprintf("the table must have exactly one column named '%s' for the pool, not %d",
+                           pool_column, length(column)),
+                   if (length(column) == 0L) "pool_column" else "pool")
   }
   list(pool = stats::setNames(counts[, column], rownames(counts)),
        sources = counts[, -column, drop = FALSE])
@@ -152,22 +158,22 @@ split_count_table <- function(table, pool_column) {
 
 # Checks the shape and the names, and gives both the haplotype names and
 # the source names, reordering the pool to the rows of the sources.
-name_counts <- function(pool, sources) {
+name_counts <- function(pool, sources, source_arg) {
   if (length(pool) != nrow(sources)) {
-    stop(sprintf("the pool has %d counts but the source samples have %d haplotypes (rows)",
-                 length(pool), nrow(sources)), call. = FALSE)
+    abort_argument(sprintf("the pool has %d counts but the source samples have %d haplotypes (rows)",
+                           length(pool), nrow(sources)), "pool")
   }
   # Default names are made from the number of rows, which must not be 0.
   if (nrow(sources) == 0L) {
-    stop("the source samples have no haplotypes (rows)", call. = FALSE)
+    abort_data("the source samples have no haplotypes (rows)", source_arg)
   }
   if (ncol(sources) < 2L) {
-    stop(sprintf("at least 2 source samples are needed, not %d",
-                 ncol(sources)), call. = FALSE)
+    abort_data(sprintf("at least 2 source samples are needed, not %d",
+                       ncol(sources)), source_arg)
   }
-  pool_names <- checked_names(names(pool), "haplotype")
-  row_names <- checked_names(rownames(sources), "haplotype")
-  source_names <- checked_names(colnames(sources), "source")
+  pool_names <- checked_names(names(pool), "haplotype", "pool")
+  row_names <- checked_names(rownames(sources), "haplotype", source_arg)
+  source_names <- checked_names(colnames(sources), "source", source_arg)
   if (!is.null(pool_names) && !is.null(row_names)) {
     check_same_haplotypes(pool_names, row_names)
     pool <- pool[row_names]
@@ -181,17 +187,19 @@ name_counts <- function(pool, sources) {
   list(pool = pool, sources = sources)
 }
 
-checked_names <- function(x, what) {
+# Names of haplotypes or sources (`what`): none, or all given and distinct.
+# `arg` is the argument they came in, for the error.
+checked_names <- function(x, what, arg = NULL) {
   if (is.null(x)) return(NULL)
   x <- as.character(x)
   blank <- which(is.na(x) | x == "")
   if (length(blank) > 0L) {
-    stop(sprintf("%s names must not be missing or empty (%s %d)", what,
-                 what, blank[1]), call. = FALSE)
+    abort_argument(sprintf("%s names must not be missing or empty (%s %d)",
+                           what, what, blank[1]), arg)
   }
   if (anyDuplicated(x)) {
-    stop(sprintf("duplicated %s name '%s'", what, x[anyDuplicated(x)]),
-         call. = FALSE)
+    abort_argument(sprintf("duplicated %s name '%s'", what,
+                           x[anyDuplicated(x)]), arg)
   }
   x
 }
@@ -199,37 +207,39 @@ checked_names <- function(x, what) {
 check_same_haplotypes <- function(pool_names, row_names) {
   only_pool <- setdiff(pool_names, row_names)
   if (length(only_pool) > 0L) {
-    stop(sprintf("mismatched haplotypes: '%s' names a pool count but no row of the source samples",
-                 only_pool[1]), call. = FALSE)
+    abort_argument(sprintf("mismatched haplotypes: '%s' names a pool count but no row of the source samples",
+                           only_pool[1]), "pool")
   }
 }
 
 # Refuses missing, non-whole, too large and negative counts, naming the
 # first offender, then empty samples; gives the counts as integers.
-checked_counts <- function(pool, sources) {
-  check_count_values(pool, function(i) {
+checked_counts <- function(pool, sources, source_arg) {
+  check_count_values(pool, "pool", function(i) {
     sprintf("haplotype '%s' of the pool", names(pool)[i])
   })
-  check_count_values(sources, function(i) {
+  check_count_values(sources, source_arg, function(i) {
     at <- arrayInd(i, dim(sources))
     sprintf("haplotype '%s' of source '%s'", rownames(sources)[at[1]],
             colnames(sources)[at[2]])
   })
   empty <- colnames(sources)[colSums(sources) == 0]
   if (length(empty) > 0L) {
-    stop(sprintf("source sample %s has no individuals (all its counts are 0)",
-                 paste0("'", empty, "'", collapse = ", ")), call. = FALSE)
+    abort_data(sprintf("source sample %s has no individuals (all its counts are 0)",
+                       paste0("'", empty, "'", collapse = ", ")), source_arg)
   }
   if (sum(pool) == 0) {
-    stop("the pool sample has no individuals (all its counts are 0)",
-         call. = FALSE)
+    abort_data("the pool sample has no individuals (all its counts are 0)",
+               "pool")
   }
   storage.mode(sources) <- "integer"
   list(pool = stats::setNames(as.integer(pool), names(pool)),
        sources = sources)
 }
 
-check_count_values <- function(x, where) {
+# The first missing, broken, too large or negative count of argument `arg`,
+# told by where(i) of cell i.
+check_count_values <- function(x, arg, where) {
   value <- function(i) format(x[[i]])
   problems <- list(
     list(bad = is.na(x),
@@ -245,7 +255,7 @@ check_count_values <- function(x, where) {
                                     where(i))))
   for (problem in problems) {
     first <- which(problem$bad)[1]
-    if (!is.na(first)) stop(problem$says(first), call. = FALSE)
+    if (!is.na(first)) abort_data(problem$says(first), arg)
   }
 }
 
@@ -271,24 +281,27 @@ drop_haplotypes <- function(pool, sources, pool_only, quiet) {
   }
   keep <- !absent & !(only_pool & pool_only == "drop")
   if (sum(pool[keep]) == 0) {
-    stop("no pool individuals remain after dropping the haplotypes seen ",
-         "only in the pool", call. = FALSE)
+    abort_data(paste("no pool individuals remain after dropping the",
+                     "haplotypes seen only in the pool"), "pool")
   }
   list(pool = pool[keep], sources = sources[keep, , drop = FALSE],
        dropped = list(absent = names(pool)[absent], pool_only = removed),
        pool_only = pool_only)
 }
 
-check_capacities <- function(data) {
+# The sampler's capacities, for haplotypes counted after the dropping.
+check_capacities <- function(data, source_arg) {
   H <- length(data$pool)
+  max_haplotypes <- library_capacity("haplotypes")
   if (H > max_haplotypes) {
-    stop(sprintf(paste("%d haplotypes remain after dropping those absent from every sample%s;",
-                       "the sampler takes at most %d"),
-                 H, if (data$pool_only == "drop") " or seen only in the pool" else "",
-                 max_haplotypes), call. = FALSE)
+    abort_data(sprintf(paste("%d haplotypes remain after dropping those absent from every sample%s;",
+                             "the sampler takes at most %d"),
+                       H, if (data$pool_only == "drop") " or seen only in the pool" else "",
+                       max_haplotypes), source_arg)
   }
+  max_sources <- library_capacity("sources")
   if (ncol(data$sources) > max_sources) {
-    stop(sprintf("%d source samples given; the sampler takes at most %d",
-                 ncol(data$sources), max_sources), call. = FALSE)
+    abort_data(sprintf("%d source samples given; the sampler takes at most %d",
+                       ncol(data$sources), max_sources), source_arg)
   }
 }

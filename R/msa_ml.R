@@ -4,12 +4,12 @@
 #' likelihood. The negative log-likelihood is minimised with
 #' \code{\link[stats]{optim}} (BFGS, with the exact gradient) over the
 #' unbounded coordinates of the arctan stick-breaking transform
-#' (\code{\link{prop_to_coord}}), so that every step of the optimiser stands
-#' for valid proportions.
+#' (\code{\link{msa_prop_to_coord}}), so that every step of the optimiser
+#' stands for valid proportions.
 #'
 #' Two models are offered:
 #' \describe{
-#'   \item{\code{"unconditional"}}{the contributions and the haplotype
+#'   \item{\code{"full"}}{the contributions and the haplotype
 #'     frequencies of every source are estimated jointly, from the pool and
 #'     the source samples. Haplotypes seen only in the pool, kept with
 #'     \code{msa_data(pool_only = "keep")}, are allowed: the fit gives them
@@ -21,7 +21,7 @@
 #'     drops those haplotypes by default.}
 #' }
 #'
-#' The fit starts from equal contributions and, for the unconditional model,
+#' The fit starts from equal contributions and, for the full model,
 #' from the sample frequencies of each source with half a count added to
 #' every cell. BFGS runs in short rounds, each with the coordinates scaled
 #' by the slope of the arctan map where they stand. Coordinates can only
@@ -32,24 +32,25 @@
 #' \eqn{10^{-9}}), and fractions on the boundary whose derivative points
 #' back in are tried inside again, until neither the boundary nor the fit
 #' changes. A warning says when the optimiser did not converge; the fit is
-#' returned all the same, with \code{converged = FALSE}.
+#' returned all the same, with \code{converged = FALSE}. The warning has the
+#' class \code{brelmora_warning_convergence}.
 #'
 #' Standard errors of the contributions come from the delta method: the
 #' inverse of the Hessian of the negative log-likelihood in the coordinates
 #' (computed by \code{\link[stats]{optimHess}} from the exact gradient),
 #' carried to the contributions by the derivative of the arctan map and the
-#' stick-breaking derivative matrix (\code{\link{stick_jacobian}}).
+#' stick-breaking derivative matrix (\code{\link{msa_stick_jacobian}}).
 #' Parameters whose stick fraction lies within \eqn{10^{-6}} of 0 or 1 sit
 #' on the boundary of the parameter space, where the theory behind the
 #' standard errors does not hold; they are held fixed for the Hessian, and a
 #' contribution on the boundary gets the standard error \code{NA}. When the
 #' Hessian is not positive definite, all standard errors are \code{NA}, with
-#' a warning.
+#' a warning of the same class.
 #'
 #' @param data An \code{msa_data} object, as made by \code{\link{msa_data}}
 #'   or \code{\link{msa_read}}.
-#' @param method The model, \code{"unconditional"} or \code{"conditional"};
-#'   see Details.
+#' @param model The model, \code{"full"} or \code{"conditional"}; see
+#'   Details.
 #' @param start Starting contributions, one per source, positive and
 #'   summing to 1; \code{NULL} starts them equal.
 #' @param control A list of control settings for \code{\link[stats]{optim}},
@@ -65,7 +66,7 @@
 #'       \code{se = FALSE});}
 #'     \item{\code{vcov}}{their covariance matrix, or \code{NULL};}
 #'     \item{\code{frequencies}}{the haplotype frequencies of the sources, a
-#'       haplotype x source matrix: estimated (unconditional) or the sample
+#'       haplotype x source matrix: estimated (full model) or the sample
 #'       frequencies (conditional);}
 #'     \item{\code{loglik}}{the maximised log-likelihood, with the
 #'       multinomial coefficients of every sample it models;}
@@ -76,7 +77,7 @@
 #'       converged, and how: the \code{convergence} code and \code{message}
 #'       of the last BFGS run, the \code{counts} of evaluations over all
 #'       runs, and the number of \code{rounds} of BFGS;}
-#'     \item{\code{method}, \code{data}}{the model and the data.}
+#'     \item{\code{model}, \code{data}}{the model and the data.}
 #'   }
 #' @seealso \code{\link[=summary.msa_ml]{summary}} and the other methods,
 #'   \code{\link{msa_boot}} for bootstrap intervals, \code{\link{msa_bayes}}
@@ -88,25 +89,25 @@
 #' coef(fit)
 #' sqrt(diag(vcov(fit)))
 #' logLik(fit)
-#' summary(msa_ml(data, method = "conditional"))
+#' summary(msa_ml(data, model = "conditional"))
 #' @export
-msa_ml <- function(data, method = c("unconditional", "conditional"),
-                   start = NULL, control = list(), se = TRUE) {
+msa_ml <- function(data, model = c("full", "conditional"), start = NULL,
+                   control = list(), se = TRUE) {
   data <- check_msa_data(data)
-  method <- match.arg(method)
-  problem <- ml_problem(data, method)
+  model <- check_choice(model, c("full", "conditional"), "model")
+  problem <- ml_problem(data, model)
   q0 <- ml_start(problem, start)
   control <- optim_control(control)
-  se <- as.logical(as_flag(se, "se"))
+  se <- check_flag(se, "se")
   result <- ml_optimise(q0, problem, control)
   if (!is.finite(result$value)) {
-    stop("the likelihood is zero at the fit: the data cannot be fitted",
-         call. = FALSE)
+    abort_data("the likelihood is zero at the fit: the data cannot be fitted",
+               "data")
   }
   converged <- result$convergence == 0
   if (!converged) {
-    warning(sprintf("the optimiser did not converge (optim code %d%s)",
-                    result$convergence, optim_reason(result)), call. = FALSE)
+    warn_convergence(sprintf("the optimiser did not converge (optim code %d%s)",
+                             result$convergence, optim_reason(result)))
   }
   ml_fit(data, problem, result, converged, se)
 }
@@ -118,25 +119,35 @@ optim_reason <- function(result) {
 }
 
 optim_control <- function(control) {
-  if (!is.list(control)) stop("'control' must be a list", call. = FALSE)
+  if (!is.list(control)) abort_argument("'control' must be a list", "control")
   utils::modifyList(list(maxit = 1000, reltol = 1e-10), control)
 }
 
+# The starting coordinates: the contributions given, or equal ones; for the
+# full model, then each source's smoothed sample frequencies.
 ml_start <- function(problem, start) {
   R <- problem$R
   if (is.null(start)) {
     start <- rep(1 / R, R)
   } else {
-    start <- as_real_vector(start, "start")
+    start <- check_numeric(start, "start")
     if (length(start) != R || !all(is.finite(start) & start > 0) ||
         abs(sum(start) - 1) > 1e-8) {
-      stop(sprintf("'start' must be %d positive contributions summing to 1",
-                   R), call. = FALSE)
+      abort_argument(sprintf("'start' must be %d positive contributions summing to 1",
+                             R), "start")
     }
   }
-  q <- prop_to_coord(start)
-  if (problem$method == "conditional") return(q)
+  q <- msa_prop_to_coord(start)
+  if (problem$model == "conditional") return(q)
   c(q, smoothed_frequency_coordinates(problem$sources))
+}
+
+# The coordinates of every sample's haplotype frequencies with half a count
+# added to each cell, so that no start lies on the boundary.
+smoothed_frequency_coordinates <- function(counts) {
+  freq <- counts + 0.5
+  freq <- sweep(freq, 2L, colSums(freq), "/")
+  unlist(lapply(seq_len(ncol(freq)), function(r) msa_prop_to_coord(freq[, r])))
 }
 
 ml_fit <- function(data, problem, result, converged, se) {
@@ -149,15 +160,15 @@ ml_fit <- function(data, problem, result, converged, se) {
     df = ml_parameter_count(problem), nobs = ml_individuals(problem),
     coordinates = q, converged = converged,
     optim = result[c("convergence", "counts", "message", "rounds")],
-    method = problem$method, data = data), class = "msa_ml")
+    model = problem$model, data = data), class = "msa_ml")
 }
 
 # The log multinomial coefficients of the samples the model describes:
-# the pool, and for the unconditional model every source sample.
+# the pool, and for the full model every source sample.
 ml_constant <- function(problem) {
   coefficient <- function(counts) lgamma(sum(counts) + 1) - sum(lgamma(counts + 1))
   total <- coefficient(problem$pool)
-  if (problem$method == "unconditional") {
+  if (problem$model == "full") {
     total <- total + sum(apply(problem$sources, 2L, coefficient))
   }
   total
@@ -165,6 +176,6 @@ ml_constant <- function(problem) {
 
 ml_individuals <- function(problem) {
   n <- sum(problem$pool)
-  if (problem$method == "unconditional") n <- n + sum(problem$sources)
+  if (problem$model == "full") n <- n + sum(problem$sources)
   n
 }

@@ -24,7 +24,7 @@
 #' fit <- msa_ml(data)
 #' summary(fit)
 #' confint(fit, level = 0.9)
-#' AIC(fit, msa_ml(data, method = "conditional"))
+#' AIC(fit, msa_ml(data, model = "conditional"))
 #' @name msa_ml_methods
 #' @importFrom stats coef confint logLik nobs vcov
 NULL
@@ -40,7 +40,8 @@ coef.msa_ml <- function(object, ...) {
 vcov.msa_ml <- function(object, ...) {
   object <- check_ml_fit(object)
   if (is.null(object$vcov)) {
-    stop("the fit has no standard errors: fit it with se = TRUE", call. = FALSE)
+    abort_argument("the fit has no standard errors: fit it with se = TRUE",
+                   "object")
   }
   object$vcov
 }
@@ -70,7 +71,7 @@ summary.msa_ml <- function(object, level = 0.95, ...) {
   object <- check_ml_fit(object)
   out <- wald_table(object, level)
   attr(out, "level") <- level
-  attr(out, "method") <- object$method
+  attr(out, "model") <- object$model
   attr(out, "loglik") <- object$loglik
   attr(out, "converged") <- object$converged
   class(out) <- c("summary.msa_ml", "data.frame")
@@ -80,8 +81,8 @@ summary.msa_ml <- function(object, level = 0.95, ...) {
 #' @rdname msa_ml_methods
 #' @export
 print.summary.msa_ml <- function(x, digits = 3, ...) {
-  cat(sprintf("Contributions: %s maximum likelihood, %g%% Wald intervals\n",
-              attr(x, "method"), 100 * attr(x, "level")))
+  cat(sprintf("Contributions: maximum likelihood, %s model, %g%% Wald intervals\n",
+              attr(x, "model"), 100 * attr(x, "level")))
   print(fixed_decimals(as.data.frame(unclass(x), stringsAsFactors = FALSE),
                        digits), row.names = FALSE)
   cat(sprintf("log-likelihood %.3f\n", attr(x, "loglik")))
@@ -101,7 +102,7 @@ print.msa_ml <- function(x, ...) {
 
 # Estimates, standard errors and Wald intervals clipped to [0, 1].
 wald_table <- function(fit, level) {
-  z <- stats::qnorm(1 - (1 - checked_level(level)) / 2)
+  z <- stats::qnorm(1 - (1 - check_level(level)) / 2)
   estimate <- fit$contributions
   se <- if (is.null(fit$se)) rep(NA_real_, length(estimate)) else fit$se
   data.frame(source = names(estimate), estimate = unname(estimate),
@@ -122,14 +123,17 @@ interval_matrix <- function(table, parm, level) {
       is.numeric(parm) && all(is_whole(parm) & parm >= 1 & parm <= nrow(out))) {
     return(out[parm, , drop = FALSE])
   }
-  stop("'parm' must name sources of the fit, or give their numbers",
-       call. = FALSE)
+  abort_argument("'parm' must name sources of the fit, or give their numbers",
+                 "parm")
 }
 
+# `name` says where the fit was found ("object", "x$fit"); the error
+# names the argument it came in.
 check_ml_fit <- function(object, name = "object") {
   if (!inherits(object, "msa_ml") || !is.list(object) ||
       !is.numeric(object$contributions) || is.null(names(object$contributions))) {
-    stop(sprintf("'%s' must be a fit made by msa_ml()", name), call. = FALSE)
+    abort_argument(sprintf("'%s' must be a fit made by msa_ml()", name),
+                   argument_root(name))
   }
   object
 }
@@ -142,3 +146,6 @@ msa_estimates.msa_ml <- function(fit, level = 0.95, ...) {
   table <- wald_table(check_ml_fit(fit, "fit"), level)
   estimates_frame(table$source, table$estimate, table$lower, table$upper, level)
 }
+
+# The argument a description such as "x$fit" starts with.
+argument_root <- function(name) sub("[$[].*$", "", name)

@@ -1,7 +1,7 @@
 # The negative log-likelihood that msa_ml() minimises, and its gradient,
 # as functions of the unbounded arctan coordinates of the free parameters.
 #
-# unconditional: the contributions' R - 1 coordinates, then each source's
+# full: the contributions' R - 1 coordinates, then each source's
 #   H - 1 coordinates of its haplotype frequencies (the library's
 #   transformed layout);
 # conditional: the contributions' R - 1 coordinates only; the source
@@ -10,30 +10,30 @@
 
 # The problem a fit works on: the counts, their sizes and, for the
 # conditional model, the fixed source frequencies.
-ml_problem <- function(data, method) {
+ml_problem <- function(data, model) {
   pool <- data$pool
   sources <- data$sources
   if (sum(pool) == 0) {
-    stop("the pool sample of 'data' is empty: there is nothing to fit",
-         call. = FALSE)
+    abort_data("the pool sample of 'data' is empty: there is nothing to fit",
+               "data")
   }
-  problem <- list(method = method, pool = pool, sources = sources,
+  problem <- list(model = model, pool = pool, sources = sources,
                   R = ncol(sources), H = nrow(sources))
-  if (method == "conditional") {
+  if (model == "conditional") {
     problem$frequencies <- sweep(sources, 2L, colSums(sources), "/")
     unseen <- pool > 0 & rowSums(sources) == 0
     if (any(unseen)) {
-      stop(sprintf(paste("the conditional model needs every pool haplotype",
-                         "in some source sample; seen only in the pool: %s",
-                         "(make the data with pool_only = \"drop\")"),
-                   paste(names(pool)[unseen], collapse = ", ")), call. = FALSE)
+      abort_data(sprintf(paste("the conditional model needs every pool haplotype",
+                               "in some source sample; seen only in the pool: %s",
+                               "(make the data with pool_only = \"drop\")"),
+                         paste(names(pool)[unseen], collapse = ", ")), "data")
     }
   }
   problem
 }
 
 ml_parameter_count <- function(problem) {
-  if (problem$method == "conditional") return(problem$R - 1L)
+  if (problem$model == "conditional") return(problem$R - 1L)
   (problem$R - 1L) + problem$R * (problem$H - 1L)
 }
 
@@ -45,12 +45,12 @@ fraction_slope <- function(q) 1 / (pi * (1 + q^2))
 ml_proportions <- function(x, problem) {
   R <- problem$R
   H <- problem$H
-  contributions <- frac_to_prop(x[seq_len(R - 1L)])
-  if (problem$method == "conditional") {
+  contributions <- msa_frac_to_prop(x[seq_len(R - 1L)])
+  if (problem$model == "conditional") {
     frequencies <- problem$frequencies
   } else {
     frequencies <- vapply(seq_len(R), function(r) {
-      frac_to_prop(x[frequency_block(problem, r)])
+      msa_frac_to_prop(x[frequency_block(problem, r)])
     }, numeric(H))
     frequencies <- matrix(frequencies, H, R, dimnames = dimnames(problem$sources))
   }
@@ -64,18 +64,17 @@ frequency_block <- function(problem, r) {
 }
 
 # The kernel of the negative log-likelihood, -sum(count * log(probability))
-# over the pool and, for the unconditional model, the source samples; par
-# holds coordinates, or stick fractions when 'coordinates' is FALSE.
+# over the pool and, for the full model, the source samples; par holds
+# coordinates, or stick fractions when 'coordinates' is FALSE.
 ml_nll <- function(par, problem, coordinates = TRUE) {
-  conditional <- problem$method == "conditional"
-  if (conditional) {
-    contributions <- if (coordinates) coord_to_prop(par) else frac_to_prop(par)
-    par <- c(contributions, problem$frequencies)
+  if (problem$model == "conditional") {
+    contributions <- if (coordinates) msa_coord_to_prop(par) else msa_frac_to_prop(par)
+    return(nll_packed(c(contributions, problem$frequencies), problem$R,
+                      problem$H, problem$pool, problem$sources,
+                      coordinates = FALSE, packed = FALSE, pool_only = TRUE))
   }
-  .C("loglik2wrap", lik = double(1), as.double(par), problem$R, problem$H,
-     problem$pool, problem$sources, integer(0), as.integer(coordinates),
-     as.integer(!conditional), 0L, as.integer(conditional), 0L, NAOK = TRUE,
-     PACKAGE = "brelmora")$lik
+  nll_packed(par, problem$R, problem$H, problem$pool, problem$sources,
+             coordinates = coordinates, packed = TRUE)
 }
 
 # The gradient of ml_nll() by the coordinates; each fraction depends on its
@@ -93,7 +92,7 @@ ml_fraction_gradient <- function(x, problem) {
   per_pool <- ratio(problem$pool, drop(P %*% f))
   contribution_block <- block_gradient(x[seq_len(problem$R - 1L)],
                                        -drop(crossprod(P, per_pool)))
-  if (problem$method == "conditional") return(contribution_block)
+  if (problem$model == "conditional") return(contribution_block)
   by_frequency <- -outer(per_pool, f) - ratio(problem$sources, P)
   frequency_blocks <- lapply(seq_len(problem$R), function(r) {
     block_gradient(x[frequency_block(problem, r)], by_frequency[, r])
@@ -112,5 +111,5 @@ ratio <- function(count, probability) {
 # those by its m - 1 stick fractions.
 block_gradient <- function(x, by_proportion) {
   if (length(x) == 0L) return(numeric(0))
-  drop(crossprod(stick_jacobian(x), by_proportion))
+  drop(crossprod(msa_stick_jacobian(x), by_proportion))
 }

@@ -78,7 +78,7 @@ boundary_allowed <- function(problem) {
   R <- problem$R
   zero <- rep(TRUE, R - 1L)
   one <- rep(TRUE, R - 1L)
-  if (problem$method == "unconditional") {
+  if (problem$model == "full") {
     for (r in seq_len(R)) {
       counted <- problem$sources[, r] > 0
       later <- rev(cumsum(rev(counted)))[-1L] > 0

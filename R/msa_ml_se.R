@@ -14,8 +14,8 @@ ml_standard_errors <- function(q, problem) {
   if (length(contribution_free) == 0L) return(unknown)
   covariance <- free_covariance(q, free, problem)
   if (is.null(covariance)) {
-    warning("the Hessian is not positive definite at the fit: ",
-            "no standard errors", call. = FALSE)
+    warn_convergence(paste("the Hessian is not positive definite at the fit:",
+                           "no standard errors"))
     return(unknown)
   }
   # The free contribution coordinates come first among the free ones.
@@ -32,7 +32,7 @@ ml_standard_errors <- function(q, problem) {
 # Derivatives of the R contributions by their R - 1 coordinates: the
 # stick-breaking matrix, column j scaled by the slope of fraction j.
 contribution_jacobian <- function(q) {
-  sweep(stick_jacobian(to_fractions(q)), 2L, fraction_slope(q), "*")
+  sweep(msa_stick_jacobian(to_fractions(q)), 2L, fraction_slope(q), "*")
 }
 
 # The inverse Hessian over the free coordinates, the others held at their
@@ -55,7 +55,7 @@ free_covariance <- function(q, free, problem) {
 # remaining stick of its block, which then have no effect at all.
 held_fixed <- function(x, problem) {
   blocks <- c(rep(0L, problem$R - 1L),
-              if (problem$method == "unconditional") {
+              if (problem$model == "full") {
                 rep(seq_len(problem$R), each = problem$H - 1L)
               })
   whole_stick <- x >= 1 - boundary_fraction

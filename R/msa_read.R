@@ -5,7 +5,8 @@
 #' per source sample and one column for the pool. The table then goes
 #' through \code{\link{msa_data}}, with its checks.
 #'
-#' @param file The CSV file (anything \code{read.csv} reads).
+#' @param file The CSV file: its name, a URL or a connection, as
+#'   \code{read.csv} takes them.
 #' @param pool_column Name of the pool column.
 #' @param haplotype_column Number or name of the column of haplotype names;
 #'   \code{NULL} when the file has none (the haplotypes are then called
@@ -14,7 +15,10 @@
 #'   \code{check.names = FALSE} to keep source names that are not
 #'   syntactic R names.
 #' @param pool_only,quiet As in \code{\link{msa_data}}.
-#' @return An object of class \code{msa_data}.
+#' @return An object of class \code{msa_data}. A file that does not exist
+#' raises an error of class \code{brelmora_error_file}. The table read is
+#' checked as by \code{msa_data}, with the table in its argument
+#' \code{pool}, which the errors about its counts name.
 #' @examples
 #' file <- tempfile(fileext = ".csv")
 #' tab <- data.frame(haplotype = names(msa_example$pool),
@@ -25,9 +29,11 @@
 #' @export
 msa_read <- function(file, pool_column = "pool", haplotype_column = 1, ...,
                      pool_only = c("drop", "keep"), quiet = FALSE) {
-  if (is.character(file) && length(file) == 1L && !is.na(file) &&
-      !grepl("^[a-z]+://", file) && !file.exists(file)) {
-    stop(sprintf("file '%s' does not exist", file), call. = FALSE)
+  if (!inherits(file, "connection")) {
+    file <- check_string(file, "file")
+    if (!grepl("^[a-z]+://", file) && !file.exists(file)) {
+      abort_file(sprintf("file '%s' does not exist", file), "file")
+    }
   }
   table <- utils::read.csv(file, ...)
   if (!is.null(haplotype_column)) {
@@ -51,8 +57,8 @@ table_column <- function(table, column) {
     index <- as.integer(column)
   }
   if (is.na(index)) {
-    stop("'haplotype_column' must be the number or name of a column of ",
-         "the file, or NULL", call. = FALSE)
+    abort_argument(paste("'haplotype_column' must be the number or name of a",
+                         "column of the file, or NULL"), "haplotype_column")
   }
   index
 }

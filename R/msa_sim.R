@@ -57,9 +57,9 @@
 msa_sim <- function(contrib, freq, pool_size, source_sizes, nsim = 1,
                     seed = NULL, pool_only = c("drop", "keep")) {
   design <- simulation_design(contrib, freq, pool_size, source_sizes)
-  nsim <- at_least(nsim, 1, "nsim")
-  pool_only <- match.arg(pool_only)
-  sims <- simulate_data_sets(design, nsim, seed_value(seed), pool_only)
+  nsim <- check_whole(nsim, "nsim", min = 1)
+  pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
+  sims <- simulate_data_sets(design, nsim, check_seed(seed), pool_only)
   if (nsim == 1L) sims[[1]] else sims
 }
 
@@ -72,36 +72,43 @@ simulation_design <- function(contrib, freq, pool_size, source_sizes) {
   names(contrib) <- colnames(freq)
   list(contrib = contrib, freq = freq,
        pool_freq = stats::setNames(as.vector(freq %*% contrib), rownames(freq)),
-       pool_size = at_least(pool_size, 1, "pool_size"),
+       pool_size = check_whole(pool_size, "pool_size", min = 1),
        source_sizes = sample_sizes(source_sizes, R))
 }
 
+# The data hold at most as many sources and haplotypes as the sampler takes.
 known_contributions <- function(contrib) {
-  check_category_vector(contrib, "contrib", "contributions")
-  check_proportions(contrib, "'contrib'")
-  checked_names(names(contrib), "source")
+  contrib <- check_numeric(contrib, "contrib")
+  most <- library_capacity("sources")
+  if (length(contrib) < 2L || length(contrib) > most) {
+    abort_argument(sprintf("'contrib' must hold 2 to %d contributions, not %d",
+                           most, length(contrib)), "contrib")
+  }
+  check_proportions(contrib, "'contrib'", "contrib")
+  checked_names(names(contrib), "source", "contrib")
   stats::setNames(as.double(contrib), names(contrib))
 }
 
 known_frequencies <- function(freq, contrib) {
   if (!is.matrix(freq) || !is.numeric(freq)) {
-    stop("'freq' must be a numeric matrix, one row per haplotype and one ",
-         "column per source", call. = FALSE)
+    abort_argument(paste("'freq' must be a numeric matrix, one row per",
+                         "haplotype and one column per source"), "freq")
   }
   if (ncol(freq) != length(contrib)) {
-    stop(sprintf("'freq' must have one column per contribution: %d, not %d",
-                 length(contrib), ncol(freq)), call. = FALSE)
+    abort_argument(sprintf("'freq' must have one column per contribution: %d, not %d",
+                           length(contrib), ncol(freq)), "freq")
   }
-  if (nrow(freq) < 1L || nrow(freq) > 100L) {
-    stop(sprintf("'freq' must have 1 to 100 rows (haplotypes), not %d",
-                 nrow(freq)), call. = FALSE)
+  most <- library_capacity("haplotypes")
+  if (nrow(freq) < 1L || nrow(freq) > most) {
+    abort_argument(sprintf("'freq' must have 1 to %d rows (haplotypes), not %d",
+                           most, nrow(freq)), "freq")
   }
   for (r in seq_len(ncol(freq))) {
-    check_proportions(freq[, r], sprintf("column %d of 'freq'", r))
+    check_proportions(freq[, r], sprintf("column %d of 'freq'", r), "freq")
   }
-  haplotypes <- checked_names(rownames(freq), "haplotype")
+  haplotypes <- checked_names(rownames(freq), "haplotype", "freq")
   if (is.null(haplotypes)) haplotypes <- paste0("H", seq_len(nrow(freq)))
-  freq <- matched_columns(freq, checked_names(colnames(freq), "source"),
+  freq <- matched_columns(freq, checked_names(colnames(freq), "source", "freq"),
                           names(contrib))
   storage.mode(freq) <- "double"
   dimnames(freq) <- list(haplotype = haplotypes, source = colnames(freq))
@@ -114,8 +121,8 @@ matched_columns <- function(freq, columns, sources) {
   if (is.null(sources)) sources <- paste0("S", seq_len(ncol(freq)))
   if (!is.null(columns)) {
     if (!setequal(columns, sources)) {
-      stop("the names of 'contrib' must be the column names of 'freq'",
-           call. = FALSE)
+      abort_argument("the names of 'contrib' must be the column names of 'freq'",
+                     "freq")
     }
     freq <- freq[, match(sources, columns), drop = FALSE]
   }
@@ -123,21 +130,23 @@ matched_columns <- function(freq, columns, sources) {
   freq
 }
 
-check_proportions <- function(x, what) {
+# Proportions (`what` says which, for the message) of argument `arg`.
+check_proportions <- function(x, what, arg) {
   if (!all(is.finite(x) & x >= 0)) {
-    stop(sprintf("%s must hold finite numbers at least 0", what),
-         call. = FALSE)
+    abort_argument(sprintf("%s must hold finite numbers at least 0", what),
+                   arg)
   }
   if (abs(sum(x) - 1) > 1e-8) {
-    stop(sprintf("%s must sum to 1, not %.10g", what, sum(x)), call. = FALSE)
+    abort_argument(sprintf("%s must sum to 1, not %.10g", what, sum(x)), arg)
   }
 }
 
 sample_sizes <- function(sizes, R) {
   if (!is.numeric(sizes) || !(length(sizes) %in% c(1L, R)) ||
       !all(is_whole(sizes)) || any(sizes < 1)) {
-    stop(sprintf(paste("'source_sizes' must be one whole number at least 1",
-                       "per source (%d), or one for all"), R), call. = FALSE)
+    abort_argument(sprintf(paste("'source_sizes' must be one whole number at",
+                                 "least 1 per source (%d), or one for all"), R),
+                   "source_sizes")
   }
   rep_len(as.integer(sizes), R)
 }
@@ -160,11 +169,12 @@ simulated_data <- function(design, pool_only, i) {
   }, integer(nrow(design$freq)))
   sources <- matrix(sources, nrow(design$freq), dimnames = dimnames(design$freq))
   # A pool made only of haplotypes that no source sample shows leaves
-  # nothing to analyse once they are dropped.
+  # nothing to analyse once they are dropped. The data were drawn, not
+  # given, so the error names no argument.
   data <- tryCatch(msa_data(pool, sources, pool_only = pool_only, quiet = TRUE),
-                   error = function(e) {
-                     stop(sprintf("simulated data set %d: %s", i,
-                                  conditionMessage(e)), call. = FALSE)
+                   brelmora_error_data = function(e) {
+                     abort_data(sprintf("simulated data set %d: %s", i,
+                                        conditionMessage(e)), parent = e)
                    })
   data$truth <- list(contributions = design$contrib,
                      frequencies = design$freq)

@@ -11,7 +11,9 @@
 #' own random numbers are the business of \code{fit}: give it a seed of
 #' its own, as in the example, to make the whole study repeatable. An
 #' error in a fit stops the study with the number of the data set it
-#' came from. Haplotypes seen only in the pool are dropped from the data
+#' came from: an error of the kind of the fit's error (of kind
+#' \code{"argument"} when the fit raised an error of its own) that names
+#' the argument \code{fit} and keeps the fit's error as \code{parent}. Haplotypes seen only in the pool are dropped from the data
 #' sets (\code{pool_only = "drop"} of \code{\link{msa_data}}).
 #'
 #' @inheritParams msa_sim
@@ -19,8 +21,8 @@
 #' @param fit The estimator: a function of one \code{msa_data} object
 #'   (which also holds the truth, in its element \code{truth}) that returns
 #'   a fit with an \code{\link{msa_estimates}} method. The default is the
-#'   unconditional maximum-likelihood fit \code{\link{msa_ml}} with its Wald
-#'   intervals.
+#'   maximum-likelihood fit of the full model, \code{\link{msa_ml}}, with
+#'   its Wald intervals.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param x A result of \code{msa_sim_study}.
 #' @param digits Decimals printed.
@@ -53,12 +55,12 @@
 msa_sim_study <- function(contrib, freq, pool_size, source_sizes, nsim,
                           fit = msa_ml, level = 0.95, seed = NULL) {
   design <- simulation_design(contrib, freq, pool_size, source_sizes)
-  nsim <- at_least(nsim, 1, "nsim")
+  nsim <- check_whole(nsim, "nsim", min = 1)
   if (!is.function(fit)) {
-    stop("'fit' must be a function of one msa_data object", call. = FALSE)
+    abort_argument("'fit' must be a function of one msa_data object", "fit")
   }
-  level <- checked_level(level)
-  seed <- seed_value(seed)
+  level <- check_level(level)
+  seed <- check_seed(seed)
   sims <- simulate_data_sets(design, nsim, seed, "drop")
   sources <- names(design$contrib)
   fitted <- lapply(seq_len(nsim), function(i) {
@@ -81,11 +83,14 @@ msa_sim_study <- function(contrib, freq, pool_size, source_sizes, nsim,
 
 # The estimates of one fit as columns in the order of the sources.
 replicate_estimates <- function(data, fit, level, sources, i) {
-  in_replicate <- function(message) {
-    stop(sprintf("simulated data set %d: %s", i, message), call. = FALSE)
+  in_replicate <- function(message, kind = "argument", parent = NULL) {
+    brelmora_abort(kind, sprintf("simulated data set %d: %s", i, message),
+                   "fit", parent = parent)
   }
   estimates <- tryCatch(msa_estimates(fit(data), level = level),
-                        error = function(e) in_replicate(conditionMessage(e)))
+                        error = function(e) {
+                          in_replicate(conditionMessage(e), error_kind(e), e)
+                        })
   columns <- c("source", "estimate", "lower", "upper")
   if (!is.data.frame(estimates) || !all(columns %in% names(estimates)) ||
       !all(vapply(estimates[columns[-1]], is.numeric, logical(1)))) {
@@ -98,6 +103,14 @@ replicate_estimates <- function(data, fit, level, sources, i) {
                          paste(sources, collapse = ", ")))
   }
   estimates[match(sources, source), columns[-1]]
+}
+
+# The kind of a package error; "argument" for any other error, which the
+# fit function raised itself.
+error_kind <- function(e) {
+  kinds <- c("argument", "data", "sampler", "file")
+  hit <- kinds[inherits(e, paste0("brelmora_error_", kinds), which = TRUE) > 0]
+  if (length(hit) == 0L) "argument" else hit[1]
 }
 
 study_table <- function(truth, study) {

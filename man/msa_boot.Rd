@@ -7,7 +7,7 @@
 msa_boot(
   data,
   nboot = 1000,
-  method = c("unconditional", "conditional"),
+  model = c("full", "conditional"),
   seed = NULL,
   cores = 1L,
   cl = NULL,
@@ -20,8 +20,8 @@ or \code{\link{msa_read}}.}
 
 \item{nboot}{Number of bootstrap replicates, at least 1.}
 
-\item{method}{The model, \code{"unconditional"} or \code{"conditional"};
-see Details.}
+\item{model}{The model, \code{"full"} or \code{"conditional"}; see
+Details.}
 
 \item{seed}{A whole number that fixes the replicates' random streams,
 or \code{NULL} to draw one from the session's generator.}
@@ -41,7 +41,7 @@ An object of class \code{msa_boot}: a list with \code{fit}, the
   source matrix of the refitted contributions (\code{NA} rows for failed
   fits); \code{converged}, one flag per replicate; \code{dropped}, the
   pool individuals left out of each replicate; and \code{settings}
-  (\code{nboot}, \code{method}, \code{seed}).
+  (\code{nboot}, \code{model}, \code{seed}).
 }
 \description{
 Resamples the pool and every source sample from their observed haplotype
@@ -64,11 +64,12 @@ For the conditional model, a replicate can hold pool individuals of a
 haplotype that none of its resampled source samples holds; those
 individuals are left out of that replicate's fit, and their number is
 kept in \code{dropped}. Replicates whose fit fails or does not converge
-are left out of the intervals, with a warning.
+are left out of the intervals, with a warning of class
+\code{brelmora_warning_convergence}.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
-boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
+boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
 confint(boot)
 }
 \seealso{

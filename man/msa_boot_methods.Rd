@@ -38,14 +38,15 @@ default.}
 \code{confint}: a matrix with one row per source and the columns
   of the lower and upper ends. \code{summary}: a data frame of class
   \code{summary.msa_boot} with \code{source}, \code{estimate},
-  \code{boot_mean}, \code{boot_se}, \code{lower} and \code{upper}.
+  \code{se} (the bootstrap standard error), \code{lower}, \code{upper}
+  and \code{boot_mean}.
 }
 \description{
 \code{confint} gives percentile intervals of the contributions: the
 quantiles of the refitted contributions over the replicates that
 converged. \code{summary} gives per source the estimate of the fit to the
-data, the mean and standard deviation of the replicates (the bootstrap
-standard error) and the interval.
+data, the standard deviation of the replicates (the bootstrap standard
+error), the interval and the mean of the replicates.
 }
 \section{Functions}{
 \itemize{
@@ -55,7 +56,7 @@ percentile intervals, in the form of \code{\link{msa_estimates}}.
 }}
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
-boot <- msa_boot(data, nboot = 50, method = "conditional", seed = 1)
+boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
 summary(boot, level = 0.9)
 confint(boot, "north")
 }

@@ -14,7 +14,8 @@ msa_compare(..., level = 0.95)
 }
 \arguments{
 \item{...}{The fits, best named (\code{Bayes = fit1, ML = fit2}); unnamed
-ones are named after their kind.}
+ones are named after their kind (\code{"Bayes"}, \code{"ML full"},
+\code{"ML conditional"}, \code{"Bootstrap"}).}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 
@@ -50,7 +51,7 @@ data <- msa_data(msa_example$pool, msa_example$sources)
 bayes <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
                    progress = FALSE)
 comparison <- msa_compare(Bayes = bayes, ML = msa_ml(data),
-                          Conditional = msa_ml(data, method = "conditional"))
+                          Conditional = msa_ml(data, model = "conditional"))
 comparison
 plot(comparison, truth = msa_example$contributions)
 }

@@ -61,6 +61,12 @@ pool individual. Haplotypes seen in no sample at all carry no
 information and are dropped. The sampler takes at most 100 haplotypes
 (counted after that dropping) and at most 100 sources.
 
+Counts that break these rules, or that are too many, raise an error of
+class \code{brelmora_error_data} whose \code{argument} names the
+argument they came in, \code{"pool"} or \code{"sources"}; arguments of
+the wrong type or shape raise one of class
+\code{brelmora_error_argument}.
+
 Haplotypes seen in the pool but in no source sample need a decision,
 made by \code{pool_only}. No source sample can explain them: the
 sampler's default prior spreads the prior weight of every source's

@@ -21,7 +21,7 @@ A list of four elements:
 msa_example
 }
 \description{
-Haplotype counts of a pool sample and of four source samples (rookeries), simulated
+Haplotype counts of a pool sample and of four source samples, simulated
 from known contributions, for trying out \code{\link{msa_data}} and
 \code{\link{msa_bayes}}. The script that made it is
 \code{data-raw/msa_example.R} in the package sources. The data are

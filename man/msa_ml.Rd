@@ -6,7 +6,7 @@
 \usage{
 msa_ml(
   data,
-  method = c("unconditional", "conditional"),
+  model = c("full", "conditional"),
   start = NULL,
   control = list(),
   se = TRUE
@@ -16,8 +16,8 @@ msa_ml(
 \item{data}{An \code{msa_data} object, as made by \code{\link{msa_data}}
 or \code{\link{msa_read}}.}
 
-\item{method}{The model, \code{"unconditional"} or \code{"conditional"};
-see Details.}
+\item{model}{The model, \code{"full"} or \code{"conditional"}; see
+Details.}
 
 \item{start}{Starting contributions, one per source, positive and
 summing to 1; \code{NULL} starts them equal.}
@@ -38,7 +38,7 @@ An object of class \code{msa_ml}: a list with
       \code{se = FALSE});}
     \item{\code{vcov}}{their covariance matrix, or \code{NULL};}
     \item{\code{frequencies}}{the haplotype frequencies of the sources, a
-      haplotype x source matrix: estimated (unconditional) or the sample
+      haplotype x source matrix: estimated (full model) or the sample
       frequencies (conditional);}
     \item{\code{loglik}}{the maximised log-likelihood, with the
       multinomial coefficients of every sample it models;}
@@ -49,7 +49,7 @@ An object of class \code{msa_ml}: a list with
       converged, and how: the \code{convergence} code and \code{message}
       of the last BFGS run, the \code{counts} of evaluations over all
       runs, and the number of \code{rounds} of BFGS;}
-    \item{\code{method}, \code{data}}{the model and the data.}
+    \item{\code{model}, \code{data}}{the model and the data.}
   }
 }
 \description{
@@ -57,13 +57,13 @@ Estimates the contributions of the sources to the pool by maximum
 likelihood. The negative log-likelihood is minimised with
 \code{\link[stats]{optim}} (BFGS, with the exact gradient) over the
 unbounded coordinates of the arctan stick-breaking transform
-(\code{\link{prop_to_coord}}), so that every step of the optimiser stands
-for valid proportions.
+(\code{\link{msa_prop_to_coord}}), so that every step of the optimiser
+stands for valid proportions.
 }
 \details{
 Two models are offered:
 \describe{
-  \item{\code{"unconditional"}}{the contributions and the haplotype
+  \item{\code{"full"}}{the contributions and the haplotype
     frequencies of every source are estimated jointly, from the pool and
     the source samples. Haplotypes seen only in the pool, kept with
     \code{msa_data(pool_only = "keep")}, are allowed: the fit gives them
@@ -75,7 +75,7 @@ Two models are offered:
     drops those haplotypes by default.}
 }
 
-The fit starts from equal contributions and, for the unconditional model,
+The fit starts from equal contributions and, for the full model,
 from the sample frequencies of each source with half a count added to
 every cell. BFGS runs in short rounds, each with the coordinates scaled
 by the slope of the arctan map where they stand. Coordinates can only
@@ -86,19 +86,20 @@ on the boundary when that leaves the fit as good (to a relative
 \eqn{10^{-9}}), and fractions on the boundary whose derivative points
 back in are tried inside again, until neither the boundary nor the fit
 changes. A warning says when the optimiser did not converge; the fit is
-returned all the same, with \code{converged = FALSE}.
+returned all the same, with \code{converged = FALSE}. The warning has the
+class \code{brelmora_warning_convergence}.
 
 Standard errors of the contributions come from the delta method: the
 inverse of the Hessian of the negative log-likelihood in the coordinates
 (computed by \code{\link[stats]{optimHess}} from the exact gradient),
 carried to the contributions by the derivative of the arctan map and the
-stick-breaking derivative matrix (\code{\link{stick_jacobian}}).
+stick-breaking derivative matrix (\code{\link{msa_stick_jacobian}}).
 Parameters whose stick fraction lies within \eqn{10^{-6}} of 0 or 1 sit
 on the boundary of the parameter space, where the theory behind the
 standard errors does not hold; they are held fixed for the Hessian, and a
 contribution on the boundary gets the standard error \code{NA}. When the
 Hessian is not positive definite, all standard errors are \code{NA}, with
-a warning.
+a warning of the same class.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
@@ -107,7 +108,7 @@ fit
 coef(fit)
 sqrt(diag(vcov(fit)))
 logLik(fit)
-summary(msa_ml(data, method = "conditional"))
+summary(msa_ml(data, model = "conditional"))
 }
 \seealso{
 \code{\link[=summary.msa_ml]{summary}} and the other methods,

@@ -72,5 +72,5 @@ data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_ml(data)
 summary(fit)
 confint(fit, level = 0.9)
-AIC(fit, msa_ml(data, method = "conditional"))
+AIC(fit, msa_ml(data, model = "conditional"))
 }

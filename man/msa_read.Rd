@@ -14,7 +14,8 @@ msa_read(
 )
 }
 \arguments{
-\item{file}{The CSV file (anything \code{read.csv} reads).}
+\item{file}{The CSV file: its name, a URL or a connection, as
+\code{read.csv} takes them.}
 
 \item{pool_column}{Name of the pool column.}
 
@@ -29,7 +30,10 @@ syntactic R names.}
 \item{pool_only, quiet}{As in \code{\link{msa_data}}.}
 }
 \value{
-An object of class \code{msa_data}.
+An object of class \code{msa_data}. A file that does not exist
+raises an error of class \code{brelmora_error_file}. The table read is
+checked as by \code{msa_data}, with the table in its argument
+\code{pool}, which the errors about its counts name.
 }
 \description{
 Reads a table of haplotype counts with \code{\link[utils]{read.csv}}:

@@ -41,8 +41,8 @@ at least 1 per source, or one for all.}
 \item{fit}{The estimator: a function of one \code{msa_data} object
 (which also holds the truth, in its element \code{truth}) that returns
 a fit with an \code{\link{msa_estimates}} method. The default is the
-unconditional maximum-likelihood fit \code{\link{msa_ml}} with its Wald
-intervals.}
+maximum-likelihood fit of the full model, \code{\link{msa_ml}}, with
+its Wald intervals.}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 
@@ -81,7 +81,9 @@ session's generator at the call), not on what the fits draw. The fits'
 own random numbers are the business of \code{fit}: give it a seed of
 its own, as in the example, to make the whole study repeatable. An
 error in a fit stops the study with the number of the data set it
-came from. Haplotypes seen only in the pool are dropped from the data
+came from: an error of the kind of the fit's error (of kind
+\code{"argument"} when the fit raised an error of its own) that names
+the argument \code{fit} and keeps the fit's error as \code{parent}. Haplotypes seen only in the pool are dropped from the data
 sets (\code{pool_only = "drop"} of \code{\link{msa_data}}).
 }
 \examples{

@@ -22,7 +22,7 @@ redrawn <- function(data, seed, b) {
 }
 
 test_that("a replicate is the fit to samples redrawn on its own stream", {
-  boot <- msa_boot(boot_data, nboot = 6, method = "unconditional", seed = 9,
+  boot <- msa_boot(boot_data, nboot = 6, model = "full", seed = 9,
                    progress = FALSE)
   for (b in c(1, 6)) {
     replicate_data <- redrawn(boot_data, 9, b)
@@ -32,7 +32,7 @@ test_that("a replicate is the fit to samples redrawn on its own stream", {
                      coef(msa_ml(replicate_data, se = FALSE)), label = b)
   }
   expect_identical(boot$fit, msa_ml(boot_data))
-  expect_identical(boot$settings, list(nboot = 6L, method = "unconditional",
+  expect_identical(boot$settings, list(nboot = 6L, model = "full",
                                        seed = 9L))
 })
 
@@ -50,26 +50,30 @@ test_that("the replicates do not depend on where they run", {
 
 test_that("the seed comes from the session's generator, which is left as it was", {
   set.seed(21)
-  first <- msa_boot(boot_data, nboot = 3, method = "conditional", progress = FALSE)
+  first <- msa_boot(boot_data, nboot = 3, model = "conditional", progress = FALSE)
   set.seed(21)
-  second <- msa_boot(boot_data, nboot = 3, method = "conditional", progress = FALSE)
+  second <- msa_boot(boot_data, nboot = 3, model = "conditional", progress = FALSE)
   expect_identical(first, second)
   set.seed(22)
   before <- .Random.seed
-  msa_boot(boot_data, nboot = 3, method = "conditional", seed = 1, progress = FALSE)
+  msa_boot(boot_data, nboot = 3, model = "conditional", seed = 1, progress = FALSE)
   expect_identical(.Random.seed, before)
   expect_identical(RNGkind()[1], "Mersenne-Twister")
 })
 
 test_that("intervals and summaries are the quantiles of the replicates", {
-  boot <- msa_boot(boot_data, nboot = 40, method = "conditional", seed = 2,
+  boot <- msa_boot(boot_data, nboot = 40, model = "conditional", seed = 2,
                    progress = FALSE)
   ci <- confint(boot, level = 0.8)
   expect_identical(dimnames(ci), list(c("A", "B", "C"), c("10 %", "90 %")))
   expect_equal(ci["B", ], stats::quantile(boot$replicates[, "B"], c(0.1, 0.9)),
                ignore_attr = TRUE)
   s <- summary(boot, level = 0.8)
-  expect_equal(s$boot_se, unname(apply(boot$replicates, 2, stats::sd)))
+  expect_identical(names(s), c("source", "estimate", "se", "lower", "upper",
+                               "boot_mean"))
+  expect_equal(s$se, unname(apply(boot$replicates, 2, stats::sd)))
+  expect_equal(s$boot_mean, unname(colMeans(boot$replicates)))
+  expect_equal(s$upper, unname(ci[, 2]))
   expect_equal(s$estimate, unname(coef(boot$fit)))
   e <- msa_estimates(boot, level = 0.8)
   expect_equal(e$lower, unname(ci[, 1]))
@@ -80,9 +84,10 @@ test_that("replicates that fail are left out with a warning", {
   rows <- cbind(matrix(c(0.5, 0.3, 0.2, NA, NA, NA, 0.4, 0.4, 0.2,
                          0.6, 0.2, 0.2), ncol = 3, byrow = TRUE),
                 converged = c(1, 0, 1, 0), dropped = 0)
-  fit <- msa_ml(boot_data, method = "conditional")
+  fit <- msa_ml(boot_data, model = "conditional")
   expect_warning(boot <- brelmora:::boot_result(fit, rows, "conditional", 1L, 4L),
-                 "2 of 4 bootstrap fits failed or did not converge")
+                 "2 of 4 bootstrap fits failed or did not converge",
+                 class = "brelmora_warning_convergence")
   expect_identical(boot$converged, c(TRUE, FALSE, TRUE, FALSE))
   expect_true(all(is.na(boot$replicates[4, ])))
   expect_equal(summary(boot)$boot_mean, c(0.45, 0.35, 0.2))
@@ -95,7 +100,7 @@ test_that("conditional replicates leave out pool individuals no resampled source
                       5, 25, 0), nrow = 3,
                     dimnames = list(c("p", "q", "r"), c("X", "Y")))
   data <- msa_data(c(p = 15, q = 15, r = 4), sources, quiet = TRUE)
-  boot <- msa_boot(data, nboot = 60, method = "conditional", seed = 3,
+  boot <- msa_boot(data, nboot = 60, model = "conditional", seed = 3,
                    progress = FALSE)
   lost <- boot$dropped > 0
   # The source sample loses its one r with probability (1 - 1/31)^31.
@@ -106,13 +111,13 @@ test_that("conditional replicates leave out pool individuals no resampled source
   expect_identical(boot$dropped[b], as.double(replicate_data$pool[["r"]]))
   replicate_data$pool[["r"]] <- 0L
   expect_identical(boot$replicates[b, ],
-                   coef(msa_ml(replicate_data, method = "conditional", se = FALSE)))
+                   coef(msa_ml(replicate_data, model = "conditional", se = FALSE)))
   expect_true(all(boot$converged))
   expect_true(all(is.finite(boot$replicates)))
 })
 
 test_that("bootstrap intervals cover the truth at close to their level", {
-  fit <- function(d) msa_boot(d, nboot = 80, method = "conditional", seed = 1,
+  fit <- function(d) msa_boot(d, nboot = 80, model = "conditional", seed = 1,
                               progress = FALSE)
   study <- msa_sim_study(boot_contrib, boot_freq, pool_size = 60,
                          source_sizes = 40, nsim = 25, fit = fit, level = 0.9,

@@ -6,10 +6,10 @@ test_that("a comparison holds each fit's estimates, source by source", {
   data <- compare_data()
   bayes <- msa_bayes(data, burnin = 50, draws = 100, seed = 1, progress = FALSE)
   ml <- msa_ml(data)
-  conditional <- msa_ml(data, method = "conditional")
+  conditional <- msa_ml(data, model = "conditional")
   cmp <- msa_compare(Bayes = bayes, ml, conditional, level = 0.9)
   expect_s3_class(cmp, "msa_comparison")
-  expect_identical(levels(cmp$fit), c("Bayes", "ML unconditional", "ML conditional"))
+  expect_identical(levels(cmp$fit), c("Bayes", "ML full", "ML conditional"))
   expect_identical(levels(cmp$source), colnames(data$sources))
   expect_identical(nrow(cmp), 12L)
   for (pair in list(list("Bayes", bayes), list("ML conditional", conditional))) {
@@ -24,20 +24,21 @@ test_that("a comparison holds each fit's estimates, source by source", {
                                     north$lower, north$upper), fixed = TRUE)
   # Two fits of the same kind get names of their own.
   expect_identical(levels(msa_compare(ml, ml)$fit),
-                   c("ML unconditional", "ML unconditional 1"))
+                   c("ML full", "ML full 1"))
 })
 
 test_that("fits of other sources cannot be compared", {
   data <- compare_data()
   other <- data
   colnames(other$sources)[1] <- "far"
-  expect_error(msa_compare(A = msa_ml(data, method = "conditional"),
-                           B = msa_ml(other, method = "conditional")),
-               "fit 'B' does not have the sources of fit 'A'")
+  expect_error(msa_compare(A = msa_ml(data, model = "conditional"),
+                           B = msa_ml(other, model = "conditional")),
+               "fit 'B' does not have the sources of fit 'A'",
+               class = "brelmora_error_argument")
 })
 
 test_that("a comparison plots to a device, with the truth marked", {
-  cmp <- msa_compare(msa_ml(compare_data(), method = "conditional"),
+  cmp <- msa_compare(msa_ml(compare_data(), model = "conditional"),
                      msa_ml(compare_data()))
   file <- tempfile(fileext = ".png")
   grDevices::png(file)

@@ -96,7 +96,8 @@ test_that("pool-only haplotypes are dropped by default and kept on request", {
     dimnames = list(haplotype = c("p", "q"), source = c("x", "y"))))
   expect_length(k$dropped$pool_only, 0)
   expect_identical(k$pool_only, "keep")
-  expect_error(msa_data(pool, sources, pool_only = "ignore"), "should be one of")
+  expect_error(msa_data(pool, sources, pool_only = "ignore"),
+               "'pool_only' must be one of", class = "brelmora_error_argument")
 })
 
 test_that("a pool made only of pool-only haplotypes leaves nothing to analyse", {

@@ -59,20 +59,27 @@ em_contributions <- function(pool, frequencies, iterations = 20000) {
 
 test_that("both models recover the contributions from large samples", {
   data <- simulated(pool_size = 5000, source_size = 3000, seed = 11)
-  for (method in c("unconditional", "conditional")) {
-    fit <- msa_ml(data, method = method)
-    expect_true(fit$converged, label = method)
+  for (model in c("full", "conditional")) {
+    fit <- msa_ml(data, model = model)
+    expect_true(fit$converged, label = model)
+    expect_identical(fit$model, model)
     expect_equal(coef(fit), truth_contributions, tolerance = 0.03,
-                 label = method)
+                 label = model)
+    expect_equal(sum(coef(fit)), 1)
     # Within four standard errors of the truth.
     expect_true(all(abs(coef(fit) - truth_contributions) < 4 * fit$se),
-                label = method)
+                label = model)
   }
+  # The full model estimates the frequencies as well.
+  frequencies <- msa_ml(data, se = FALSE)$frequencies
+  expect_equal(frequencies, truth_frequencies, tolerance = 0.03,
+               ignore_attr = TRUE)
+  expect_equal(colSums(frequencies), c(A = 1, B = 1, C = 1))
 })
 
 test_that("the conditional fit is the EM solution with the sample frequencies", {
   data <- simulated(pool_size = 120, source_size = 60, seed = 12)
-  fit <- msa_ml(data, method = "conditional")
+  fit <- msa_ml(data, model = "conditional")
   sample_freq <- sweep(data$sources, 2, colSums(data$sources), "/")
   expect_equal(unname(coef(fit)), unname(em_contributions(data$pool, sample_freq)),
                tolerance = 1e-6)
@@ -105,7 +112,7 @@ test_that("fits with estimates on the boundary agree with EM", {
                   pool_size = 200, source_sizes = 50, seed = 37)
   fit <- msa_ml(data)
   em <- em_unconditional(data$pool, data$sources)
-  problem <- brelmora:::ml_problem(data, "unconditional")
+  problem <- brelmora:::ml_problem(data, "full")
   nll <- -(as.numeric(logLik(fit)) - brelmora:::ml_constant(problem))
   expect_lte(nll, em$nll + 1e-6)
   expect_equal(unname(coef(fit)), unname(em$contributions), tolerance = 1e-3)
@@ -117,7 +124,7 @@ test_that("fits with estimates on the boundary agree with EM", {
   sources <- matrix(c(30, 8, 2, 0, 4, 30, 6, 0, 1, 15, 13, 11), 4,
                     dimnames = list(paste0("h", 1:4), c("A", "B", "C")))
   data <- msa_data(c(h1 = 25, h2 = 18, h3 = 7, h4 = 10), sources, quiet = TRUE)
-  fit <- msa_ml(data, method = "conditional")
+  fit <- msa_ml(data, model = "conditional")
   em <- em_contributions(data$pool, sweep(sources, 2, colSums(sources), "/"),
                          iterations = 20000)
   expect_equal(unname(coef(fit)), unname(em), tolerance = 1e-4)
@@ -130,7 +137,7 @@ test_that("a source that explains nothing gets a contribution of 0 and no standa
                       0, 0, 10, 10), nrow = 4,
                     dimnames = list(paste0("h", 1:4), c("A", "B", "C")))
   data <- msa_data(c(h1 = 20, h2 = 25, h3 = 5, h4 = 0), sources, quiet = TRUE)
-  fit <- msa_ml(data, method = "conditional")
+  fit <- msa_ml(data, model = "conditional")
   em <- unname(em_contributions(data$pool, sweep(sources, 2, colSums(sources), "/")))
   expect_equal(unname(coef(fit)), em, tolerance = 1e-4)
   expect_identical(unname(coef(fit)[["C"]]), 0)
@@ -149,8 +156,14 @@ test_that("the log-likelihood is that of R's multinomial densities at the estima
   expect_equal(as.numeric(logLik(un)), expected, tolerance = 1e-10)
   expect_identical(attr(logLik(un), "df"), 2L + 3L * 3L)
   expect_identical(nobs(un), sum(data$pool) + sum(data$sources))
+  # It is the likelihood of msa_nll() at the coordinates of the fit, with
+  # one multinomial coefficient per sample.
+  kernel <- msa_nll(un$coordinates, data, layout = "coordinates")
+  coefficients <- lfactorial(sum(data$pool)) - sum(lfactorial(data$pool)) +
+    sum(lfactorial(colSums(data$sources))) - sum(lfactorial(data$sources))
+  expect_equal(as.numeric(logLik(un)), coefficients - kernel, tolerance = 1e-12)
 
-  co <- msa_ml(data, method = "conditional")
+  co <- msa_ml(data, model = "conditional")
   expect_equal(as.numeric(logLik(co)),
                stats::dmultinom(data$pool, prob = pool_probabilities(co$frequencies, coef(co)),
                                 log = TRUE), tolerance = 1e-10)
@@ -180,7 +193,7 @@ test_that("delta-method standard errors match a Hessian taken on the proportions
   # Contributions sum to 1, so every row of their covariance sums to 0.
   expect_equal(unname(rowSums(vcov(fit))), rep(0, R), tolerance = 1e-10)
 
-  co <- msa_ml(data, method = "conditional")
+  co <- msa_ml(data, model = "conditional")
   freq <- sweep(data$sources, 2, colSums(data$sources), "/")
   pool_nll <- function(f) -sum(data$pool * log(freq %*% c(f, 1 - sum(f))))
   Vc <- solve(numerical_hessian(pool_nll, coef(co)[1:2]))
@@ -189,8 +202,8 @@ test_that("delta-method standard errors match a Hessian taken on the proportions
 
 test_that("the exact gradient matches finite differences", {
   data <- simulated(pool_size = 80, source_size = 40, seed = 15)
-  for (method in c("unconditional", "conditional")) {
-    problem <- brelmora:::ml_problem(data, method)
+  for (model in c("full", "conditional")) {
+    problem <- brelmora:::ml_problem(data, model)
     set.seed(1)
     q <- stats::rnorm(brelmora:::ml_parameter_count(problem))
     h <- 1e-6
@@ -199,11 +212,11 @@ test_that("the exact gradient matches finite differences", {
          brelmora:::ml_nll(replace(q, i, q[i] - h), problem)) / (2 * h)
     }, 0)
     expect_equal(brelmora:::ml_gradient(q, problem), numeric_gradient,
-                 tolerance = 1e-6, label = method)
+                 tolerance = 1e-6, label = model)
   }
 })
 
-test_that("the unconditional model fits haplotypes seen only in the pool", {
+test_that("the full model fits haplotypes seen only in the pool", {
   sources <- matrix(c(8, 2, 0, 1, 9, 0), nrow = 3,
                     dimnames = list(c("a", "b", "c"), c("X", "Y")))
   data <- msa_data(c(a = 5, b = 5, c = 2), sources, pool_only = "keep",
@@ -212,24 +225,25 @@ test_that("the unconditional model fits haplotypes seen only in the pool", {
   expect_true(fit$converged)
   expect_true(all(colSums(fit$frequencies) > 0.999))
   expect_gt(sum(fit$frequencies["c", ]), 0)
-  expect_error(msa_ml(data, method = "conditional"),
-               "seen only in the pool: c")
+  expect_error(msa_ml(data, model = "conditional"),
+               "seen only in the pool: c", class = "brelmora_error_data")
 })
 
 test_that("another start leads to the same optimum", {
   data <- simulated(pool_size = 100, source_size = 50, seed = 18)
-  for (method in c("unconditional", "conditional")) {
-    default <- msa_ml(data, method = method)
-    moved <- msa_ml(data, method = method, start = c(0.8, 0.1, 0.1))
-    expect_equal(coef(moved), coef(default), tolerance = 1e-5, label = method)
-    expect_equal(logLik(moved), logLik(default), tolerance = 1e-8, label = method)
+  for (model in c("full", "conditional")) {
+    default <- msa_ml(data, model = model)
+    moved <- msa_ml(data, model = model, start = c(0.8, 0.1, 0.1))
+    expect_equal(coef(moved), coef(default), tolerance = 1e-5, label = model)
+    expect_equal(logLik(moved), logLik(default), tolerance = 1e-8, label = model)
   }
 })
 
 test_that("an optimiser stopped early is reported", {
   data <- simulated(pool_size = 100, source_size = 50, seed = 16)
   expect_warning(fit <- msa_ml(data, control = list(maxit = 1)),
-                 "did not converge .*iteration limit 'maxit'")
+                 "did not converge .*iteration limit 'maxit'",
+                 class = "brelmora_warning_convergence")
   expect_false(fit$converged)
   expect_output(print(fit), "did not converge")
 })
@@ -246,9 +260,29 @@ test_that("summary, confint and print agree with the fit", {
   expect_equal(unname(ci[, 2]), s$upper)
   expect_identical(confint(fit, "B"), confint(fit)["B", , drop = FALSE])
   expect_identical(confint(fit, 2:3), confint(fit)[2:3, , drop = FALSE])
-  expect_output(print(fit), "unconditional maximum likelihood, 95% Wald intervals")
+  expect_identical(names(s), c("source", "estimate", "se", "lower", "upper"))
+  expect_output(print(fit), "maximum likelihood, full model, 95% Wald intervals")
   without <- msa_ml(data, se = FALSE)
   expect_equal(coef(without), coef(fit))
   expect_true(all(is.na(summary(without)$se)))
-  expect_error(vcov(without), "no standard errors")
+  expect_error(vcov(without), "no standard errors",
+               class = "brelmora_error_argument")
+})
+
+test_that("the fit is at least as good as BFGS on all coordinates at once", {
+  # BFGS run on every coordinate from the same start, without the handling
+  # of the boundary, stops short of estimates on the boundary; the fit must
+  # do at least as well and agree with it to that optimiser's precision.
+  data <- msa_data(msa_example$pool, msa_example$sources, quiet = TRUE)
+  problem <- brelmora:::ml_problem(data, "full")
+  start <- brelmora:::ml_start(problem, NULL)
+  plain_bfgs <- stats::optim(start, function(q) {
+    msa_nll(q, data, layout = "coordinates")
+  }, method = "BFGS", control = list(maxit = 1000))
+  expect_identical(plain_bfgs$convergence, 0L)
+  fit <- msa_ml(data, se = FALSE)
+  kernel <- msa_nll(fit$coordinates, data, layout = "coordinates")
+  expect_lte(kernel, plain_bfgs$value + 1e-9)
+  plain_contributions <- msa_coord_to_prop(plain_bfgs$par[1:3])
+  expect_equal(unname(coef(fit)), plain_contributions, tolerance = 2e-3)
 })

@@ -244,14 +244,23 @@ test_that("a failing fit is reported with its data set", {
                 class = "canned_fit")
     }, error = "simulated data set 1: the estimates must name each source once (A, B, C)"),
     list(fit = function(d) structure(list(), class = "odd_estimates"),
-         error = "simulated data set 1: msa_estimates() of the fit must give a data frame"))
+         error = "simulated data set 1: msa_estimates() of the fit must give a data frame"),
+    # An error of the package keeps its kind.
+    list(fit = function(d) {
+      d$pool[] <- 0L
+      msa_ml(d)
+    }, error = "simulated data set 1: the pool sample of 'data' is empty",
+    kind = "data"))
   registerS3method("msa_estimates", "odd_estimates", function(fit, level, ...) {
     list(source = "A")
   }, envir = asNamespace("brelmora"))
   for (case in cases) {
-    expect_error(msa_sim_study(sim_contrib, sim_freq, 30, 20, nsim = 4,
-                               fit = case$fit, seed = 1),
-                 case$error, fixed = TRUE)
+    kind <- if (is.null(case$kind)) "argument" else case$kind
+    error <- expect_error(msa_sim_study(sim_contrib, sim_freq, 30, 20, nsim = 4,
+                                        fit = case$fit, seed = 1),
+                          case$error, fixed = TRUE,
+                          class = paste0("brelmora_error_", kind))
+    expect_identical(error$argument, "fit")
   }
 })
 
@@ -260,7 +269,8 @@ test_that("a data set left without pool individuals is named in the error", {
   # time the pool's haplotype is not in the sample of A and is dropped.
   freq <- cbind(A = c(0.5, 0.5, 0), B = c(0, 0, 1))
   expect_error(msa_sim(c(A = 1, B = 0), freq, 1, 1, nsim = 20, seed = 1),
-               "simulated data set [0-9]+: no pool individuals remain")
+               "simulated data set [0-9]+: no pool individuals remain",
+               class = "brelmora_error_data")
   expect_length(msa_sim(c(A = 1, B = 0), freq, 1, 1, nsim = 20, seed = 1,
                         pool_only = "keep"), 20)
 })
