@@ -7,8 +7,9 @@
 #
 # Kinds of error: "argument" (a value the function cannot take), "data" (the
 # samples do not allow what was asked), "sampler" (the sampler refused or
-# ended a run), "file" (a file cannot be opened or written). Kinds of
-# warning: "convergence", "data".
+# ended a run), "file" (a file cannot be opened or written), "parallel" (a
+# worker process ended without a result). Kinds of warning: "convergence",
+# "data", "parallel".
 
 brelmora_condition <- function(type, kind, message, argument = NULL,
                                fields = list()) {
@@ -27,6 +28,14 @@ brelmora_abort <- function(kind, message, argument = NULL, ...) {
 brelmora_warn <- function(kind, message, ...) {
   warning(brelmora_condition("warning", kind, message, NULL, list(...)))
   invisible(NULL)
+}
+
+# Raises a condition caught elsewhere again (an error handed back by a
+# parallel worker), its message led by `lead`; class and fields stay.
+reraise <- function(condition, lead) {
+  condition$message <- paste0(lead, conditionMessage(condition))
+  condition$call <- NULL
+  stop(condition)
 }
 
 abort_argument <- function(message, argument, ...) {

@@ -1,13 +1,5 @@
 # Argument checks of msa_bayes() and its methods.
 
-# The checks of a whole number from a minimum, a positive number and a
-# seed, under the names the other fitting functions call them by.
-at_least <- function(x, minimum, name) check_whole(x, name, min = minimum)
-
-positive_number <- function(x, name) check_number(x, name, above = 0)
-
-seed_value <- function(seed) check_seed(seed)
-
 # The samples as the sampler takes them: counts as integers, names on both
 # margins, and sizes and sample totals it can run with. Every error names
 # the argument 'data'.

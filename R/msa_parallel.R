@@ -78,7 +78,8 @@ parallel_map <- function(items, worker, runner, problem, label,
       reraise(r$condition, sprintf("%s %d failed: ", label, k))
     }
     if (is.null(r) || inherits(r, "try-error")) {
-      abort_sampler(sprintf("%s %d stopped without a result", label, k))
+      brelmora_abort("parallel", sprintf("%s %d stopped without a result",
+                                         label, k))
     }
   }
   results
@@ -90,13 +91,6 @@ guarded_worker <- function(item, worker, problem) {
   tryCatch(worker(item, problem), error = function(e) {
     structure(list(condition = e), class = "worker_failure")
   })
-}
-
-# Raises a condition caught elsewhere again, its message led by `lead`.
-reraise <- function(condition, lead) {
-  condition$message <- paste0(lead, conditionMessage(condition))
-  condition$call <- NULL
-  stop(condition)
 }
 
 # What a worker runs; being a function of the package, it reaches a cluster

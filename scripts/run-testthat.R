@@ -1,6 +1,8 @@
 # Runs the testthat suite against the installed package and ends with a
 # summary line; the exit status is non-zero when any expectation failed.
 library(testthat)
+# Every failure is reported, not only the first ten.
+options(testthat.progress.max_fails = .Machine$integer.max)
 results <- as.data.frame(test_dir("tests/testthat", package = "brelmora",
                                   load_package = "installed",
                                   reporter = "progress",
