@@ -44,7 +44,9 @@ R_MAKEVARS_USER="$out/Makevars" R CMD INSTALL --preclean --no-multiarch \
   { cat "$out/install.log"; exit 1; }
 
 export LD_PRELOAD="$libasan"
-export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86"
+# The tests and the fuzzer ask for results too large for memory on purpose:
+# malloc must fail as it does without the sanitizer, so that R reports it.
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export R_LIBS="$lib:${R_LIBS:-$root/.Rlib}"
 
