@@ -24,15 +24,25 @@ check_msa_data <- function(data) {
   if (any(colSums(sources) == 0)) {
     abort_data("every source of 'data' must have a sample with counts", "data")
   }
+  counts <- named_margins(pool, sources)
+  data$pool <- counts$pool
+  data$sources <- counts$sources
+  data
+}
+
+# The counts with both margins named: the haplotypes by the rows of the
+# sources, else by the pool, else H1, H2, ...; the sources by the columns,
+# else S1, S2, ....
+named_margins <- function(pool, sources) {
   haplotypes <- rownames(sources)
   if (is.null(haplotypes)) haplotypes <- names(pool)
-  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_len(H))
+  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_along(pool))
   source_names <- colnames(sources)
   if (is.null(source_names)) source_names <- paste0("S", seq_len(ncol(sources)))
-  data$pool <- stats::setNames(as.vector(pool), haplotypes)
-  data$sources <- matrix(sources, H, dimnames = list(haplotype = haplotypes,
-                                                     source = source_names))
-  data
+  list(pool = stats::setNames(as.vector(pool), haplotypes),
+       sources = matrix(sources, length(pool),
+                        dimnames = list(haplotype = haplotypes,
+                                        source = source_names)))
 }
 
 # Counts of an msa_data object; the error of a bad one names 'data'.

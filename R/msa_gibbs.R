@@ -144,13 +144,9 @@ gibbs_problem <- function(pool, sources, prior_scale, contrib_prior) {
   if (ncol(sources) < 2L) {
     abort_argument("'sources' must have at least two columns", "sources")
   }
-  haplotypes <- rownames(sources)
-  if (is.null(haplotypes)) haplotypes <- names(pool)
-  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_along(pool))
-  source_names <- colnames(sources)
-  if (is.null(source_names)) source_names <- paste0("S", seq_len(ncol(sources)))
-  dimnames(sources) <- list(haplotype = haplotypes, source = source_names)
-  list(pool = stats::setNames(as.vector(pool), haplotypes), sources = sources,
+  counts <- named_margins(pool, sources)
+  source_names <- colnames(counts$sources)
+  list(pool = counts$pool, sources = counts$sources,
        prior_scale = check_number(prior_scale, "prior_scale", min = 0),
        dprior = contrib_prior_vector(
          check_contrib_prior(contrib_prior, source_names, positive = FALSE),

@@ -1,7 +1,9 @@
 # What the R interface costs on top of the sampler: msa_bayes() with one
 # chain, no burn-in, thinning 1 and every column recorded, against the
 # sampler's .C entry gibbswrap recording the same sweeps into its matrix of
-# draws, on the same data and the same start. The time of the sampler's
+# draws, on the same data, the same start and the same generator
+# (msa_bayes draws every chain from an L'Ecuyer-CMRG stream, whose numbers
+# cost more than those of R's default generator). The time of the sampler's
 # .Call entry alone is shown too. Each timing is the median of BENCH_REPS
 # runs (5 by default); the ratio msa_bayes / gibbswrap is the figure to
 # watch, with a target of at most 1.15.
@@ -47,7 +49,7 @@ time_gibbswrap <- function(data, sweeps) {
   R <- ncol(data$sources)
   outmat <- double(sweeps * R * (H + 1))
   median_time(function() {
-    set.seed(1)
+    set.seed(1, kind = "L'Ecuyer-CMRG")
     .C("gibbswrap", H, R, 1, 0L, as.integer(sweeps), data$pool,
        data$sources, 1L, 1L, c(-1, double(R - 1)), outmat = outmat, 0L, "",
        0L, 0L, 0L, double(R), double(H * R), PACKAGE = "brelmora")
@@ -58,7 +60,7 @@ time_call <- function(data, sweeps) {
   H <- nrow(data$sources)
   R <- ncol(data$sources)
   median_time(function() {
-    set.seed(1)
+    set.seed(1, kind = "L'Ecuyer-CMRG")
     .Call(brelmora:::C_gibbs_run, data$pool, data$sources, 1, 0L,
           as.integer(sweeps), 1L, 1L, c(-1, double(R - 1)), NULL, NULL, NULL,
           0L)

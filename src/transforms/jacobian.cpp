@@ -1,17 +1,20 @@
 #include "transforms/jacobian.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <vector>
+
+#include <R_ext/Print.h>
 
 #include "transforms/stick.h"
 
 namespace brelmora {
 namespace {
 
+// R's error stream: the standard error stream of a program that runs R,
+// and what a console that runs R shows as such.
 void print_row(const double *values, int n) {
-  for (int k = 0; k < n; ++k) std::fprintf(stderr, "%1.3f ", values[k]);
-  std::fputc('\n', stderr);
+  for (int k = 0; k < n; ++k) REprintf("%1.3f ", values[k]);
+  REprintf("\n");
 }
 
 // The remainders of the stick broken by the first n - 1 values of row:
