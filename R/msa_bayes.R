@@ -176,14 +176,17 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
 
 # Assembles the fit from each chain's matrix of draws, in the sampler's
 # column order: contributions, then the frequencies source after source.
+# Each part of a chain is copied out of the sampler's matrix once and then
+# named and marked in place, since the draws of a long chain are large.
 bayes_fit <- function(data, settings, draws, last) {
   R <- ncol(data$sources)
-  draws <- lapply(draws, name_draw_columns, data$sources)
+  names <- draw_column_names(data$sources)
+  start <- as.double(settings$burnin) + settings$thin
   as_chains <- function(columns) {
     coda::mcmc.list(lapply(draws, function(d) {
-      coda::mcmc(d[, columns, drop = FALSE],
-                 start = as.double(settings$burnin) + settings$thin,
-                 thin = settings$thin)
+      part <- d[, columns, drop = FALSE]
+      dimnames(part) <- list(NULL, names[columns])
+      as_mcmc_chain(part, start, settings$thin)
     }))
   }
   fit <- list(data = data, settings = settings,
@@ -192,4 +195,13 @@ bayes_fit <- function(data, settings, draws, last) {
               last = last)
   class(fit) <- "msa_bayes"
   fit
+}
+
+# A matrix of draws as a coda::mcmc chain: its first iteration, its last
+# and its thinning in the attribute "mcpar", as coda::mcmc() sets them,
+# without the copy of the draws that coda::mcmc() makes.
+as_mcmc_chain <- function(draws, start, thin) {
+  attr(draws, "mcpar") <- c(start, start + (nrow(draws) - 1) * thin, thin)
+  class(draws) <- "mcmc"
+  draws
 }

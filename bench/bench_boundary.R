@@ -5,7 +5,7 @@
 # (msa_bayes draws every chain from an L'Ecuyer-CMRG stream, whose numbers
 # cost more than those of R's default generator). The time of the sampler's
 # .Call entry alone is shown too. Each timing is the median of BENCH_REPS
-# runs (5 by default); the ratio msa_bayes / gibbswrap is the figure to
+# runs (5 by default), the three taking turns; the ratio msa_bayes / gibbswrap is the figure to
 # watch, with a target of at most 1.15.
 #
 # Run with `make bench-boundary` (after `make install`).
@@ -33,45 +33,44 @@ simulate_counts <- function(H, R, pool_size, source_size, seed) {
   msa_data(pool, sources, quiet = TRUE)
 }
 
-median_time <- function(run) {
-  times <- vapply(seq_len(reps), function(i) {
-    gc()
-    system.time(run())[["elapsed"]]
-  }, numeric(1))
-  stats::median(times)
+# The median time of each run, the runs taking turns in every repetition,
+# so that a change in the machine's load touches them alike.
+median_times <- function(runs) {
+  times <- matrix(NA_real_, reps, length(runs), dimnames = list(NULL, names(runs)))
+  for (i in seq_len(reps)) {
+    for (name in names(runs)) {
+      gc()
+      times[i, name] <- system.time(runs[[name]]())[["elapsed"]]
+    }
+  }
+  apply(times, 2, stats::median)
 }
 
 # The .C entry as a caller of the sampler's own interface uses it: the
 # matrix of draws handed over and copied back by .C, chain 1's start (the
-# first source at 0.95) and the default priors.
-time_gibbswrap <- function(data, sweeps) {
+# first source at 0.95) and the default priors; then the .Call entry alone,
+# and msa_bayes(), on the same generator.
+runs_of <- function(data, sweeps) {
   H <- nrow(data$sources)
   R <- ncol(data$sources)
   outmat <- double(sweeps * R * (H + 1))
-  median_time(function() {
-    set.seed(1, kind = "L'Ecuyer-CMRG")
-    .C("gibbswrap", H, R, 1, 0L, as.integer(sweeps), data$pool,
-       data$sources, 1L, 1L, c(-1, double(R - 1)), outmat = outmat, 0L, "",
-       0L, 0L, 0L, double(R), double(H * R), PACKAGE = "brelmora")
-  })
-}
-
-time_call <- function(data, sweeps) {
-  H <- nrow(data$sources)
-  R <- ncol(data$sources)
-  median_time(function() {
-    set.seed(1, kind = "L'Ecuyer-CMRG")
-    .Call(brelmora:::C_gibbs_run, data$pool, data$sources, 1, 0L,
-          as.integer(sweeps), 1L, 1L, c(-1, double(R - 1)), NULL, NULL, NULL,
-          0L)
-  })
-}
-
-time_msa_bayes <- function(data, sweeps) {
-  median_time(function() {
-    msa_bayes(data, chains = 1, burnin = 0, draws = sweeps, thin = 1,
-              seed = 1, progress = FALSE)
-  })
+  dprior <- c(-1, double(R - 1))
+  list(
+    gibbswrap = function() {
+      set.seed(1, kind = "L'Ecuyer-CMRG")
+      .C("gibbswrap", H, R, 1, 0L, as.integer(sweeps), data$pool,
+         data$sources, 1L, 1L, dprior, outmat = outmat, 0L, "", 0L, 0L, 0L,
+         double(R), double(H * R), PACKAGE = "brelmora")
+    },
+    call = function() {
+      set.seed(1, kind = "L'Ecuyer-CMRG")
+      .Call(brelmora:::C_gibbs_run, data$pool, data$sources, 1, 0L,
+            as.integer(sweeps), 1L, 1L, dprior, NULL, NULL, NULL, 0L)
+    },
+    msa_bayes = function() {
+      msa_bayes(data, chains = 1, burnin = 0, draws = sweeps, thin = 1,
+                seed = 1, progress = FALSE)
+    })
 }
 
 cases <- list(
@@ -80,12 +79,11 @@ cases <- list(
 
 rows <- lapply(cases, function(case) {
   data <- simulate_counts(case$H, case$R, case$pool, case$source, 20261221)
-  c_time <- time_gibbswrap(data, case$sweeps)
-  call_time <- time_call(data, case$sweeps)
-  bayes_time <- time_msa_bayes(data, case$sweeps)
+  t <- median_times(runs_of(data, case$sweeps))
   data.frame(H = case$H, R = case$R, pool = case$pool, sweeps = case$sweeps,
-             gibbswrap_s = c_time, call_s = call_time,
-             msa_bayes_s = bayes_time, ratio = bayes_time / c_time)
+             gibbswrap_s = t[["gibbswrap"]], call_s = t[["call"]],
+             msa_bayes_s = t[["msa_bayes"]],
+             ratio = t[["msa_bayes"]] / t[["gibbswrap"]])
 })
 table <- do.call(rbind, rows)
 cat(sprintf("R interface against the sampler's .C entry (median of %d runs)\n",
