@@ -3,7 +3,7 @@
 #include "call_arguments.h"
 #include "call_entries.h"
 #include "call_results.h"
-#include "likelihood/mixstock_nll.h"
+#include "likelihood/mixed_sample_nll.h"
 #include "r_boundary.h"
 
 namespace brelmora {

@@ -1,6 +1,6 @@
 // The exported likelihood functions: thin wrappers over the likelihood code.
 #include "brelmora.h"
-#include "likelihood/mixstock_nll.h"
+#include "likelihood/mixed_sample_nll.h"
 #include "likelihood/multinomial_nll.h"
 #include "likelihood/unpack.h"
 #include "r_boundary.h"

@@ -1,4 +1,4 @@
-#include "likelihood/mixstock_nll.h"
+#include "likelihood/mixed_sample_nll.h"
 
 #include <array>
 #include <vector>

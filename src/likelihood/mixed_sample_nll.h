@@ -1,7 +1,7 @@
 // The negative log-likelihood of the pool and rookery samples of the mixed
 // stock model, behind the two likelihood entries for R.
-#ifndef BRELMORA_MIXSTOCK_NLL_H
-#define BRELMORA_MIXSTOCK_NLL_H
+#ifndef BRELMORA_MIXED_SAMPLE_NLL_H
+#define BRELMORA_MIXED_SAMPLE_NLL_H
 
 namespace brelmora {
 
