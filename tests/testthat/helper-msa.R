@@ -53,3 +53,14 @@ chain_matrix <- function(fit, k) {
 fast_fit <- function(data = example_data(), ...) {
   msa_bayes(data, ..., progress = FALSE)
 }
+
+# Runs code with HOME set to a new, empty directory, which it returns to
+# the code as `home`; HOME is put back afterwards.
+with_temporary_home <- function(code) {
+  home <- tempfile("home")
+  dir.create(home)
+  old_home <- Sys.getenv("HOME")
+  Sys.setenv(HOME = home)
+  on.exit(Sys.setenv(HOME = old_home))
+  code(home)
+}

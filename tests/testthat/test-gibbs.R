@@ -162,15 +162,12 @@ test_that("trace files hold the recorded draws, one line per recorded sweep", {
 })
 
 test_that("a trace prefix starting with ~ names files in the home directory", {
-  home <- tempfile("home")
-  dir.create(home)
-  withr_home <- Sys.getenv("HOME")
-  Sys.setenv(HOME = home)
-  on.exit(Sys.setenv(HOME = withr_home))
-  set.seed(1)
-  fit <- msa_gibbs(pool, rook, total = 3, burnin = 0, trace_prefix = "~/run")
-  expect_setequal(list.files(home), c("run.bot", "run.frq"))
-  expect_identical(fit$settings$trace_prefix, file.path(home, "run"))
+  with_temporary_home(function(home) {
+    set.seed(1)
+    fit <- msa_gibbs(pool, rook, total = 3, burnin = 0, trace_prefix = "~/run")
+    expect_setequal(list.files(home), c("run.bot", "run.frq"))
+    expect_identical(fit$settings$trace_prefix, file.path(home, "run"))
+  })
 })
 
 test_that("the same seed gives the same draws, another seed others", {

@@ -70,12 +70,9 @@ test_that("a trace prefix too long for a chain's files is refused before any fil
 })
 
 test_that("a trace prefix starting with ~ names files in the home directory", {
-  home <- tempfile("home")
-  dir.create(home)
-  old_home <- Sys.getenv("HOME")
-  Sys.setenv(HOME = home)
-  on.exit(Sys.setenv(HOME = old_home))
-  fast_fit(small_data(), burnin = 0, draws = 2, seed = 1, trace_prefix = "~/fit")
-  expect_setequal(list.files(home), c("fit_chain1.bot", "fit_chain1.frq",
-                                      "fit_chain2.bot", "fit_chain2.frq"))
+  with_temporary_home(function(home) {
+    fast_fit(small_data(), burnin = 0, draws = 2, seed = 1, trace_prefix = "~/fit")
+    expect_setequal(list.files(home), c("fit_chain1.bot", "fit_chain1.frq",
+                                        "fit_chain2.bot", "fit_chain2.frq"))
+  })
 })

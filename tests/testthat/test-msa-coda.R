@@ -65,23 +65,20 @@ test_that("a run of msa_gibbs is written as one pair of files in the sampler's l
 })
 
 test_that("the names returned are those written, with ~ expanded", {
-  home <- tempfile("home")
-  dir.create(home)
-  old_home <- Sys.getenv("HOME")
-  Sys.setenv(HOME = home)
-  on.exit(Sys.setenv(HOME = old_home))
-  set.seed(5)
-  run <- msa_gibbs(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2), total = 3,
-                   burnin = 0)
-  written <- list(fit = msa_write_coda(hand_fit(), "~/fit"),
-                  run = msa_write_coda(run, "~/run"),
-                  matrix = msa_write_coda(matrix(1:6 / 10, 3), "~/matrix"))
-  expect_identical(written$fit, file.path(home, paste0("fit_chain", c(1, 1, 2, 2),
-                                                       c(".ind", ".out"))))
-  expect_identical(written$run, file.path(home, c("run.ind", "run.out")))
-  expect_identical(written$matrix, file.path(home, c("matrix.ind", "matrix.out")))
-  expect_setequal(list.files(home), basename(unlist(written)))
-  expect_true(all(file.size(unlist(written)) > 0))
+  with_temporary_home(function(home) {
+    set.seed(5)
+    run <- msa_gibbs(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2), total = 3,
+                     burnin = 0)
+    written <- list(fit = msa_write_coda(hand_fit(), "~/fit"),
+                    run = msa_write_coda(run, "~/run"),
+                    matrix = msa_write_coda(matrix(1:6 / 10, 3), "~/matrix"))
+    expect_identical(written$fit, file.path(home, paste0("fit_chain", c(1, 1, 2, 2),
+                                                         c(".ind", ".out"))))
+    expect_identical(written$run, file.path(home, c("run.ind", "run.out")))
+    expect_identical(written$matrix, file.path(home, c("matrix.ind", "matrix.out")))
+    expect_setequal(list.files(home), basename(unlist(written)))
+    expect_true(all(file.size(unlist(written)) > 0))
+  })
 })
 
 test_that("a base name in a missing directory is refused, writing nothing", {
