@@ -24,17 +24,21 @@ SEXP copy_of(SEXP x, const char *name, int &length) {
   return copy;
 }
 
+// A copy of the real vector p, converted in place by transform(v, n).
+SEXP transformed_copy(SEXP p, void (*transform)(double *, int)) {
+  return run_entry([&]() -> SEXP {
+    int n = 0;
+    Protected v(copy_of(p, "p", n));
+    transform(REAL(v.get()), n);
+    return v.get();
+  });
+}
+
 }  // namespace
 }  // namespace brelmora
 
 extern "C" SEXP brelmora_prop_to_coord(SEXP p) {
-  using namespace brelmora;
-  return run_entry([&]() -> SEXP {
-    int n = 0;
-    Protected v(copy_of(p, "p", n));
-    proportions_to_coordinates(REAL(v.get()), n);
-    return v.get();
-  });
+  return brelmora::transformed_copy(p, brelmora::proportions_to_coordinates);
 }
 
 extern "C" SEXP brelmora_coord_to_prop(SEXP v, SEXP contin) {
@@ -50,13 +54,7 @@ extern "C" SEXP brelmora_coord_to_prop(SEXP v, SEXP contin) {
 }
 
 extern "C" SEXP brelmora_remainders(SEXP p) {
-  using namespace brelmora;
-  return run_entry([&]() -> SEXP {
-    int n = 0;
-    Protected v(copy_of(p, "p", n));
-    proportions_to_remainders(REAL(v.get()), n);
-    return v.get();
-  });
+  return brelmora::transformed_copy(p, brelmora::proportions_to_remainders);
 }
 
 extern "C" SEXP brelmora_stick_jacobian(SEXP x, SEXP debug) {
