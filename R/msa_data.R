@@ -305,3 +305,12 @@ check_capacities <- function(data, source_arg) {
                        ncol(data$sources), max_sources), source_arg)
   }
 }
+
+# The pool counts of an msa_data object as a matrix, haplotypes by pools,
+# whether the object holds one pool as a named vector or several as a
+# matrix.
+pool_matrix <- function(data) {
+  pool <- data$pool
+  if (is.matrix(pool)) return(pool)
+  matrix(pool, ncol = 1L, dimnames = list(haplotype = names(pool), pool = "pool"))
+}
