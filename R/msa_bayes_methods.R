@@ -51,9 +51,6 @@ contribution_table <- function(chains, level) {
   out
 }
 
-# The draws of all chains, one below the other.
-pooled_draws <- function(chains) do.call(rbind, lapply(chains, as.matrix))
-
 # The posterior summary of every column of draws: its name (in a column
 # called `label`), mean, standard deviation, median and the equal-tailed
 # interval of probability `level`.
@@ -189,27 +186,6 @@ plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
   graphics::mtext(sprintf("posterior means and %g%% credible intervals",
                           100 * level), side = 3, line = 0.25, cex = 0.8)
   invisible(x)
-}
-
-#' Chains of a Bayesian fit as coda objects
-#'
-#' @param x A result of \code{\link{msa_bayes}}.
-#' @param what \code{"contributions"} or \code{"frequencies"} (of the
-#'   haplotypes in every source).
-#' @param ... Not used.
-#' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
-#' @examples
-#' data <- msa_data(msa_example$pool, msa_example$sources)
-#' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
-#'                  progress = FALSE)
-#' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
-#' @importFrom coda as.mcmc.list
-#' @method as.mcmc.list msa_bayes
-#' @export
-as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
-                                   ...) {
-  check_bayes_fit(x, "x")
-  x[[check_choice(what, c("contributions", "frequencies"), "what")]]
 }
 
 # Known contributions in the order of the sources, by name when named.
