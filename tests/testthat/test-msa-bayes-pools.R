@@ -234,3 +234,21 @@ test_that("the credible intervals of several pools cover the contributions they 
   expect_gt(mean(covered$hierarchical), 0.75)
   expect_lt(mean(widths), 0.35)
 })
+
+test_that("more haplotypes and sources than the one-pool sampler holds are fitted", {
+  set.seed(12)
+  H <- 150
+  R <- 3
+  sources <- matrix(rpois(H * R, 2), H, R,
+                    dimnames = list(sprintf("h%03d", 1:H), c("r1", "r2", "r3")))
+  sources[1, ] <- sources[1, ] + 1L
+  pools <- cbind(P = rpois(H, 1), Q = rpois(H, 1))
+  pools[1, ] <- pools[1, ] + 1L
+  d <- pools_data(pools, sources)
+  fit <- fast_fit(d, chains = 2, burnin = 5, draws = 10, seed = 1,
+                  contrib_prior = msa_hierarchical())
+  expect_identical(coda::niter(fit$contributions), 10L)
+  expect_identical(dim(fit$assignment), c(150L, 3L, 2L))
+  expect_identical(dim(fit$last[[1]]$q), c(150L, 3L))
+  expect_equal(nrow(msa_assign(fit)), 3 * (sum(pools[, "P"] > 0) + sum(pools[, "Q"] > 0)))
+})
