@@ -78,9 +78,10 @@ void read_contrib_prior(SEXP x, MixtureCall &c) {
   for (int r = 0; r < c.R; ++r) {
     if (!(std::isfinite(prior[r]) && prior[r] >= 0))
       refuse(name, "must hold finite numbers of at least 0");
-    sum += prior[r];
+    sum += static_cast<float>(prior[r]);
   }
-  if (!(sum > 0)) refuse(name, "must have a positive entry");
+  // The sampler holds the prior in single precision.
+  if (!(sum > 0)) refuse(name, "must have an entry that is positive in single precision (above 1e-45)");
   c.contrib_prior = prior;
 }
 

@@ -136,3 +136,155 @@ test_that("a run split into calls draws the same chain as one call", {
     expect_identical(split$state, split$whole$last)
   }
 })
+
+test_that("an adapting burn-in split into calls tunes as one adapting call, and tuning stops with it", {
+  pools <- cbind(pool, c(0L, 1L, 6L, 2L, 0L))
+  # 130 adapting sweeps (two tunings and part of a window) cut at 30 and
+  # 101, then 40 sweeps without tuning, cut at 150.
+  split <- split_runs(c(30L, 101L, 130L, 150L), 170L, adapt_sweeps = 130L,
+                      pools = pools, sources = sources, hyper = c(2, 0.1))
+  expect_identical(do.call(rbind, lapply(split$parts, `[[`, "contributions")),
+                   split$whole$contributions)
+  expect_identical(do.call(rbind, lapply(split$parts, `[[`, "hyper")),
+                   split$whole$hyper)
+  expect_identical(split$state, split$whole$last)
+  # Two windows of 50 tuned the scales, 30 sweeps wait in the third.
+  tuning <- split$state$tuning
+  expect_false(identical(tuning[1:2], log(c(0.3, 1))))
+  expect_identical(tuning[3], 30)
+  # Sweeps without tuning leave it as it was.
+  set.seed(2)
+  later <- mixture(pools, sources, hyper = c(2, 0.1), total = 60L, state = split$state)
+  expect_identical(later$last$tuning, tuning)
+  expect_true(all(later$acceptance > 0 & later$acceptance < 1))
+})
+
+# The mean of x and its standard error by batch means.
+batch_mean <- function(x, batches = 50) {
+  means <- colMeans(matrix(x[seq_len(length(x) %/% batches * batches)], ncol = batches))
+  c(mean = mean(x), se = sd(means) / sqrt(batches))
+}
+
+test_that("with empty pools the hierarchical chain samples the prior of the mean and the concentration", {
+  set.seed(11)
+  shape <- 3; rate <- 0.2
+  pools <- matrix(0L, nrow(sources), 3)
+  burn <- mixture(pools, sources, hyper = c(shape, rate), total = 1000L, adapt = TRUE,
+                  keep_frequencies = FALSE)
+  run <- mixture(pools, sources, hyper = c(shape, rate), total = 60000L,
+                 state = burn$last, keep_frequencies = FALSE)
+  expect_false(anyNA(run$hyper))
+  c_draws <- run$hyper[, 1]
+  mu <- run$hyper[, -1]
+  R <- ncol(sources)
+  checks <- list(
+    list(x = c_draws, expected = shape / rate),
+    list(x = (c_draws - shape / rate)^2, expected = shape / rate^2),
+    list(x = mu[, 1], expected = 1 / R),
+    list(x = mu[, 3], expected = 1 / R),
+    list(x = (mu[, 2] - 1 / R)^2, expected = (R - 1) / (R^2 * (R + 1)))
+  )
+  for (check in checks) {
+    m <- batch_mean(check$x)
+    expect_lt(abs(m[["mean"]] - check$expected), 4 * m[["se"]] + 1e-3 * check$expected)
+  }
+  # Every pool's contributions follow Dirichlet(c mu): E theta = 1/R.
+  expect_equal(colMeans(run$contributions), rep(1 / R, 3 * R), tolerance = 0.05)
+})
+
+test_that("the conditional model under the hierarchical prior agrees with exact integration on tiny data", {
+  src <- matrix(c(8L, 3L, 1L, 1L, 2L, 7L), 3, 2)
+  pools <- cbind(c(3L, 1L, 0L), c(0L, 2L, 3L))
+  shape <- 2; rate <- 0.5
+  # The fixed frequencies (y + a) / (n + sum(a)) with the default prior a.
+  n <- colSums(src)
+  a <- sqrt(1 / mean(1 / n)) * rowMeans(sweep(src, 2, n, "/"))
+  q <- sweep(src + a, 2, n + sum(a), "/")
+  # With two sources theta_j = (t_j, 1 - t_j), t_j ~ Beta(c mu, c (1 - mu)).
+  # A pool's likelihood is a polynomial sum_k b_k t^k (1 - t)^(N - k), so t_j
+  # integrates out exactly; (mu, log c) goes on a fine grid.
+  coefficients <- function(counts) {
+    b <- 1
+    for (h in seq_along(counts)) for (i in seq_len(counts[h]))
+      b <- c(0, b * q[h, 1]) + c(b * q[h, 2], 0)
+    b
+  }
+  grid <- expand.grid(mu = (seq_len(800) - 0.5) / 800,
+                      u = seq(log(0.01), log(200), length.out = 600))
+  conc <- exp(grid$u)
+  alpha <- conc * grid$mu
+  beta <- conc * (1 - grid$mu)
+  log_post <- dgamma(conc, shape, rate, log = TRUE) + grid$u
+  t_mean <- matrix(0, nrow(grid), 2)
+  for (j in 1:2) {
+    b <- coefficients(pools[, j])
+    N <- length(b) - 1
+    moment <- function(extra) {
+      rowSums(sapply(0:N, function(k) {
+        b[k + 1] * exp(lbeta(alpha + k + extra, beta + N - k) - lbeta(alpha, beta))
+      }))
+    }
+    likelihood <- moment(0)
+    log_post <- log_post + log(likelihood)
+    t_mean[, j] <- moment(1) / likelihood
+  }
+  w <- exp(log_post - max(log_post))
+  w <- w / sum(w)
+  exact <- c(sum(w * conc), sum(w * grid$mu), sum(w * t_mean[, 1]), sum(w * t_mean[, 2]))
+
+  set.seed(5)
+  burn <- mixture(pools, src, hyper = c(shape, rate), conditional = TRUE,
+                  total = 2000L, adapt = TRUE)
+  run <- mixture(pools, src, hyper = c(shape, rate), conditional = TRUE,
+                 total = 100000L, state = burn$last)
+  expect_equal(as.vector(run$last$q), as.vector(q), tolerance = 1e-6)
+  # The frequencies stay where they are.
+  expect_identical(unique(run$frequencies), run$frequencies[1, , drop = FALSE])
+  draws <- list(run$hyper[, 1], run$hyper[, 2], run$contributions[, 1],
+                run$contributions[, 3])
+  for (k in seq_along(draws)) {
+    m <- batch_mean(draws[[k]])
+    expect_lt(abs(m[["mean"]] - exact[k]), 4 * m[["se"]], label = paste("estimate", k))
+  }
+})
+
+test_that("tiny priors run to the end without NaN", {
+  pools <- cbind(larger$pool, rev(larger$pool) %/% 5L, 0L)
+  R <- ncol(larger$sources)
+  cases <- list(
+    list(prior_scale = 1e-4),
+    list(prior_scale = 1e-8),
+    list(prior_scale = 1e-30),
+    list(contrib_prior = c(0, rep(1, R - 1))),
+    list(contrib_prior = c(1e-40, rep(0, R - 1)), prior_scale = 1e-8),
+    list(contrib_prior = rep(1e-8, R)),
+    list(hyper = c(0.01, 100)),
+    list(hyper = c(1e-3, 1e3), prior_scale = 1e-8),
+    list(hyper = c(1e-3, 1e3), prior_scale = 1e-8, conditional = TRUE)
+  )
+  for (case in cases) {
+    set.seed(4)
+    run <- do.call(mixture, c(list(pools, larger$sources, total = 200L), case))
+    info <- deparse(case)
+    expect_identical(run$status, 0L, info = info)
+    for (part in c("contributions", "frequencies", "hyper", "assignment")) {
+      expect_false(anyNA(run[[part]]), info = paste(info, part))
+    }
+    expect_equal(rowSums(run$contributions[, 2 * R + seq_len(R)]), rep(1, 200),
+                 tolerance = 1e-5, info = info)
+    expect_true(all(run$contributions > 0) && all(run$frequencies > 0), info = info)
+  }
+})
+
+test_that("Dirichlet draws of tiny shapes fall on the corners in proportion to their shapes", {
+  # An empty pool's contributions are drawn from their prior in every
+  # sweep; shapes this small underflow every gamma draw of double precision.
+  prior <- c(1e-6, 2e-6, 1e-6)
+  set.seed(9)
+  run <- mixture(matrix(0L, nrow(sources), 1), sources, contrib_prior = prior,
+                 total = 4000L, keep_frequencies = FALSE)
+  corner <- max.col(run$contributions)
+  expect_true(all(apply(run$contributions, 1, max) > 1 - 1e-5))
+  expect_equal(as.vector(table(factor(corner, 1:3))) / 4000, prior / sum(prior),
+               tolerance = 0.05)
+})
