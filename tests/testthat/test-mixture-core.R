@@ -288,3 +288,156 @@ test_that("Dirichlet draws of tiny shapes fall on the corners in proportion to t
   expect_equal(as.vector(table(factor(corner, 1:3))) / 4000, prior / sum(prior),
                tolerance = 0.05)
 })
+
+test_that("the results have the contract's shapes, and the assignment sums are those of the recorded states", {
+  pools <- cbind(pool, c(0L, 1L, 6L, 2L, 0L))
+  H <- nrow(sources); R <- ncol(sources); M <- 2L
+  for (hyper in list(NULL, c(2, 0.1))) {
+    set.seed(6)
+    run <- mixture(pools, sources, hyper = hyper, burnin = 3L, total = 12L, thin = 4L)
+    expect_identical(run$kept, 3)
+    expect_identical(dim(run$contributions), c(3L, M * R))
+    expect_identical(dim(run$frequencies), c(3L, R * H))
+    expect_identical(dim(run$assignment), c(H, R, M))
+    expect_identical(dim(run$last$theta), c(R, M))
+    expect_identical(dim(run$last$q), c(H, R))
+    expect_identical(names(run$acceptance), c("mean", "concentration"))
+    if (is.null(hyper)) {
+      expect_null(run$hyper)
+      expect_null(run$last$mu)
+      expect_true(all(is.na(run$acceptance)))
+    } else {
+      expect_identical(dim(run$hyper), c(3L, 1L + R))
+      expect_equal(rowSums(run$hyper[, -1]), rep(1, 3))
+      expect_identical(run$hyper[3, ], c(run$last$concentration, run$last$mu))
+    }
+    # The recorded states, pool after pool and source after source.
+    expected <- array(0, c(H, R, M))
+    for (k in 1:3) {
+      q <- matrix(run$frequencies[k, ], H, R)
+      for (j in 1:M) {
+        theta <- run$contributions[k, (j - 1) * R + 1:R]
+        joint <- sweep(q, 2, theta, "*")
+        expected[, , j] <- expected[, , j] + joint / rowSums(joint)
+      }
+    }
+    expect_equal(run$assignment, expected, tolerance = 1e-12)
+    expect_identical(as.vector(run$last$theta), run$contributions[3, ])
+  }
+  # Without the frequencies nothing is kept of them, and the rest is the same.
+  set.seed(6)
+  lean <- mixture(pools, sources, burnin = 3L, total = 12L, thin = 4L,
+                  keep_frequencies = FALSE)
+  expect_null(lean$frequencies)
+  set.seed(6)
+  full <- mixture(pools, sources, burnin = 3L, total = 12L, thin = 4L)
+  expect_identical(lean$contributions, full$contributions)
+})
+
+test_that("several pools write every pool's contributions on each line of the .bot file", {
+  dir <- withr::local_tempdir()
+  pools <- cbind(pool, rev(pool), 1L)
+  set.seed(3)
+  run <- mixture(pools, sources, burnin = 1L, total = 7L, thin = 2L,
+                 trace_prefix = file.path(dir, "t"))
+  bot <- as.matrix(read.table(file.path(dir, "t.bot")))
+  frq <- as.matrix(read.table(file.path(dir, "t.frq")))
+  expect_identical(dim(bot), c(3L, 9L))
+  expect_equal(unname(bot), run$contributions, tolerance = 1e-9)
+  expect_equal(unname(frq), run$frequencies, tolerance = 1e-9)
+})
+
+test_that("any number of haplotypes, sources and pools runs", {
+  set.seed(12)
+  for (size in list(c(H = 150, R = 3, M = 2), c(H = 5, R = 120, M = 1), c(H = 4, R = 2, M = 0))) {
+    H <- size[["H"]]; R <- size[["R"]]; M <- size[["M"]]
+    src <- matrix(rpois(H * R, 2) + 1L, H, R)
+    storage.mode(src) <- "integer"
+    pools <- matrix(rpois(H * M, 3), H, M)
+    storage.mode(pools) <- "integer"
+    run <- mixture(pools, src, total = 5L, hyper = if (M == 2) c(2, 0.1))
+    expect_identical(run$status, 0L)
+    expect_identical(dim(run$contributions), c(5L, as.integer(M * R)))
+    expect_false(anyNA(run$frequencies))
+    expect_equal(colSums(run$last$q), rep(1, R), tolerance = 1e-5)
+  }
+})
+
+test_that("the statuses: an empty source sample, a trace prefix too long or a file that cannot be made", {
+  dir <- withr::local_tempdir()
+  empty <- sources
+  empty[, 2] <- 0L
+  set.seed(1)
+  before <- .Random.seed
+  cases <- list(
+    list(args = list(pool, empty), status = 2L, message = "all-missing"),
+    list(args = list(pool[0], sources[0, ]), status = 2L, message = "all-missing"),
+    list(args = list(pool, sources, trace_prefix = strrep("p", 101)), status = 5L,
+         message = "longer than 100"),
+    list(args = list(pool, sources, trace_prefix = file.path(dir, "none", "t")),
+         status = 5L, message = "cannot create")
+  )
+  for (case in cases) {
+    run <- do.call(mixture, case$args)
+    expect_identical(run$status, case$status)
+    expect_match(run$message, case$message)
+    expect_null(run$last)
+    expect_true(all(is.na(run$contributions)))
+    expect_identical(.Random.seed, before)
+  }
+  expect_identical(list.files(dir), character(0))
+})
+
+test_that("a wrong argument of mixture_run is a classed error naming it, and draws nothing", {
+  good <- list(pools = matrix(pool, ncol = 1), sources = sources, prior_scale = 1,
+               contrib_prior = rep(1 / 3, 3), hyper = NULL, conditional = FALSE,
+               burnin = 0L, total = 5L, thin = 1L, start = -1L, state = NULL,
+               adapt = FALSE, keep_frequencies = TRUE, trace_prefix = NULL,
+               print_every = 0L)
+  state <- do.call(.Call, c(list(ns$C_mixture_run), unname(good)))$last
+  hier <- modifyList(good, list(hyper = c(2, 0.1)))
+  hier_state <- do.call(.Call, c(list(ns$C_mixture_run), unname(hier)))$last
+  bad <- list(
+    list("pools", pool), list("pools", matrix(as.double(pool), ncol = 1)),
+    list("pools", matrix(c(pool[-1], NA), ncol = 1)), list("pools", matrix(-pool, ncol = 1)),
+    list("sources", sources[-1, ]), list("sources", as.vector(sources)),
+    list("sources", sources[, 0]), list("sources", replace(sources, 2, -1L)),
+    list("prior_scale", 1L), list("prior_scale", 0), list("prior_scale", 1e-31),
+    list("prior_scale", NaN), list("prior_scale", Inf), list("prior_scale", c(1, 1)),
+    list("contrib_prior", NULL), list("contrib_prior", c(1, 1)),
+    list("contrib_prior", c(1, -1, 1)), list("contrib_prior", c(0, 0, 0)),
+    list("contrib_prior", c(1e-50, 0, 0)), list("contrib_prior", c(1, NA, 1)),
+    list("hyper", 2), list("hyper", c(2, 0)), list("hyper", c(-1, 1)),
+    list("hyper", c(2L, 1L)), list("hyper", c(Inf, 1)), list("hyper", c(1e-300, 1e10)),
+    list("conditional", NA), list("conditional", 1L), list("conditional", c(TRUE, FALSE)),
+    list("burnin", -1L), list("burnin", 1), list("total", -1L), list("total", NA_integer_),
+    list("thin", 0L), list("start", 4L), list("start", -2L), list("start", 1),
+    list("state", list(theta = 1)), list("state", "last"),
+    list("state", modifyList(state, list(theta = state$theta * 2))),
+    list("state", modifyList(state, list(q = -state$q))),
+    list("state", modifyList(state, list(q = NULL))),
+    list("adapt", NULL), list("keep_frequencies", "yes"),
+    list("trace_prefix", NA_character_), list("trace_prefix", c("a", "b")),
+    list("print_every", NA_integer_)
+  )
+  hier_bad <- list(
+    list("state", state),
+    list("state", modifyList(hier_state, list(mu = hier_state$mu * 2))),
+    list("state", modifyList(hier_state, list(concentration = -1))),
+    list("state", modifyList(hier_state, list(tuning = c(0, 0, 50, 0, 0)))),
+    list("state", modifyList(hier_state, list(tuning = c(0, 0, 5, 6, 0))))
+  )
+  for (case in c(lapply(bad, function(b) c(list(good), b)),
+                 lapply(hier_bad, function(b) c(list(hier), b)))) {
+    args <- case[[1]]
+    args[case[[2]]] <- list(case[[3]])
+    info <- paste(case[[2]], deparse(case[[3]])[1])
+    set.seed(6)
+    before <- .Random.seed
+    err <- tryCatch(do.call(.Call, c(list(ns$C_mixture_run), unname(args))),
+                    error = function(e) e)
+    expect_s3_class(err, "brelmora_error_argument")
+    expect_identical(err$argument, case[[2]], info = info)
+    expect_identical(.Random.seed, before, info = info)
+  }
+})
