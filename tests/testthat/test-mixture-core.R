@@ -441,3 +441,23 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     expect_identical(.Random.seed, before, info = info)
   }
 })
+
+test_that("a user interrupt ends a run between sweeps, with the files closed and the stream saved", {
+  skip_on_os("windows")
+  skip_if(!nzchar(Sys.which("kill")), "no kill")
+  dir <- withr::local_tempdir()
+  prefix <- file.path(dir, "t")
+  set.seed(1)
+  before <- .Random.seed
+  system(sprintf("(sleep 1; kill -INT %d) &", Sys.getpid()))
+  outcome <- tryCatch(
+    mixture(cbind(pool, pool), sources, total = .Machine$integer.max,
+            thin = 1000000L, trace_prefix = prefix),
+    interrupt = function(e) "interrupted")
+  expect_identical(outcome, "interrupted")
+  expect_false(identical(.Random.seed, before))
+  bot <- readLines(paste0(prefix, ".bot"))
+  expect_gt(length(bot), 0)
+  expect_true(all(lengths(strsplit(bot, " ")) == 6))
+  expect_identical(length(readLines(paste0(prefix, ".frq"))), length(bot))
+})
