@@ -104,7 +104,7 @@ HyperWork::HyperWork(int R)
 // S_r = sum_j log theta_jr.
 double hyper_log_target(const MixtureModel &m, const std::vector<double> &mu,
                         double c, const std::vector<double> &log_theta_sums) {
-  if (!(c > 0 && c < HUGE_VAL)) return -HUGE_VAL;
+  if (!(c > 0 && c <= kLargestConcentration)) return -HUGE_VAL;
   const double M = m.M;
   double value = m.shape * std::log(c) - m.rate * c + M * std::lgamma(c);
   for (int r = 0; r < m.R; ++r) {

@@ -9,8 +9,9 @@
 //   (Jacobian c).
 // Each step draws its normals, then one uniform for the decision unless the
 // proposal leaves the support. The chain stays where every shape c mu_r is
-// at least 1e-300: smaller shapes cannot be drawn in double precision, and
-// the prior's mass there is negligible.
+// at least 1e-300 and c at most 1e100: smaller shapes cannot be drawn in
+// double precision, gamma draws of far larger ones overflow their sum, and
+// the prior's mass beyond either bound is negligible.
 //
 // The proposal scales start at s_mu = 0.3 and s_c = 1. When tuning is on,
 // every 50 sweeps each log scale moves by 2 * (acceptance rate - 0.35) and
@@ -25,6 +26,8 @@
 #include "sampler/mixture_model.h"
 
 namespace brelmora {
+
+constexpr double kLargestConcentration = 1e100;
 
 // The tuning state of a fresh start.
 Tuning default_tuning();

@@ -407,8 +407,10 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     list("contrib_prior", NULL), list("contrib_prior", c(1, 1)),
     list("contrib_prior", c(1, -1, 1)), list("contrib_prior", c(0, 0, 0)),
     list("contrib_prior", c(1e-50, 0, 0)), list("contrib_prior", c(1, NA, 1)),
+    list("contrib_prior", c(1, 1e31, 1)),
     list("hyper", 2), list("hyper", c(2, 0)), list("hyper", c(-1, 1)),
     list("hyper", c(2L, 1L)), list("hyper", c(Inf, 1)), list("hyper", c(1e-300, 1e10)),
+    list("hyper", c(1, 1e-101)),
     list("conditional", NA), list("conditional", 1L), list("conditional", c(TRUE, FALSE)),
     list("burnin", -1L), list("burnin", 1), list("total", -1L), list("total", NA_integer_),
     list("thin", 0L), list("start", 4L), list("start", -2L), list("start", 1),
@@ -424,6 +426,8 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     list("state", state),
     list("state", modifyList(hier_state, list(mu = hier_state$mu * 2))),
     list("state", modifyList(hier_state, list(concentration = -1))),
+    list("state", modifyList(hier_state, list(concentration = 1e101))),
+    list("state", modifyList(hier_state, list(theta = hier_state$theta * 1e300))),
     list("state", modifyList(hier_state, list(tuning = c(0, 0, 50, 0, 0)))),
     list("state", modifyList(hier_state, list(tuning = c(0, 0, 5, 6, 0))))
   )
