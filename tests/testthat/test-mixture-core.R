@@ -192,54 +192,71 @@ test_that("with empty pools the hierarchical chain samples the prior of the mean
   expect_equal(colMeans(run$contributions), rep(1 / R, 3 * R), tolerance = 0.05)
 })
 
-test_that("the conditional model under the hierarchical prior agrees with exact integration on tiny data", {
-  src <- matrix(c(8L, 3L, 1L, 1L, 2L, 7L), 3, 2)
-  pools <- cbind(c(3L, 1L, 0L), c(0L, 2L, 3L))
-  shape <- 2; rate <- 0.5
-  # The fixed frequencies (y + a) / (n + sum(a)) with the default prior a.
-  n <- colSums(src)
-  a <- sqrt(1 / mean(1 / n)) * rowMeans(sweep(src, 2, n, "/"))
-  q <- sweep(src + a, 2, n + sum(a), "/")
-  # With two sources theta_j = (t_j, 1 - t_j), t_j ~ Beta(c mu, c (1 - mu)).
-  # A pool's likelihood is a polynomial sum_k b_k t^k (1 - t)^(N - k), so t_j
-  # integrates out exactly; (mu, log c) goes on a fine grid.
-  coefficients <- function(counts) {
-    b <- 1
-    for (h in seq_along(counts)) for (i in seq_len(counts[h]))
-      b <- c(0, b * q[h, 1]) + c(b * q[h, 2], 0)
-    b
+# Tiny data with two sources for exact integration: H = 3 haplotypes, the
+# conditional model's fixed frequencies (y + a) / (n + sum(a)) with the
+# default prior a.
+tiny_sources <- matrix(c(8L, 3L, 1L, 1L, 2L, 7L), 3, 2)
+tiny_pools <- cbind(c(3L, 1L, 0L), c(0L, 2L, 3L))
+tiny_q <- local({
+  n <- colSums(tiny_sources)
+  a <- sqrt(1 / mean(1 / n)) * rowMeans(sweep(tiny_sources, 2, n, "/"))
+  sweep(tiny_sources + a, 2, n + sum(a), "/")
+})
+
+# With two sources theta = (t, 1 - t). A pool's likelihood given t is a
+# polynomial sum_k b_k t^k (1 - t)^(N - k), so under t ~ Beta(alpha, beta)
+# it integrates exactly: the marginal likelihood and E(t | pool), for
+# vectors of alpha and beta.
+two_source_moments <- function(counts, alpha, beta) {
+  b <- 1
+  for (h in seq_along(counts)) for (i in seq_len(counts[h]))
+    b <- c(0, b * tiny_q[h, 1]) + c(b * tiny_q[h, 2], 0)
+  N <- length(b) - 1
+  moment <- function(extra) {
+    rowSums(matrix(sapply(0:N, function(k) {
+      b[k + 1] * exp(lbeta(alpha + k + extra, beta + N - k) - lbeta(alpha, beta))
+    }), ncol = N + 1))
   }
+  likelihood <- moment(0)
+  list(likelihood = likelihood, t_mean = moment(1) / likelihood)
+}
+
+test_that("the conditional model under the independent prior agrees with exact integration", {
+  prior <- c(0.7, 1.3)
+  set.seed(15)
+  run <- mixture(tiny_pools, tiny_sources, contrib_prior = prior, conditional = TRUE,
+                 total = 40000L)
+  expect_equal(as.vector(run$last$q), as.vector(tiny_q), tolerance = 1e-6)
+  expect_identical(unique(run$frequencies), run$frequencies[1, , drop = FALSE])
+  for (j in 1:2) {
+    exact <- two_source_moments(tiny_pools[, j], prior[1], prior[2])$t_mean
+    m <- batch_mean(run$contributions[, 2 * j - 1])
+    expect_lt(abs(m[["mean"]] - exact), 4 * m[["se"]], label = paste("pool", j))
+  }
+})
+
+test_that("the conditional model under the hierarchical prior agrees with exact integration", {
+  shape <- 2; rate <- 0.5
+  # t_j integrates out exactly; (mu, log c) goes on a fine grid.
   grid <- expand.grid(mu = (seq_len(800) - 0.5) / 800,
                       u = seq(log(0.01), log(200), length.out = 600))
   conc <- exp(grid$u)
-  alpha <- conc * grid$mu
-  beta <- conc * (1 - grid$mu)
   log_post <- dgamma(conc, shape, rate, log = TRUE) + grid$u
   t_mean <- matrix(0, nrow(grid), 2)
   for (j in 1:2) {
-    b <- coefficients(pools[, j])
-    N <- length(b) - 1
-    moment <- function(extra) {
-      rowSums(sapply(0:N, function(k) {
-        b[k + 1] * exp(lbeta(alpha + k + extra, beta + N - k) - lbeta(alpha, beta))
-      }))
-    }
-    likelihood <- moment(0)
-    log_post <- log_post + log(likelihood)
-    t_mean[, j] <- moment(1) / likelihood
+    m <- two_source_moments(tiny_pools[, j], conc * grid$mu, conc * (1 - grid$mu))
+    log_post <- log_post + log(m$likelihood)
+    t_mean[, j] <- m$t_mean
   }
   w <- exp(log_post - max(log_post))
   w <- w / sum(w)
   exact <- c(sum(w * conc), sum(w * grid$mu), sum(w * t_mean[, 1]), sum(w * t_mean[, 2]))
 
   set.seed(5)
-  burn <- mixture(pools, src, hyper = c(shape, rate), conditional = TRUE,
+  burn <- mixture(tiny_pools, tiny_sources, hyper = c(shape, rate), conditional = TRUE,
                   total = 2000L, adapt = TRUE)
-  run <- mixture(pools, src, hyper = c(shape, rate), conditional = TRUE,
+  run <- mixture(tiny_pools, tiny_sources, hyper = c(shape, rate), conditional = TRUE,
                  total = 100000L, state = burn$last)
-  expect_equal(as.vector(run$last$q), as.vector(q), tolerance = 1e-6)
-  # The frequencies stay where they are.
-  expect_identical(unique(run$frequencies), run$frequencies[1, , drop = FALSE])
   draws <- list(run$hyper[, 1], run$hyper[, 2], run$contributions[, 1],
                 run$contributions[, 3])
   for (k in seq_along(draws)) {
