@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kSmallestShape = 1e-300;
 constexpr double kLargestContributionPrior = 1e30;
-constexpr double kTuningWindow = 50;
 constexpr int kTuningLength = 5;
 
 [[noreturn]] void refuse(const char *name, const char *what) {
@@ -182,11 +181,11 @@ void read_hyper_state(const StateFields &f, const MixtureCall &c, MixtureState &
   t.window_sweeps = tuning[2];
   t.window_accepted_mean = tuning[3];
   t.window_accepted_concentration = tuning[4];
-  const bool counts_ok = t.window_sweeps >= 0 && t.window_sweeps < kTuningWindow &&
-                         t.window_accepted_mean >= 0 &&
-                         t.window_accepted_mean <= t.window_sweeps &&
+  const double steps = t.window_sweeps * kHyperStepsPerSweep;
+  const bool counts_ok = t.window_sweeps >= 0 && t.window_sweeps < kTuningWindowSweeps &&
+                         t.window_accepted_mean >= 0 && t.window_accepted_mean <= steps &&
                          t.window_accepted_concentration >= 0 &&
-                         t.window_accepted_concentration <= t.window_sweeps;
+                         t.window_accepted_concentration <= steps;
   if (!counts_ok) refuse("state", "must have tuning counts of a window of 50 sweeps");
 }
 

@@ -446,7 +446,7 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     list("state", modifyList(hier_state, list(concentration = 1e101))),
     list("state", modifyList(hier_state, list(theta = hier_state$theta * 1e300))),
     list("state", modifyList(hier_state, list(tuning = c(0, 0, 50, 0, 0)))),
-    list("state", modifyList(hier_state, list(tuning = c(0, 0, 5, 6, 0))))
+    list("state", modifyList(hier_state, list(tuning = c(0, 0, 5, 26, 0))))
   )
   for (case in c(lapply(bad, function(b) c(list(good), b)),
                  lapply(hier_bad, function(b) c(list(hier), b)))) {
