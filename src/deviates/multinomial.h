@@ -25,9 +25,9 @@ void draw_checked_multinomial(int n, const double *p, int ncat, int *counts);
 void draw_multinomial(int n, const float *p, int ncat, int *counts,
                       int rescale);
 
-// Whether draw_multinomial(n, p, ncat, counts, 1) accepts the probabilities:
-// those before the last in [0, 1] and their sum below the limit plus the
-// rounding margin.
+// Whether draw_multinomial(n, p, ncat, counts, 1) accepts the probabilities
+// and draws proper counts from them: those before the last in [0, 1] (not
+// NaN) and their sum below the limit plus the rounding margin.
 bool accepted_by_rescaled_draw(const float *p, int ncat);
 
 // The sampler's assignment draw: draw_multinomial(n, p, ncat, counts, 1)

@@ -12,6 +12,13 @@
 namespace brelmora {
 namespace {
 
+// The floor of drawn proportions, which the fixed frequencies keep too: a
+// haplotype that neither a source's sample nor its prior holds (a prior
+// of 0 or one that underflows) is not impossible in that source, so that a
+// pool that holds it says nothing about its origin instead of nothing at
+// all.
+constexpr float kFrequencyFloor = 1e-30f;
+
 int64_t sample_size(const int *row, int H) {
   int64_t size = 0;
   for (int h = 0; h < H; ++h) size += row[h];
@@ -79,8 +86,10 @@ void fix_conditional_frequencies(const MixtureModel &m, MixtureState &s) {
     const int *counts = m.sources + static_cast<std::ptrdiff_t>(r) * m.H;
     const double total = static_cast<double>(sample_size(counts, m.H)) + prior_total;
     float *q = s.q.data() + static_cast<std::ptrdiff_t>(r) * m.H;
-    for (int h = 0; h < m.H; ++h)
+    for (int h = 0; h < m.H; ++h) {
       q[h] = static_cast<float>((counts[h] + static_cast<double>(m.source_prior[h])) / total);
+      if (q[h] < kFrequencyFloor) q[h] = kFrequencyFloor;
+    }
   }
 }
 

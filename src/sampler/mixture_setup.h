@@ -18,7 +18,8 @@ bool check_source_samples(const MixtureModel &model, RunMessages &messages);
 void build_source_prior(MixtureModel &model, double prior_scale);
 
 // The conditional model's frequencies: (y_rh + a_h) / (n_r + sum_h a_h),
-// computed in double and stored as float.
+// computed in double and stored as float, floored at the float nearest
+// 1e-30 as drawn frequencies are.
 void fix_conditional_frequencies(const MixtureModel &model, MixtureState &state);
 
 // A fresh start, with the random draws of the one-pool sampler's start:
