@@ -277,3 +277,12 @@ test_that("a serial run shows a progress bar on the error stream and nothing els
   expect_identical(c(quiet, err), character())
   expect_same_fit(fit_quiet, fit)
 })
+
+test_that("one pool held as a one-column matrix gives the fit of the vector", {
+  d <- small_data()
+  as_matrix <- pools_data(cbind(pool = d$pool), d$sources)
+  from_matrix <- fast_fit(as_matrix, burnin = 3, draws = 4, seed = 2)
+  from_vector <- fast_fit(d, burnin = 3, draws = 4, seed = 2)
+  expect_identical(from_matrix[names(from_matrix) != "data"],
+                   from_vector[names(from_vector) != "data"])
+})
