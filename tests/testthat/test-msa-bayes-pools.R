@@ -90,6 +90,36 @@ test_that("the hierarchical prior gives draws of its concentration and mean", {
   expect_error(coda::as.mcmc.list(independent, "hyper"), "msa_hierarchical",
                class = "brelmora_error_argument")
   expect_output(print(msa_hierarchical()), "Gamma\\(shape = 2, rate = 0.1\\)")
+  printed <- capture.output(suppressWarnings(print(fit)))
+  expect_match(printed[2], "hierarchical contributions \\(concentration ~ Gamma\\(3, 0.2\\)\\)")
+  concentration <- unlist(lapply(hyper, function(chain) unclass(chain)[, 1]))
+  expect_match(printed[length(printed)],
+               sprintf("Concentration of the hierarchical prior: posterior mean %s,",
+                       format(signif(mean(concentration), 3))), fixed = TRUE)
+})
+
+test_that("pools without individuals give back the hierarchical prior", {
+  # Nothing is seen in the pools, so the concentration keeps its
+  # Gamma(shape, rate) prior and the mean its flat Dirichlet.
+  sources <- matrix(c(5L, 1L, 1L, 1L, 5L, 1L, 1L, 1L, 5L), 3,
+                    dimnames = list(c("a", "b", "c"), c("x", "y", "z")))
+  d <- pools_data(matrix(0L, 3, 2, dimnames = list(NULL, c("P", "Q"))), sources)
+  shape <- 2
+  rate <- 0.5
+  fit <- fast_fit(d, chains = 4, burnin = 500, draws = 5000, seed = 1,
+                  contrib_prior = msa_hierarchical(shape = shape, rate = rate))
+  hyper <- do.call(rbind, lapply(fit$hyper, unclass))
+  ess <- coda::effectiveSize(fit$hyper)
+  within <- function(values, mean, sd, n) abs(mean(values) - mean) < 4 * sd / sqrt(n)
+  prior_sd <- sqrt(shape) / rate
+  expect_true(within(hyper[, "concentration"], shape / rate, prior_sd,
+                     ess[["concentration"]]))
+  expect_lt(abs(stats::sd(hyper[, "concentration"]) / prior_sd - 1), 0.06)
+  for (source in c("x", "y", "z")) {
+    column <- paste0("mean:", source)
+    expect_true(within(hyper[, column], 1 / 3, sqrt(2 / 36), ess[[column]]),
+                label = column)
+  }
 })
 
 test_that("the hierarchical prior pulls the pools together", {
