@@ -82,9 +82,11 @@
 #'   instead; its workers must be able to load brelmora.
 #' @param progress Show a progress bar of the sweeps of all chains, on the
 #'   error stream (so also under \code{Rscript}); \code{FALSE} prints
-#'   nothing. Chains in parallel then run in about 40 rounds of calls, the
-#'   bar advancing after each round; the workers need not share a file
-#'   system with the session. The fit is the same with or without it.
+#'   nothing. Chains in parallel then run in rounds, about 20 for the
+#'   burn-in and 20 for the kept draws, the bar advancing after each round
+#'   (so that the workers need not share a file system with the session);
+#'   each round costs a round trip to the workers. The fit is the same with
+#'   or without a bar.
 #' @param trace_prefix If given, chain \eqn{k} also writes its kept draws
 #'   to the trace files \code{<trace_prefix>_chain<k>.bot} (contributions,
 #'   one line per draw, every pool's contributions pool after pool) and
