@@ -40,6 +40,14 @@ bool accepted_by_rescaled_draw(const float *p, int ncat);
 void draw_assignment(int n, const float *p, int ncat, int *counts,
                      double *scratch);
 
+// A multinomial draw of n trials by one uniform per trial: each trial's
+// category by inversion of the cumulative weights, which need not sum to 1
+// (ncat >= 1, weights >= 0 with a positive sum). Faster than the draw by
+// conditional binomials when n is small next to ncat. cumulative holds
+// ncat doubles.
+void draw_by_trials(int n, const double *weights, int ncat, int *counts,
+                    double *cumulative);
+
 }  // namespace brelmora
 
 #endif

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "brelmora.h"
 #include "call_entries.h"
 #include "call_results.h"
 #include "r_boundary.h"
@@ -182,6 +183,8 @@ MixtureModel make_model(const MixtureCall &c) {
   m.shape = c.shape;
   m.rate = c.rate;
   m.conditional = c.conditional;
+  m.one_pool_chain = c.M == 1 && !c.hierarchical && !c.conditional &&
+                     c.H <= MAXHAP && c.R <= MAXROOK;
   if (!c.hierarchical) m.contribution_prior.assign(c.contrib_prior, c.contrib_prior + c.R);
   return m;
 }

@@ -139,3 +139,35 @@ TEST(HyperTarget, DifferencesMatchTheLogDensityWrittenOut) {
   EXPECT_EQ(brelmora::hyper_log_target(m, {1e-302, 0.5, 0.5 - 1e-302}, 1.0, sums), -HUGE_VAL);
   EXPECT_EQ(brelmora::hyper_log_target(m, mu1, 0.0, sums), -HUGE_VAL);
 }
+
+TEST(MixtureAssignment, TrialByTrialDrawsFollowTheWeights) {
+  const std::vector<double> weights = {0.0, 2.0, 6.0, 0.0, 2.0};
+  std::vector<int> counts(5), totals(5, 0);
+  std::vector<double> cumulative(5);
+  eval_r("set.seed(12)");
+  const int draws = 4000, trials = 5;
+  for (int k = 0; k < draws; ++k) {
+    brelmora::draw_by_trials(trials, weights.data(), 5, counts.data(), cumulative.data());
+    int sum = 0;
+    for (int i = 0; i < 5; ++i) {
+      sum += counts[i];
+      totals[i] += counts[i];
+    }
+    ASSERT_EQ(sum, trials);
+  }
+  EXPECT_EQ(totals[0], 0);
+  EXPECT_EQ(totals[3], 0);
+  const double n = static_cast<double>(draws) * trials;
+  for (int i : {1, 2, 4}) {
+    const double p = weights[i] / 10.0;
+    EXPECT_NEAR(totals[i] / n, p, 4 * std::sqrt(p * (1 - p) / n)) << "category " << i;
+  }
+  // One category takes everything; no trials draw nothing.
+  const double one[] = {0.0, 3.0};
+  brelmora::draw_by_trials(7, one, 2, counts.data(), cumulative.data());
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 7);
+  std::string before = seed_state();
+  brelmora::draw_by_trials(0, weights.data(), 5, counts.data(), cumulative.data());
+  EXPECT_EQ(seed_state(), before);
+}

@@ -20,6 +20,13 @@ mixture <- function(pools, sources, prior_scale = 1,
         as.integer(print_every))
 }
 
+# A new empty directory.
+new_dir <- function() {
+  dir <- tempfile("mixture")
+  dir.create(dir)
+  dir
+}
+
 # Runs f after set.seed(seed); its value and the generator state afterwards.
 seeded <- function(seed, f) {
   set.seed(seed)
@@ -90,7 +97,8 @@ test_that("a continued run draws what the one-pool sampler's continued run draws
 })
 
 test_that("the trace files of one pool are the one-pool sampler's, byte for byte", {
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   set.seed(8)
   gibbs_run(pool, sources, 1, 2L, 9L, 2L, -1L, c(-1, 0, 0), NULL, NULL,
             file.path(dir, "one"), 0L)
@@ -352,7 +360,8 @@ test_that("the results have the contract's shapes, and the assignment sums are t
 })
 
 test_that("several pools write every pool's contributions on each line of the .bot file", {
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   pools <- cbind(pool, rev(pool), 1L)
   set.seed(3)
   run <- mixture(pools, sources, burnin = 1L, total = 7L, thin = 2L,
@@ -381,7 +390,8 @@ test_that("any number of haplotypes, sources and pools runs", {
 })
 
 test_that("the statuses: an empty source sample, a trace prefix too long or a file that cannot be made", {
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   empty <- sources
   empty[, 2] <- 0L
   set.seed(1)
@@ -466,7 +476,8 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
 test_that("a user interrupt ends a run between sweeps, with the files closed and the stream saved", {
   skip_on_os("windows")
   skip_if(!nzchar(Sys.which("kill")), "no kill")
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   prefix <- file.path(dir, "t")
   set.seed(1)
   before <- .Random.seed
