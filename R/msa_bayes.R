@@ -144,7 +144,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       keep_frequencies = FALSE, seed = NULL, cores = 1L,
                       cl = NULL, progress = interactive(),
                       trace_prefix = NULL) {
-  data <- check_msa_data(data)
+  checked <- check_msa_data(data)
+  pools <- given_pool_names(data, checked)
+  data <- checked
   R <- ncol(data$sources)
   settings <- list(
     chains = if (is.null(chains)) R else check_whole(chains, "chains", min = 1),
@@ -156,7 +158,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                                               colnames(data$sources)),
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
-    pools = colnames(pool_matrix(data)))
+    pools = pools)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")

@@ -33,9 +33,10 @@ msa_assign <- function(fit) {
     abort_argument("the assignment probabilities of 'fit' do not match its data",
                    "fit")
   }
+  pool_names <- fit_pools(fit)
   rows <- lapply(seq_len(ncol(pools)), function(j) {
     seen <- which(pools[, j] > 0L)
-    data.frame(pool = colnames(pools)[j],
+    data.frame(pool = pool_names[j],
                haplotype = rep(haplotypes[seen], each = length(sources)),
                source = rep(sources, length(seen)),
                probability = as.vector(t(probability[seen, , j, drop = TRUE])),

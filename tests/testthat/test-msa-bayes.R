@@ -280,9 +280,15 @@ test_that("a serial run shows a progress bar on the error stream and nothing els
 
 test_that("one pool held as a one-column matrix gives the fit of the vector", {
   d <- small_data()
-  as_matrix <- pools_data(cbind(pool = d$pool), d$sources)
-  from_matrix <- fast_fit(as_matrix, burnin = 3, draws = 4, seed = 2)
   from_vector <- fast_fit(d, burnin = 3, draws = 4, seed = 2)
-  expect_identical(from_matrix[names(from_matrix) != "data"],
-                   from_vector[names(from_vector) != "data"])
+  expect_identical(fast_fit(pools_data(cbind(pool = d$pool), d$sources),
+                            burnin = 3, draws = 4, seed = 2), from_vector)
+  # The pool keeps its name, and the one-pool functions still get a vector.
+  named <- fast_fit(pools_data(cbind(ground = d$pool), d$sources),
+                    burnin = 3, draws = 4, seed = 2)
+  expect_identical(named$settings$pools, "ground")
+  expect_identical(named$data$pool, d$pool)
+  expect_identical(dimnames(named$assignment)$pool, "ground")
+  expect_identical(unique(msa_assign(named)$pool), "ground")
+  expect_identical(named$contributions, from_vector$contributions)
 })
