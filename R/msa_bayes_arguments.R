@@ -148,6 +148,16 @@ check_chain_states <- function(object) {
   sizes <- list(R = ncol(data$sources), H = nrow(data$sources),
                 M = ncol(pool_matrix(data)),
                 hierarchical = is_hierarchical(s$contrib_prior))
+  # update() weights the fit's means by its draws.
+  dims <- c(sizes$H, sizes$R, sizes$M)
+  if (!is.numeric(object$assignment) || anyNA(object$assignment) ||
+      !identical(as.integer(dim(object$assignment)), as.integer(dims))) {
+    not_fit("its assignment probabilities do not fit its data")
+  }
+  if (!is.numeric(object$acceptance) ||
+      !identical(dim(object$acceptance), c(length(object$last), 2L))) {
+    not_fit("its acceptance rates are not one row of two per chain")
+  }
   for (k in seq_along(object$last)) {
     if (!usable_chain_state(object$last[[k]], sizes)) {
       not_fit(sprintf("the last state of chain %d does not fit its data", k))
