@@ -14,8 +14,9 @@ check_msa_data <- function(data) {
   data$pool <- data_counts(data$pool, "data$pool")
   sources <- data_counts(data$sources, "data$sources")
   if (length(dim(data$pool)) > 2L || !is.matrix(sources)) {
-    abort_argument(paste("'data' must hold a matrix 'pool' (haplotypes by pools)",
-                         "and a matrix 'sources' of counts"), "data")
+    abort_argument(paste("'data' must hold the pool counts (a vector, or a",
+                         "matrix with a column per pool) and a matrix",
+                         "'sources' of counts"), "data")
   }
   pools <- pool_matrix(data)
   H <- nrow(pools)
