@@ -87,7 +87,7 @@ kept sweep: its last state is its last draw, from which
 \code{\link[=update.msa_bayes]{update}} continues it.
 
 By default there is one chain per source, and chain \eqn{k} starts with
-source \eqn{((k - 1) \bmod R) + 1} at a contribution of 0.95 and the other
+source \eqn{((k - 1) \bmod R) + 1}{((k - 1) mod R) + 1} at a contribution of 0.95 and the other
 sources sharing 0.05, so that the chains start far apart and their
 agreement (the R-hat of \code{\link[=summary.msa_bayes]{summary}}) says
 something about convergence. The frequencies of the sources start from a
