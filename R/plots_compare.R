@@ -1,29 +1,31 @@
 #' @rdname msa_compare
 #' @export
-plot.msa_comparison <- function(x, truth = NULL, main = "Contributions",
+plot.msa_comparison <- function(x, truth = NULL, point = c("mean", "median"),
+                                main = "Contributions",
                                 xlab = "Contribution", ...) {
+  # Every argument is checked before anything is drawn.
   x <- check_comparison(x)
+  point <- check_choice(point, c("mean", "median"), "point")
+  pools <- if (is.null(x$pool)) "pool" else levels(x$pool)
   sources <- levels(x$source)
+  if (!is.null(truth)) truth <- check_truth(truth, sources, pools)
+  rows <- data.frame(pool = if (is.null(x$pool)) "pool" else x$pool,
+                     series = x$fit, source = x$source,
+                     point = comparison_points(x, point),
+                     lower = x$lower, upper = x$upper)
+  rows$pool <- factor(rows$pool, levels = pools)
   fits <- levels(x$fit)
-  marks <- if (!is.null(truth)) truth_by_source(truth, sources)
-  # Sources from top to bottom, the fits of a source just below each other.
-  offset <- (as.integer(x$fit) - (length(fits) + 1) / 2) * 0.6 / length(fits)
-  y <- length(sources) + 1 - as.integer(x$source) - offset
-  ends <- range(0, 1, x$lower, x$upper, x$estimate, marks, na.rm = TRUE)
-  graphics::plot(x$estimate, y, xlim = ends, ylim = c(0.5, length(sources) + 0.5),
-                 yaxt = "n", ylab = "", xlab = xlab, main = main,
-                 pch = 15 + as.integer(x$fit) %% 5, col = as.integer(x$fit), ...)
-  graphics::segments(x$lower, y, x$upper, y, col = as.integer(x$fit))
-  graphics::axis(2, at = rev(seq_along(sources)), labels = sources, las = 1)
-  if (!is.null(marks)) {
-    graphics::points(marks, rev(seq_along(sources)), pch = 4, cex = 1.5)
-  }
-  key <- list(legend = fits, col = seq_along(fits),
-              pch = 15 + seq_along(fits) %% 5, lty = 1)
-  if (!is.null(marks)) {
-    key <- Map(c, key, list("truth", 1, 4, NA))
-  }
-  graphics::legend("topright", legend = key$legend, col = key$col,
-                   pch = key$pch, lty = key$lty, bty = "n")
+  key <- list(legend = fits, col = series_colours(length(fits)),
+              pch = series_symbols(length(fits)), lty = rep(1, length(fits)),
+              title = sprintf("%s and %g%% interval",
+                              if (point == "mean") "estimate" else "median",
+                              100 * attr(x, "level")))
+  interval_page(rows, truth, main, xlab, key, length(pools) > 1L, ...)
   invisible(x)
+}
+
+# The medians where a fit has them, else its estimates.
+comparison_points <- function(x, point) {
+  if (point == "mean" || is.null(x$median)) return(x$estimate)
+  ifelse(is.na(x$median), x$estimate, x$median)
 }
