@@ -12,9 +12,11 @@ begin_page <- function(panels, left_labels = character(),
                        legend_labels = character(), title = FALSE) {
   columns <- ceiling(sqrt(panels))
   rows <- ceiling(panels / columns)
+  # Restored in this order: setting mfrow resets the size of characters.
+  old <- graphics::par(c("mfrow", "cex", "omi", "mai"))
   # mfrow first: it shrinks the characters of a grid, and the margins are
   # measured at the size the labels are drawn in.
-  old <- graphics::par(mfrow = c(rows, columns))
+  graphics::par(mfrow = c(rows, columns))
   line <- graphics::par("csi") * graphics::par("mex")
   legend_width <- legend_inches(legend_labels)
   graphics::par(omi = c(0, 0, if (title) 2 * line else 0, legend_width))
