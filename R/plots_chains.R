@@ -46,7 +46,8 @@ trace_panel <- function(draws, source, truth, xlab, ...) {
   colours <- chain_colours(length(draws))
   graphics::plot(NA, xlim = range(sweeps), ylim = range(draws, truth, na.rm = TRUE),
                  xlab = if (is.null(xlab)) "Sweep" else xlab,
-                 ylab = "Contribution", main = source, ...)
+                 ylab = "Contribution", ...)
+  panel_title(source)
   for (k in seq_along(draws)) {
     graphics::lines(sweeps[[k]], as.vector(draws[[k]]), col = colours[k],
                     lty = chain_lines(length(draws))[k])
@@ -65,7 +66,8 @@ density_panel <- function(draws, source, truth, xlab, ...) {
   colours <- chain_colours(length(draws))
   graphics::plot(NA, xlim = ends, ylim = c(0, if (top > 0) top else 1),
                  xlab = if (is.null(xlab)) "Contribution" else xlab,
-                 ylab = "Density", main = source, ...)
+                 ylab = "Density", ...)
+  panel_title(source)
   for (k in seq_along(draws)) {
     lty <- chain_lines(length(draws))[k]
     if (is.null(curves[[k]])) {

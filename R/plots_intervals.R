@@ -35,7 +35,8 @@ interval_panel <- function(rows, sources, truth, main, xlab, ...) {
   y <- at[as.integer(rows$source)] - offset
   ends <- range(0, 1, rows$lower, rows$upper, rows$point, truth, na.rm = TRUE)
   graphics::plot(NA, xlim = ends, ylim = c(0.5, length(sources) + 0.5),
-                 yaxt = "n", xlab = xlab, ylab = "", main = main, ...)
+                 yaxt = "n", xlab = xlab, ylab = "", ...)
+  panel_title(main)
   graphics::abline(h = at, col = "grey90")
   colours <- series_colours(series)[rows$series]
   graphics::segments(rows$lower, y, rows$upper, y, col = colours, lwd = 2)

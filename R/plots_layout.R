@@ -48,10 +48,14 @@ legend_inches <- function(labels) {
 
 # The title over all panels of a page.
 page_title <- function(main) {
-  if (!is.null(main) && nzchar(main)) {
-    graphics::mtext(main, side = 3, outer = TRUE, line = 0.5, font = 2,
-                    cex = 1.2)
-  }
+  if (is.null(main) || !nzchar(main)) return(invisible())
+  outer <- graphics::par("omi")
+  inches <- graphics::par("din")[1] - outer[2] - outer[4]
+  # The size of mtext() is absolute, that of strwidth() relative to the
+  # characters that a grid has shrunk.
+  shrunk <- graphics::par("cex")
+  cex <- fitting_cex(main, 1.2 / shrunk, inches) * shrunk
+  graphics::mtext(main, side = 3, outer = TRUE, line = 0.5, font = 2, cex = cex)
 }
 
 # Draws a legend into the right outer margin that begin_page() kept for
@@ -65,4 +69,23 @@ side_legend <- function(...) {
                               device[2], "ndc", "user")
   graphics::legend(x, y, xjust = 0, yjust = 1, xpd = NA, bty = "n",
                    title.adj = 0, ...)
+}
+
+# The title of the current panel, its characters shrunk where it would
+# reach out of the panel's figure (long pool or source names in a grid).
+# The title is centred over the plot, so it has the plot's width and
+# twice the narrower of the margins beside it.
+panel_title <- function(main) {
+  if (is.null(main) || !nzchar(main)) return(invisible())
+  margins <- graphics::par("mai")
+  room <- graphics::par("pin")[1] + 2 * min(margins[2], margins[4])
+  cex <- fitting_cex(main, graphics::par("cex.main"), room)
+  graphics::title(main = main, cex.main = cex)
+}
+
+# The character expansion, at most `cex`, at which bold `text` fits into
+# `inches` with a little room at both ends.
+fitting_cex <- function(text, cex, inches) {
+  width <- graphics::strwidth(text, units = "inches", cex = cex, font = 2)
+  if (width <= 0.95 * inches) cex else cex * 0.95 * inches / width
 }
