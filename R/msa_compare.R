@@ -8,9 +8,11 @@
 #' credible interval, maximum-likelihood estimate and Wald interval,
 #' maximum-likelihood estimate and percentile interval.
 #'
-#' @param ... The fits, best named (\code{Bayes = fit1, ML = fit2}); unnamed
-#'   ones are named after their kind (\code{"Bayes"}, \code{"ML full"},
-#'   \code{"ML conditional"}, \code{"Bootstrap"}).
+#' @param ... For \code{msa_compare}, the fits, best named (\code{Bayes =
+#'   fit1, ML = fit2}); unnamed ones are named after their kind
+#'   (\code{"Bayes"}, \code{"ML full"}, \code{"ML conditional"},
+#'   \code{"Bootstrap"}). For \code{plot}, further graphical parameters for
+#'   \code{graphics::plot} of every panel; not used by \code{print}.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param x A result of \code{msa_compare}.
 #' @param digits Decimals printed.
@@ -24,8 +26,6 @@
 #'   draws the median of the draws or replicates of the fits that have one,
 #'   and the estimate of the others.
 #' @param main,xlab Title and axis label of the plot.
-#' @param ... Further graphical parameters for \code{graphics::plot} of
-#'   every panel (plot); not used (print).
 #' @return A data frame of class \code{msa_comparison} with one row per fit,
 #'   pool and source: \code{pool} (only when the fits have several pools),
 #'   \code{fit}, \code{source}, \code{estimate}, \code{median} (\code{NA}
