@@ -51,9 +51,6 @@ contribution_table <- function(chains, level) {
   out
 }
 
-# The draws of all chains, one below the other.
-pooled_draws <- function(chains) do.call(rbind, lapply(chains, as.matrix))
-
 # The posterior summary of every column of draws: its name (in a column
 # called `label`), mean, standard deviation, median and the equal-tailed
 # interval of probability `level`.
@@ -149,27 +146,6 @@ confint.msa_bayes <- function(object, parm, level = 0.95, ...) {
   level <- check_level(level)
   table <- draw_table(pooled_draws(object$contributions), level)
   interval_matrix(table, parm, level)
-}
-
-#' Chains of a Bayesian fit as coda objects
-#'
-#' @param x A result of \code{\link{msa_bayes}}.
-#' @param what \code{"contributions"} or \code{"frequencies"} (of the
-#'   haplotypes in every source).
-#' @param ... Not used.
-#' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
-#' @examples
-#' data <- msa_data(msa_example$pool, msa_example$sources)
-#' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
-#'                  progress = FALSE)
-#' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
-#' @importFrom coda as.mcmc.list
-#' @method as.mcmc.list msa_bayes
-#' @export
-as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
-                                   ...) {
-  check_bayes_fit(x, "x")
-  x[[check_choice(what, c("contributions", "frequencies"), "what")]]
 }
 
 # A summary table for printing: every numeric column with the same number

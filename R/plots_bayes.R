@@ -67,8 +67,7 @@ plot.msa_bayes <- function(x, type = c("intervals", "trace", "density"),
   level <- check_level(level)
   point <- check_choice(point, c("mean", "median"), "point")
   chains <- pool_chains(x)
-  sources <- colnames(x$data$sources)
-  if (!is.null(truth)) truth <- check_truth(truth, sources, names(chains))
+  if (!is.null(truth)) truth <- check_truth(truth, fit_sources(x), names(chains))
   # A fit of several pools names the pool of every panel or page, also
   # when only one of them is drawn.
   pool_titles <- length(chains) > 1L
@@ -77,7 +76,7 @@ plot.msa_bayes <- function(x, type = c("intervals", "trace", "density"),
   truth <- truth[, chosen, drop = FALSE]
   if (is.null(main)) main <- default_bayes_title(type)
   if (type == "intervals") {
-    posterior_intervals(chains, level, point, truth, main,
+    posterior_intervals(contribution_draws(x)[chosen], level, point, truth, main,
                         if (is.null(xlab)) "Contribution" else xlab,
                         pool_titles, ...)
   } else {
@@ -92,19 +91,20 @@ default_bayes_title <- function(type) {
     density = "Posterior densities of the contributions")[[type]]
 }
 
-# The posterior's point estimates and credible intervals, pool by pool.
-posterior_intervals <- function(chains, level, point, truth, main, xlab,
+# The posterior's point estimates and credible intervals, pool by pool;
+# `draws` holds the stacked draws of every pool.
+posterior_intervals <- function(draws, level, point, truth, main, xlab,
                                 pool_titles, ...) {
-  rows <- do.call(rbind, lapply(names(chains), function(pool) {
-    table <- draw_table(pooled_draws(chains[[pool]]), level)
+  rows <- do.call(rbind, lapply(names(draws), function(pool) {
+    table <- draw_table(draws[[pool]], level)
     data.frame(pool = pool, series = "posterior", source = table$source,
                point = table[[if (point == "mean") "estimate" else "median"]],
                lower = table$lower, upper = table$upper,
                stringsAsFactors = FALSE)
   }))
-  rows$pool <- factor(rows$pool, levels = names(chains))
+  rows$pool <- factor(rows$pool, levels = names(draws))
   rows$series <- factor(rows$series)
-  rows$source <- factor(rows$source, levels = colnames(chains[[1]][[1]]))
+  rows$source <- factor(rows$source, levels = colnames(draws[[1]]))
   colour <- series_colours(1)
   key <- list(legend = c(paste("posterior", point),
                          sprintf("%g%% credible interval", 100 * level)),
