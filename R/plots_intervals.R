@@ -46,7 +46,17 @@ interval_panel <- function(rows, sources, truth, main, xlab, ...) {
     graphics::points(truth, at, pch = truth_symbol, col = truth_colour,
                      cex = 1.5, lwd = 2)
   }
-  graphics::axis(2, at = at, labels = sources, las = 1)
+  graphics::axis(2, at = at, labels = sources, las = 1,
+                 cex.axis = rows_cex(length(sources)))
+}
+
+# The size of the source names, shrunk where the rows of many sources are
+# lower than the names are high, so that neighbours do not overlap.
+rows_cex <- function(rows) {
+  cex <- graphics::par("cex.axis")
+  high <- graphics::strheight("Mg", units = "inches", cex = cex)
+  room <- graphics::par("pin")[2] / (rows + 0.5)
+  if (high <= 0.9 * room) cex else cex * 0.9 * room / high
 }
 
 # The legend's entry of the true values, drawn as they are drawn.
