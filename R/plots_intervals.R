@@ -16,10 +16,12 @@ interval_page <- function(rows, truth, main, xlab, key,
   old <- begin_page(length(pools), sources, c(key$legend, key$title),
                     title = pool_titles)
   on.exit(graphics::par(old))
+  # One scale for all panels, so that pools compare at a glance.
+  ends <- range(0, 1, rows$lower, rows$upper, rows$point, truth, na.rm = TRUE)
   for (pool in pools) {
     panel_main <- if (pool_titles) pool else main
     interval_panel(rows[rows$pool == pool, ], sources,
-                   if (!is.null(truth)) truth[, pool], panel_main, xlab, ...)
+                   if (!is.null(truth)) truth[, pool], ends, panel_main, xlab, ...)
   }
   if (pool_titles) page_title(main)
   pt_lwd <- if (is.null(key$pt.lwd)) 1 else key$pt.lwd
@@ -27,13 +29,12 @@ interval_page <- function(rows, truth, main, xlab, key,
               lty = key$lty, lwd = 2, pt.lwd = pt_lwd, title = key$title)
 }
 
-interval_panel <- function(rows, sources, truth, main, xlab, ...) {
+interval_panel <- function(rows, sources, truth, ends, main, xlab, ...) {
   series <- nlevels(rows$series)
   at <- rev(seq_along(sources))
   # The series of a source just below each other, around its line.
   offset <- (as.integer(rows$series) - (series + 1) / 2) * 0.6 / series
   y <- at[as.integer(rows$source)] - offset
-  ends <- range(0, 1, rows$lower, rows$upper, rows$point, truth, na.rm = TRUE)
   graphics::plot(NA, xlim = ends, ylim = c(0.5, length(sources) + 0.5),
                  yaxt = "n", xlab = xlab, ylab = "", ...)
   panel_title(main)

@@ -38,12 +38,15 @@ label_inches <- function(labels, line) {
   widest + (graphics::par("mgp")[2] + 0.8) * line
 }
 
+# Inches between the panels and their legend.
+legend_gap <- 0.1
+
 # Width of a legend of these labels: the widest label, and the symbol, the
 # line and the gaps that legend() draws before it.
 legend_inches <- function(labels) {
   if (length(labels) == 0L) return(0)
   em <- graphics::strwidth("M", units = "inches")
-  max(graphics::strwidth(labels, units = "inches")) + 6 * em
+  max(graphics::strwidth(labels, units = "inches")) + 6 * em + legend_gap
 }
 
 # The title over all panels of a page.
@@ -64,7 +67,8 @@ page_title <- function(main) {
 side_legend <- function(...) {
   device <- graphics::par("din")
   outer <- graphics::par("omi")
-  x <- graphics::grconvertX(1 - outer[4] / device[1], "ndc", "user")
+  x <- graphics::grconvertX(1 - (outer[4] - legend_gap) / device[1], "ndc",
+                            "user")
   y <- graphics::grconvertY(1 - (outer[3] + graphics::par("mai")[3]) /
                               device[2], "ndc", "user")
   graphics::legend(x, y, xjust = 0, yjust = 1, xpd = NA, bty = "n",
