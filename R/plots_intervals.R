@@ -8,8 +8,7 @@
 # `lty` and `title`, to which the truth's entry is added here.
 # `pool_titles`: whether every panel is titled by its pool, `main` then
 # going over the page. `...` goes to plot() of every panel.
-interval_page <- function(rows, truth, main, xlab, key,
-                          pool_titles, ...) {
+interval_page <- function(rows, truth, main, xlab, key, pool_titles, ...) {
   pools <- levels(rows$pool)
   sources <- levels(rows$source)
   if (!is.null(truth)) key <- add_truth_key(key, pch = truth_symbol, lty = NA)

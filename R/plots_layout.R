@@ -5,9 +5,9 @@
 # Sets up a page of `panels` panels. `left_labels` are the labels written
 # horizontally left of every panel (source names); without them the left
 # margin stays as it is, for a vertical axis of numbers and its label.
-# `legend_labels` are those of
-# the legend, `title` whether a title goes over the whole page. Returns the
-# graphical settings to restore with par() when the plot is done.
+# `legend_labels` are those of the legend, `title` whether a title goes
+# over the whole page. Returns the graphical settings to restore with
+# par() when the plot is done.
 begin_page <- function(panels, left_labels = character(),
                        legend_labels = character(), title = FALSE) {
   columns <- ceiling(sqrt(panels))
