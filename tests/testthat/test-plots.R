@@ -111,6 +111,18 @@ test_that("a fit of several pools gives intervals a panel per pool, traces and d
   expect_identical(pages_drawn(plot(fit, pools = "South", truth = several_truth)), 1L)
 })
 
+test_that("a fit of several pools from the sampler plots as the hand-made one does", {
+  data <- named_data()
+  data$pool <- cbind(bay = data$pool, reef = rev(data$pool))
+  names(dimnames(data$pool)) <- c("haplotype", "pool")
+  fit <- msa_bayes(data, chains = 2, burnin = 10, draws = 20, seed = 1,
+                   progress = FALSE)
+  truth <- cbind(bay = one_pool_truth, reef = rev(one_pool_truth))
+  expect_identical(pages_drawn(plot(fit, truth = truth)), 1L)
+  expect_identical(pages_drawn(plot(fit, type = "trace", truth = truth)), 2L)
+  expect_identical(pages_drawn(plot(fit, type = "density", pools = "reef")), 1L)
+})
+
 test_that("chains of a single draw still plot their density", {
   fit <- random_fit(named_data(), chains = 2, draws = 1)
   expect_identical(pages_drawn(plot(fit, type = "density")), 1L)
