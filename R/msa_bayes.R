@@ -254,10 +254,19 @@ bayes_fit <- function(data, settings, chains, before = NULL) {
     frequencies = as_chains("frequencies", frequency_names(sources, haplotypes)),
     hyper = as_chains("hyper", hyper_names(sources)),
     assignment = mean_assignment(chains, data, settings, before),
-    acceptance = do.call(rbind, lapply(chains, `[[`, "acceptance")),
+    acceptance = mean_acceptance(chains, settings, before),
     last = lapply(chains, `[[`, "last"))
   class(fit) <- "msa_bayes"
   fit
+}
+
+# The acceptance rates of the chains' kept sweeps, one row per chain; after
+# an update, weighted by the kept sweeps before and after.
+mean_acceptance <- function(chains, settings, before) {
+  rates <- do.call(rbind, lapply(chains, `[[`, "acceptance"))
+  if (is.null(before)) return(rates)
+  earlier <- before$settings$draws / settings$draws
+  earlier * before$acceptance + (1 - earlier) * rates
 }
 
 # The mean over all kept draws of the assignment probabilities, from each

@@ -28,9 +28,6 @@ check_msa_data <- function(data) {
   if (any(colSums(sources) == 0)) {
     abort_data("every source of 'data' must have a sample with counts", "data")
   }
-  if (any(colSums(as.matrix(pool)) == 0)) {
-    abort_data("every pool of 'data' must have a sample with counts", "data")
-  }
   counts <- named_margins(pool, sources)
   data$pool <- counts$pool
   data$sources <- counts$sources

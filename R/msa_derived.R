@@ -73,6 +73,7 @@ msa_assign <- function(fit) {
 #' @export
 msa_groups <- function(fit, groups, level = 0.95) {
   check_derived_fit(fit)
+  stacked <- stacked_contributions(fit)
   level <- check_level(level)
   sources <- colnames(fit$data$sources)
   pools <- fit_pools(fit)
@@ -91,7 +92,9 @@ msa_groups <- function(fit, groups, level = 0.95) {
     dimnames(sums) <- list(NULL, names)
     coda::mcmc(sums, start = stats::start(chain), thin = coda::thin(chain))
   }))
-  table <- draw_table(pooled_draws(chains), level, "group")
+  sums <- stacked %*% by_pool
+  colnames(sums) <- names
+  table <- draw_table(sums, level, "group")
   table$group <- rep(names(groups), length(pools))
   if (length(pools) > 1L) {
     table <- cbind(pool = rep(pools, each = length(groups)), table,

@@ -33,13 +33,13 @@ damaged <- function(change) {
 three_haplotypes <- msa_data(c(a = 2, b = 0, c = 1),
                              cbind(x = c(1, 1, 0), y = c(0, 1, 1)))
 assign_fit <- random_fit(three_haplotypes)
-narrow_frequencies <- assign_fit
-narrow_frequencies$frequencies <- coda::mcmc.list(lapply(
-  assign_fit$frequencies, function(ch) coda::mcmc(as.matrix(ch)[, 1:4])))
-zero_frequency <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, 0.5))),
-                              list(rbind(c(0, 0.5, 0.5, 0, 0.5, 0.5))))
-missing_draw <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, NA))),
-                            list(rbind(c(0.5, 0.5, 0.5, 0.5, 0.5, 0.5))))
+narrow_assignment <- assign_fit
+narrow_assignment$assignment <- assign_fit$assignment[1:2, , , drop = FALSE]
+missing_assignment <- assign_fit
+missing_assignment$assignment[1] <- NA
+missing_draw <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, NA))))
+two_pools <- random_fit(pools_data(cbind(P = c(2L, 0L, 1L), Q = c(1L, 1L, 1L)),
+                                   three_haplotypes$sources), draws = 5)
 four_sources <- msa_data(c(a = 3, b = 2, c = 4),
                          cbind(n = c(2, 1, 0), e = c(0, 3, 1),
                                s = c(1, 0, 2), w = c(1, 1, 1)))
@@ -47,7 +47,7 @@ groups_fit <- random_fit(four_sources)
 two_groups <- list(A = c("n", "s"), B = c("e", "w"))
 
 # Fits for msa_write_coda(): two chains of 25 draws, 4 sources, 3 haplotypes.
-coda_fit <- random_fit(four_sources, chains = 2, draws = 25)
+coda_fit <- random_fit(four_sources, chains = 2, draws = 25, frequencies = TRUE)
 coda_base <- tempfile("fit")
 one_short <- coda_fit
 one_short$frequencies <- coda_fit$frequencies[1]
@@ -189,13 +189,14 @@ cases <- list(
   bad(msa_write_coda, list(coda_fit, c(coda_base, coda_base)), "argument", "base", string("base")),
   bad(msa_write_coda, list(structure(list(contributions = list(), frequencies = list()),
                                      class = "msa_bayes"), coda_base), "argument", "x",
-      "the fit's contributions must be a coda::mcmc.list of at least one chain", fixed = TRUE),
+      "'x' must be a result of msa_bayes()", fixed = TRUE),
   bad(msa_write_coda, list(one_short, coda_base), "argument", "x",
-      "the fit must have as many chains of frequencies as of contributions", fixed = TRUE),
+      "the fit's frequencies must be a coda::mcmc.list of one chain per chain of the fit",
+      fixed = TRUE),
   bad(msa_write_coda, list(wrong_width, coda_base), "argument", "x",
-      "chain 2 must hold, for each draw, one contribution", fixed = TRUE),
+      "the fit's frequencies must be numeric, 12 per draw", fixed = TRUE),
   bad(msa_write_coda, list(text_draws, coda_base), "argument", "x",
-      "the fit's contributions must be numeric", fixed = TRUE),
+      "the fit's contributions must be numeric, 4 per draw", fixed = TRUE),
   bad(msa_write_coda, list(coda_fit, file.path(tempfile("missing"), "fit")), "argument", "base",
       "the directory of 'base' does not exist"),
 
@@ -203,9 +204,15 @@ cases <- list(
   bad(msa_bayes, bayes(data = unclass(d)), "argument", "data", "'data' must be an msa_data object"),
   bad(msa_bayes, bayes(data = as_msa_data(c(1, 2), d$sources)), "argument", "data", "one row per haplotype"),
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, c(d$sources))), "argument", "data",
-      "'data' must hold a vector 'pool' and a matrix 'sources' of counts"),
+      "'data' must hold the pool counts \\(a vector, or a matrix with a column per pool\\)"),
+  bad(msa_bayes, bayes(data = as_msa_data(array(1L, c(3, 1, 1)), d$sources)), "argument",
+      "data", "'data' must hold the pool counts"),
+  bad(msa_bayes, bayes(data = as_msa_data(matrix(1L, 2, 2), d$sources)), "argument", "data",
+      "one row per haplotype"),
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, d$sources[, 1, drop = FALSE])),
-      "data", "data", "'data' must have between 2 and 100 sources"),
+      "data", "data", "'data' must have at least 2 sources"),
+  bad(msa_bayes, bayes(data = as_msa_data(matrix(1L, 3, 0), d$sources)),
+      "data", "data", "'data' must have at least 1 pool"),
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, cbind(d$sources, empty = 0L))),
       "data", "data", "every source of 'data' must have a sample"),
   bad(msa_bayes, bayes(data = as_msa_data(c(a = -1L, b = 3L, c = 2L), d$sources)),
@@ -215,9 +222,7 @@ cases <- list(
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, `[<-`(d$sources, 2, 1, NA))),
       "argument", "data", "'data\\$sources' must hold counts"),
   bad(msa_bayes, bayes(data = as_msa_data(integer(0), matrix(0L, 0, 2))),
-      "data", "data", "'data' must have between 1 and 100 haplotypes"),
-  bad(msa_bayes, bayes(data = as_msa_data(rep(1L, 101), matrix(1L, 101, 2))),
-      "data", "data", "'data' must have between 1 and 100 haplotypes"),
+      "data", "data", "'data' must have at least 1 haplotype"),
   bad(msa_bayes, bayes(chains = 0), "argument", "chains", whole("chains", 1)),
   bad(msa_bayes, bayes(chains = 1.5), "argument", "chains", whole("chains", 1)),
   bad(msa_bayes, bayes(burnin = -1), "argument", "burnin", whole("burnin", 0)),
@@ -231,6 +236,23 @@ cases <- list(
       "'contrib_prior' must be NULL or 2 positive numbers, one per source"),
   bad(msa_bayes, bayes(contrib_prior = c(1, 0)), "argument", "contrib_prior"),
   bad(msa_bayes, bayes(contrib_prior = c(1, NA)), "argument", "contrib_prior"),
+  bad(msa_bayes, bayes(contrib_prior = structure(list(shape = -1, rate = 1),
+                                                 class = "msa_hierarchical")),
+      "argument", "contrib_prior", "made by msa_hierarchical\\(\\) with a positive shape and rate"),
+  bad(msa_bayes, bayes(contrib_prior = structure(list(), class = "msa_hierarchical")),
+      "argument", "contrib_prior", "made by msa_hierarchical"),
+  bad(msa_bayes, bayes(model = "partial"), "argument", "model",
+      "'model' must be one of \"full\", \"conditional\""),
+  bad(msa_bayes, bayes(model = NA), "argument", "model"),
+  bad(msa_bayes, bayes(keep_frequencies = NA), "argument", "keep_frequencies",
+      "'keep_frequencies' must be TRUE or FALSE"),
+  bad(msa_bayes, bayes(keep_frequencies = "yes"), "argument", "keep_frequencies"),
+  bad(msa_hierarchical, list(shape = 0), "argument", "shape",
+      "'shape' must be a single number greater than 0"),
+  bad(msa_hierarchical, list(shape = "2"), "argument", "shape"),
+  bad(msa_hierarchical, list(rate = Inf), "argument", "rate",
+      "'rate' must be a single number greater than 0"),
+  bad(msa_hierarchical, list(rate = c(1, 2)), "argument", "rate"),
   bad(msa_bayes, bayes(seed = "x"), "argument", "seed", "'seed' must be NULL or a single whole number"),
   bad(msa_bayes, bayes(seed = 1.5), "argument", "seed"),
   bad(msa_bayes, bayes(cores = 0), "argument", "cores", whole("cores", 1)),
@@ -243,7 +265,7 @@ cases <- list(
   bad(msa_bayes, bayes(trace_prefix = long_prefix), "argument", "trace_prefix",
       "'trace_prefix' is too long"),
   bad(msa_bayes, bayes(thin = 2^30, trace_prefix = file.path(tempdir(), "big")),
-      "argument", "draws", "with trace files runs at most 2147483647 sweeps"),
+      "argument", "draws", "with trace files keeps at most 2147483647 sweeps"),
   bad(update, list(sampled_fit, progress = FALSE), "argument", "draws", "'draws' must be given"),
   bad(update, list(sampled_fit, draws = 0, progress = FALSE), "argument", "draws", whole("draws", 1)),
   bad(update, list(sampled_fit, draws = NA, progress = FALSE), "argument", "draws"),
@@ -255,15 +277,21 @@ cases <- list(
   bad(update, list(damaged(function(f) { f$settings <- NULL; f }), draws = 1, progress = FALSE),
       "argument", "object", "'object' must be a result of msa_bayes\\(\\)$"),
   bad(update, list(damaged(function(f) { f$data <- NULL; f }), draws = 1, progress = FALSE),
-      "argument", "object", "its data is not an msa_data object"),
-  bad(update, list(damaged(function(f) { f$settings$thin <- 0; f }), draws = 1, progress = FALSE),
-      "argument", "object", "its thinning is not a whole number of at least 1"),
-  bad(update, list(damaged(function(f) { f$last[[2]]$fval <- NULL; f }), draws = 1, progress = FALSE),
-      "argument", "object", "the last state of chain 2 does not fit its data"),
-  bad(update, list(damaged(function(f) { f$last[[1]]$rookfreqval <- f$last[[1]]$rookfreqval[-1]; f }),
+      "argument", "object", "'object' must be a result of msa_bayes\\(\\)$"),
+  bad(update, list(damaged(function(f) { f$settings$model <- "other"; f }), draws = 1,
+                   progress = FALSE),
+      "argument", "object", "its model is neither"),
+  bad(update, list(damaged(function(f) { f$settings$contrib_prior <- msa_hierarchical(); f }),
                    draws = 1, progress = FALSE),
       "argument", "object", "the last state of chain 1 does not fit its data"),
-  bad(update, list(damaged(function(f) { f$last[[1]]$fval[1] <- NA; f }), draws = 1, progress = FALSE),
+  bad(update, list(damaged(function(f) { f$settings$thin <- 0; f }), draws = 1, progress = FALSE),
+      "argument", "object", "its thinning is not a whole number of at least 1"),
+  bad(update, list(damaged(function(f) { f$last[[2]]$theta <- NULL; f }), draws = 1, progress = FALSE),
+      "argument", "object", "the last state of chain 2 does not fit its data"),
+  bad(update, list(damaged(function(f) { f$last[[1]]$q <- f$last[[1]]$q[-1]; f }),
+                   draws = 1, progress = FALSE),
+      "argument", "object", "the last state of chain 1 does not fit its data"),
+  bad(update, list(damaged(function(f) { f$last[[1]]$theta[1] <- NA; f }), draws = 1, progress = FALSE),
       "argument", "object", "the last state of chain 1 does not fit its data"),
   bad(update, list(damaged(function(f) { f$last[[1]]$seed <- 1:3; f }), draws = 1, progress = FALSE),
       "argument", "object", "the last state of chain 1 does not fit its data"),
@@ -290,16 +318,23 @@ cases <- list(
   bad(plot, list(structure(list(), class = "msa_bayes")), "argument", "x",
       "'x' must be a result of msa_bayes\\(\\)"),
   bad(coda::as.mcmc.list, list(sampled_fit, "other"), "argument", "what",
-      "'what' must be one of \"contributions\", \"frequencies\""),
+      "'what' must be one of \"contributions\", \"frequencies\", \"hyper\""),
+  bad(coda::as.mcmc.list, list(sampled_fit, "frequencies"), "argument", "what",
+      "did not keep the draws of the frequencies"),
+  bad(coda::as.mcmc.list, list(sampled_fit, "hyper"), "argument", "what",
+      "no draws of the hyperparameters"),
+  bad(contribution_draws, list(unclass(sampled_fit)), "argument", "fit",
+      "'fit' must be a result of msa_bayes"),
+  bad(contribution_draws, list(missing_draw), "argument", "fit",
+      "the contributions of 'fit' must be numbers, none of them missing"),
+  bad(as.data.frame, list(damaged(function(f) { f$last <- NULL; f })), "argument", "x"),
   bad(coda::as.mcmc.list, list(damaged(function(f) { f$last <- NULL; f })), "argument", "x",
       "'x' must be a result of msa_bayes"),
 
   # Functions of a fit.
   bad(msa_assign, list(unclass(assign_fit)), "argument", "fit", "must be a fit of class \"msa_bayes\""),
-  bad(msa_assign, list(narrow_frequencies), "argument", "fit", "do not match its data"),
-  bad(msa_assign, list(zero_frequency), "argument", "fit", "haplotype 'a' has zero pool frequency"),
-  bad(msa_assign, list(missing_draw), "argument", "fit",
-      "the draws of 'fit' must be numbers, none of them missing"),
+  bad(msa_assign, list(narrow_assignment), "argument", "fit", "do not match its data"),
+  bad(msa_assign, list(missing_assignment), "argument", "fit", "do not match its data"),
   bad(msa_groups, list(groups_fit, list(A = c("n", "s", "e"), B = c("e", "w"))), "argument", "groups",
       "source 'e' is in more than one group \\(A, B\\)"),
   bad(msa_groups, list(groups_fit, list(A = c("n", "s"), B = "e")), "argument", "groups",
@@ -327,7 +362,28 @@ cases <- list(
   bad(msa_groups, list(unclass(groups_fit), two_groups), "argument", "fit",
       "must be a fit of class \"msa_bayes\""),
   bad(msa_groups, list(missing_draw, list(A = "x", B = "y")), "argument", "fit",
-      "the draws of 'fit' must be numbers"),
+      "the contributions of 'fit' must be numbers"),
+
+  # Destinations of the sources.
+  bad(msa_destinations, list(two_pools, c(1, 2, 3)), "argument", "pool_sizes",
+      "'pool_sizes' must hold one size per pool, 2"),
+  bad(msa_destinations, list(two_pools, c(1, 0)), "argument", "pool_sizes",
+      "must hold positive finite numbers"),
+  bad(msa_destinations, list(two_pools, c(1, NA)), "argument", "pool_sizes",
+      "must hold positive finite numbers"),
+  bad(msa_destinations, list(two_pools, c(P = 1, R = 2)), "argument", "pool_sizes",
+      "must be named by the pools of the fit: P, Q"),
+  bad(msa_destinations, list(two_pools, c(P = 1, P = 2)), "argument", "pool_sizes",
+      "must be named by the pools"),
+  bad(msa_destinations, list(two_pools, "100"), "argument", "pool_sizes",
+      "must be a numeric vector or matrix"),
+  bad(msa_destinations, list(two_pools, list(1, 2)), "argument", "pool_sizes"),
+  bad(msa_destinations, list(two_pools, matrix(1, 9, 2)), "argument", "pool_sizes",
+      "one row per draw of the fit \\(10\\), not 9 x 2"),
+  bad(msa_destinations, list(two_pools, matrix(1, 10, 3)), "argument", "pool_sizes",
+      "one column per pool \\(2\\)"),
+  bad(msa_destinations, list(two_pools, c(1, 2), level = 1), "argument", "level", level),
+  bad(msa_destinations, list(unclass(two_pools), c(1, 2)), "argument", "fit"),
 
   # Estimates.
   bad(msa_estimates, list(sampled_fit, level = 0), "argument", "level", level),
