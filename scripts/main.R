@@ -2,8 +2,19 @@
 # contributions) read from their CSV file, one Gibbs chain per source run in
 # parallel, the summary with credible intervals, R-hat and effective sample
 # sizes, maximum-likelihood fits with standard errors and bootstrap
-# intervals, the estimates side by side, and plots written to PNG files.
+# intervals, the estimates side by side, and plots written as PNG and PDF
+# files into an output directory: the first argument of the script, or
+# msa_example_plots in the working directory.
+#
+#   Rscript scripts/main.R [output directory]
 library(brelmora)
+arguments <- commandArgs(trailingOnly = TRUE)
+output <- if (length(arguments) >= 1L) arguments[1] else "msa_example_plots"
+dir.create(output, showWarnings = FALSE, recursive = TRUE)
+if (!dir.exists(output)) stop("cannot create the output directory ", output)
+output <- normalizePath(output)
+cat("Plots go to", output, "\n\n")
+
 data <- msa_read(system.file("extdata", "msa_example.csv", package = "brelmora"))
 print(data)
 cat("\n")
@@ -18,17 +29,30 @@ print(post)
 cat("\nTrue contributions (the data were simulated from them):\n")
 print(msa_example$contributions)
 
-# Plots an object into a PNG file in the working directory.
-plot_to_png <- function(x, name, what, main) {
-  file <- file.path(getwd(), name)
-  grDevices::png(file, width = 800, height = 500)
-  plot(x, main = main, truth = msa_example$contributions)
-  invisible(grDevices::dev.off())
-  cat("\nPlot of the", what, "written to", file, "\n")
+# Draws a plot (draw(), a function of no arguments) into <name>.png and
+# <name>.pdf in the output directory, 8 by 5 inches.
+save_plot <- function(name, what, draw, width = 8, height = 5) {
+  files <- file.path(output, paste0(name, c(".png", ".pdf")))
+  grDevices::png(files[1], width = width, height = height, units = "in",
+                 res = 120)
+  draw()
+  grDevices::dev.off()
+  grDevices::pdf(files[2], width = width, height = height)
+  draw()
+  grDevices::dev.off()
+  cat("\nPlot of the", what, "written to", paste(files, collapse = " and "), "\n")
 }
 
-plot_to_png(fit, "msa_example_contributions.png", "contributions",
-            "Contributions to the example pool")
+truth <- msa_example$contributions
+save_plot("msa_example_contributions", "contributions", function() {
+  plot(fit, truth = truth, main = "Contributions to the example pool")
+})
+save_plot("msa_example_trace", "chains' traces", function() {
+  plot(fit, type = "trace", truth = truth)
+}, height = 6)
+save_plot("msa_example_density", "chains' posterior densities", function() {
+  plot(fit, type = "density", truth = truth)
+}, height = 6)
 
 cat("\nMaximum likelihood, sources' frequencies estimated too:\n")
 ml <- msa_ml(data)
@@ -45,5 +69,6 @@ cat("\n")
 comparison <- msa_compare(Bayes = fit, ML = ml, Conditional = conditional,
                           Bootstrap = boot)
 print(comparison)
-plot_to_png(comparison, "msa_example_comparison.png", "comparison",
-            "Estimates of the example contributions")
+save_plot("msa_example_comparison", "comparison", function() {
+  plot(comparison, truth = truth, main = "Estimates of the example contributions")
+})
