@@ -13,7 +13,11 @@ begin_page <- function(panels, left_labels = character(),
   columns <- ceiling(sqrt(panels))
   rows <- ceiling(panels / columns)
   # Restored in this order: setting mfrow resets the size of characters.
-  old <- graphics::par(c("mfrow", "cex", "omi", "mai"))
+  # The margins are restored in lines, as R keeps them by default: restored
+  # in inches they would stay fixed when the next grid shrinks the
+  # characters, and every later page would get wider margins and smaller
+  # panels than the first.
+  old <- graphics::par(c("mfrow", "cex", "oma", "mar"))
   # mfrow first: it shrinks the characters of a grid, and the margins are
   # measured at the size the labels are drawn in.
   graphics::par(mfrow = c(rows, columns))
