@@ -2,9 +2,12 @@
 # contributions) read from their CSV file, one Gibbs chain per source run in
 # parallel, the summary with credible intervals, R-hat and effective sample
 # sizes, maximum-likelihood fits with standard errors and bootstrap
-# intervals, the estimates side by side, and plots written as PNG and PDF
-# files into an output directory: the first argument of the script, or
-# msa_example_plots in the working directory.
+# intervals, and the estimates side by side. Then three feeding grounds at
+# once, read from a file of one row per animal and fitted in one call with
+# a hierarchical prior: the contributions to every ground, where each
+# rookery's animals go, and the origin of every haplotype. Plots are
+# written as PNG and PDF files into an output directory: the first argument
+# of the script, or msa_example_plots in the working directory.
 #
 #   Rscript scripts/main.R [output directory]
 library(brelmora)
@@ -30,17 +33,22 @@ cat("\nTrue contributions (the data were simulated from them):\n")
 print(msa_example$contributions)
 
 # Draws a plot (draw(), a function of no arguments) into <name>.png and
-# <name>.pdf in the output directory, 8 by 5 inches.
-save_plot <- function(name, what, draw, width = 8, height = 5) {
-  files <- file.path(output, paste0(name, c(".png", ".pdf")))
-  grDevices::png(files[1], width = width, height = height, units = "in",
+# <name>.pdf in the output directory, 8 by 5 inches. A plot of several
+# pages goes into one PDF file and one PNG file per page,
+# <name>-1.png, <name>-2.png, ...
+save_plot <- function(name, what, draw, width = 8, height = 5, pages = 1L) {
+  png_file <- file.path(output, paste0(name, if (pages > 1L) "-%d", ".png"))
+  pdf_file <- file.path(output, paste0(name, ".pdf"))
+  grDevices::png(png_file, width = width, height = height, units = "in",
                  res = 120)
   draw()
   grDevices::dev.off()
-  grDevices::pdf(files[2], width = width, height = height)
+  grDevices::pdf(pdf_file, width = width, height = height)
   draw()
   grDevices::dev.off()
-  cat("\nPlot of the", what, "written to", paste(files, collapse = " and "), "\n")
+  pngs <- if (pages > 1L) sprintf(png_file, seq_len(pages)) else png_file
+  cat("\nPlot of the", what, "written to",
+      paste(c(pngs, pdf_file), collapse = ", "), "\n")
 }
 
 truth <- msa_example$contributions
@@ -72,3 +80,55 @@ print(comparison)
 save_plot("msa_example_comparison", "comparison", function() {
   plot(comparison, truth = truth, main = "Estimates of the example contributions")
 })
+
+# Several pools: three feeding grounds and four rookeries, one row per
+# animal (its haplotype, its sample, and whether the sample is a source or
+# a pool), fitted together. The rookeries' haplotype frequencies are shared
+# by all grounds; the hierarchical prior lets the grounds' contributions
+# borrow strength from each other through a common mean.
+cat("\n\nSeveral pools: three feeding grounds from one file of one row per animal\n\n")
+animals <- system.file("extdata", "feeding_grounds.csv", package = "brelmora")
+grounds <- msa_data_long(animals)
+print(summary(grounds))
+cat("\n")
+grounds_fit <- msa_bayes(grounds, contrib_prior = msa_hierarchical(),
+                         burnin = 2000, draws = 5000, thin = 2, seed = 2026,
+                         cores = cores, progress = TRUE)
+cat("\n")
+print(grounds_fit)
+
+# The contributions the file was simulated from (data-raw/feeding_grounds.R),
+# one column per feeding ground.
+grounds_truth <- cbind("Florida Bay" = c(0.60, 0.10, 0.20, 0.10),
+                       "Bermuda" = c(0.30, 0.40, 0.20, 0.10),
+                       "Cuba" = c(0.10, 0.15, 0.50, 0.25))
+rownames(grounds_truth) <- c("NW Florida", "Brazil (Bahia)", "Quintana Roo",
+                             "Costa Rica")
+cat("\nTrue contributions to every feeding ground (the data were simulated from them):\n")
+print(grounds_truth)
+
+# Where each rookery's animals go depends on how many animals each ground
+# holds. These sizes are made up for the example; a real analysis takes
+# them from abundance estimates (a matrix of one row per draw carries their
+# uncertainty into the intervals).
+ground_sizes <- c("Florida Bay" = 12000, "Bermuda" = 3000, "Cuba" = 8000)
+cat("\nAssumed sizes of the feeding grounds (made up for the example):\n")
+print(ground_sizes)
+cat("\n")
+print(msa_destinations(grounds_fit, ground_sizes))
+
+cat("\nOrigin of the carriers of each haplotype on Bermuda:\n")
+origins <- msa_assign(grounds_fit)
+print(origins[origins$pool == "Bermuda", ], row.names = FALSE, digits = 3)
+
+save_plot("feeding_grounds_contributions", "feeding grounds' contributions",
+          function() {
+  plot(grounds_fit, truth = grounds_truth,
+       main = "Contributions of the rookeries to three feeding grounds")
+}, width = 10, height = 6)
+save_plot("feeding_grounds_trace", "feeding grounds' traces", function() {
+  plot(grounds_fit, type = "trace", truth = grounds_truth, ask = FALSE)
+}, height = 6, pages = ncol(grounds_truth))
+save_plot("feeding_grounds_density", "feeding grounds' densities", function() {
+  plot(grounds_fit, type = "density", truth = grounds_truth, ask = FALSE)
+}, height = 6, pages = ncol(grounds_truth))
