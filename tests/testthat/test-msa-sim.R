@@ -282,7 +282,7 @@ test_that("one pool draws what it drew as a vector, whatever the form of contrib
   # multinomial vector from the session's generator.
   set.seed(21)
   pool <- msa_rmultinom(1, 40, as.vector(sim_freq %*% sim_contrib))
-  sources <- sapply(colnames(sim_freq), function(r) msa_rmultinom(1, 20, sim_freq[, r]))
+  sources <- sapply(colnames(sim_freq), function(r) as.vector(msa_rmultinom(1, 20, sim_freq[, r])))
   by_hand <- msa_data(as.vector(pool), `rownames<-`(sources, rownames(sim_freq)),
                       pool_only = "keep", quiet = TRUE)
   set.seed(21)
