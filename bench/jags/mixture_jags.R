@@ -164,7 +164,9 @@ run_brelmora <- function(sim, prior = c("independent", "hierarchical"),
                          hyper = c(shape = 2, rate = 0.1), cores = 1L) {
   prior <- match.arg(prior)
   model <- match.arg(model)
-  data <- brelmora::msa_data(sim$pools, sim$sources)
+  # One pool as a named vector, which every version of msa_data reads.
+  pools <- if (ncol(sim$pools) == 1) sim$pools[, 1] else sim$pools
+  data <- brelmora::msa_data(pools, sim$sources)
   if (prior == "hierarchical") {
     contrib_prior <- brelmora::msa_hierarchical(shape = hyper[["shape"]],
                                                 rate = hyper[["rate"]])
