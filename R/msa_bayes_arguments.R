@@ -1,21 +1,25 @@
 # Argument checks of msa_bayes() and its methods.
 
 # The samples as the sampler takes them: counts as integers, names on both
-# margins, and sizes and sample totals it can run with. Every error names
-# the argument 'data'.
+# margins, and sizes and sample totals it can run with. The pools are read
+# through pool_matrix(), so one pool may come as a vector or a one-column
+# matrix; one pool is handed on as the named vector that the one-pool fits
+# take, several pools as the matrix of haplotypes by pools. Every error
+# names the argument 'data'.
 check_msa_data <- function(data) {
   if (!inherits(data, "msa_data") || !is.list(data)) {
     abort_argument("'data' must be an msa_data object, as made by msa_data()",
                    "data")
   }
-  pool <- data_counts(data$pool, "data$pool")
+  data$pool <- data_counts(data$pool, "data$pool")
   sources <- data_counts(data$sources, "data$sources")
-  if (is.matrix(pool) || !is.matrix(sources)) {
-    abort_argument("'data' must hold a vector 'pool' and a matrix 'sources' of counts",
-                   "data")
+  if (length(dim(data$pool)) > 2L || !is.matrix(sources)) {
+    abort_argument(paste("'data' must hold a matrix 'pool' (haplotypes by pools)",
+                         "and a matrix 'sources' of counts"), "data")
   }
-  H <- length(pool)
-  if (nrow(sources) != H) {
+  pools <- pool_matrix(data)
+  H <- nrow(pools)
+  if (nrow(sources) != H || ncol(pools) < 1L) {
     abort_argument("'data$sources' must have one row per haplotype of 'data$pool'",
                    "data")
   }
@@ -24,9 +28,14 @@ check_msa_data <- function(data) {
   if (any(colSums(sources) == 0)) {
     abort_data("every source of 'data' must have a sample with counts", "data")
   }
-  counts <- named_margins(pool, sources)
-  data$pool <- counts$pool
+  counts <- named_margins(pools[, 1L], sources)
   data$sources <- counts$sources
+  data$pool <- if (ncol(pools) == 1L) counts$pool else {
+    pool_names <- colnames(pools)
+    if (is.null(pool_names)) pool_names <- paste0("P", seq_len(ncol(pools)))
+    matrix(pools, H, dimnames = list(haplotype = rownames(counts$sources),
+                                     pool = pool_names))
+  }
   data
 }
 

@@ -203,7 +203,7 @@ cases <- list(
   bad(msa_bayes, bayes(data = unclass(d)), "argument", "data", "'data' must be an msa_data object"),
   bad(msa_bayes, bayes(data = as_msa_data(c(1, 2), d$sources)), "argument", "data", "one row per haplotype"),
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, c(d$sources))), "argument", "data",
-      "'data' must hold a vector 'pool' and a matrix 'sources' of counts"),
+      "'data' must hold a matrix 'pool' \\(haplotypes by pools\\) and a matrix 'sources' of counts"),
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, d$sources[, 1, drop = FALSE])),
       "data", "data", "'data' must have between 2 and 100 sources"),
   bad(msa_bayes, bayes(data = as_msa_data(d$pool, cbind(d$sources, empty = 0L))),
