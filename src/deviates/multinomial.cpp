@@ -113,6 +113,39 @@ void draw_multinomial(int n, const float *p, int ncat, int *counts,
   draw_multinomial(n, widened, ncat, counts, rescale);
 }
 
+bool accepted_by_rescaled_draw(const float *p, int ncat) {
+  double sum = 0.0;
+  for (int i = 0; i < ncat - 1; ++i) {
+    if (!(p[i] >= 0 && p[i] <= 1)) return false;
+    sum += p[i];
+  }
+  return sum - kSumLimit < kRoundingMargin;
+}
+
+void draw_assignment(int n, const float *p, int ncat, int *counts,
+                     double *scratch) {
+  double sum = 0.0;
+  for (int i = 0; i < ncat; ++i) scratch[i] = p[i];
+  for (int i = 0; i < ncat - 1; ++i) sum += scratch[i];
+  if (sum - kSumLimit > 0) {
+    double factor = sum / kSumLimit;
+    for (int i = 0; i < ncat - 1; ++i) scratch[i] /= factor;
+  }
+  for (int i = 0; i < ncat; ++i) counts[i] = 0;
+  RngScope rng;
+  int remaining = n;
+  double mass = 1.0;
+  for (int i = 0; i < ncat - 1; ++i) {
+    double share = scratch[i] / mass;
+    if (!(share <= 1.0) || mass <= 0) share = scratch[i] > 0 ? 1.0 : 0.0;
+    counts[i] = static_cast<int>(Rf_rbinom(static_cast<double>(remaining), share));
+    remaining -= counts[i];
+    if (remaining <= 0) return;
+    mass -= scratch[i];
+  }
+  counts[ncat - 1] = remaining;
+}
+
 }  // namespace brelmora
 
 extern "C" void genmul(int n, double *p, int ncat, int *counts, int rescale) {
