@@ -25,7 +25,7 @@
 # Settings from the environment: BENCH_BURNIN (1000), BENCH_DRAWS (5000),
 # BENCH_REPS (3), BENCH_PARTS (jags,rubias,memory), BENCH_RUBIAS_THREADS (1).
 # Run from the repository with `make bench-many`; the peers come from
-# scripts/setup-bench.sh, rubias into the library .benchlib (or
+# scripts/setup-bench.sh, rubias into the library .build/benchlib (or
 # BRELMORA_BENCH_LIB).
 
 settings <- list(
@@ -35,7 +35,7 @@ settings <- list(
   parts = strsplit(Sys.getenv("BENCH_PARTS", "jags,rubias,memory"), ",")[[1]],
   rubias_threads = as.integer(Sys.getenv("BENCH_RUBIAS_THREADS", "1")),
   seed = 20261221L)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", ".benchlib")
+bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
 if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
 
 loads <- function(package) {

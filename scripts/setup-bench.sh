@@ -6,12 +6,13 @@
 #
 # Environment: BRELMORA_PEERS, the folder holding rubias's source package
 # (default: ../shared/peers beside the repository), and BRELMORA_BENCH_LIB,
-# the benchmark library (default: .benchlib in the repository).
+# the benchmark library (default: .build/benchlib in the repository, which
+# git and the package's build leave out).
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 peers="${BRELMORA_PEERS:-$(dirname "$repo")/shared/peers}"
-bench_lib="${BRELMORA_BENCH_LIB:-$repo/.benchlib}"
+bench_lib="${BRELMORA_BENCH_LIB:-$repo/.build/benchlib}"
 rubias_source="$peers/rubias_0.4.0.tar.gz"
 
 system_packages=(jags r-cran-rjags)
