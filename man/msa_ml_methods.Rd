@@ -57,7 +57,7 @@ default.}
 delta-method covariance matrix, \code{logLik} the maximised
 log-likelihood (with \code{df} the number of free parameters, so that
 \code{AIC} works), \code{nobs} the number of individuals modelled, and
-\code{confint} Wald intervals, estimate \eqn{\pm z} standard errors,
+\code{confint} Wald intervals, estimate \eqn{\pm z}{+/- z} standard errors,
 clipped to \eqn{[0, 1]}. \code{summary} puts estimates, standard errors and
 intervals in one table.
 }
