@@ -12,7 +12,8 @@
 #
 # 1. JAGS, the same model (bench/jags/): 3 pools of 200 animals, R = 10
 #    sources of 50, H = 20; independent prior (target 12 times) and
-#    hierarchical prior msa_hierarchical(2, 0.1) (reported).
+#    hierarchical prior msa_hierarchical(2, 0.1) (reported), in JAGS both as
+#    a Dirichlet with unknown parameters and as normalised gamma variables.
 # 2. rubias (one pool of 1000 animals, sources of 50) at H = 20, R = 10 and
 #    at H = 100, R = 50: the full model against method "BR" (target 2
 #    times), the conditional model against method "MCMC" (target 1). rubias
@@ -28,6 +29,7 @@
 # scripts/setup-bench.sh, rubias into the library .build/benchlib (or
 # BRELMORA_BENCH_LIB).
 
+options(width = 160)
 settings <- list(
   burnin = as.integer(Sys.getenv("BENCH_BURNIN", "1000")),
   draws = as.integer(Sys.getenv("BENCH_DRAWS", "5000")),
@@ -58,15 +60,28 @@ source(file.path("bench", "rubias_runs.R"))
 
 # Runs one sampler `reps` times from seeds of their own; `run(seed)` gives
 # list(elapsed, draws), the draws a matrix or coda chains of the kept
-# contributions.
-timed <- function(run, s) {
-  runs <- lapply(seq_len(s$reps), function(i) run(s$seed + 1000L * i))
+# contributions. A run that stops with an error (JAGS's slice samplers can)
+# is reported and replaced by one from the next seed, at most `reps` times.
+timed <- function(run, s, label) {
+  runs <- list()
+  failures <- 0L
+  seed <- s$seed
+  while (length(runs) < s$reps && failures <= s$reps) {
+    seed <- seed + 1000L
+    result <- tryCatch(run(seed), error = function(e) {
+      message(sprintf("bench_many: %s, seed %d: stopped: %s", label, seed,
+                      trimws(conditionMessage(e))))
+      NULL
+    })
+    if (is.null(result)) failures <- failures + 1L else runs[[length(runs) + 1L]] <- result
+  }
+  if (length(runs) == 0) stop(label, ": every run stopped")
   ess <- vapply(runs, function(r) coda::effectiveSize(r$draws),
                 double(ncol(as.matrix(runs[[1]]$draws))))
   seconds <- stats::median(vapply(runs, `[[`, double(1), "elapsed"))
-  ess_min <- min(rowMeans(matrix(ess, ncol = s$reps)))
+  ess_min <- min(rowMeans(matrix(ess, ncol = length(runs))))
   list(seconds = seconds, ess_min = ess_min, ess_per_s = ess_min / seconds,
-       first = runs[[1]])
+       first = runs[[1]], failures = failures)
 }
 
 results <- list()
@@ -74,7 +89,7 @@ add_row <- function(comparison, sampler, run, ratio = NA, target = NA) {
   results[[length(results) + 1L]] <<- data.frame(
     comparison = comparison, sampler = sampler, seconds = run$seconds,
     ess_min = run$ess_min, ess_per_s = run$ess_per_s, ratio = ratio,
-    target = target, stringsAsFactors = FALSE)
+    target = target, stopped = run$failures, stringsAsFactors = FALSE)
 }
 compare_rows <- function(comparison, brelmora_run, peer, peer_run, target) {
   ratio <- brelmora_run$ess_per_s / peer_run$ess_per_s
@@ -90,21 +105,30 @@ cat(sprintf("Sweeps per run: %d burn-in + %d kept; %d runs of each sampler\n\n",
 bench_jags <- function(s) {
   sim <- simulate_pools(H = 20, R = 10, M = 3, pool_size = 200,
                         source_size = 50, seed = s$seed)
-  for (prior in c("independent", "hierarchical")) {
-    b <- timed(function(seed) {
-      r <- run_brelmora(sim, prior, chains = 1, burnin = s$burnin,
-                        draws = s$draws, seed = seed)
-      list(elapsed = r$elapsed, draws = r$contributions, hyper = r$hyper)
-    }, s)
+  peers <- list(list(prior = "independent", form = "dirichlet", target = 12),
+                list(prior = "hierarchical", form = "dirichlet", target = NA),
+                list(prior = "hierarchical", form = "gamma", target = NA))
+  ours <- list()
+  for (peer in peers) {
+    prior <- peer$prior
+    if (is.null(ours[[prior]])) {
+      ours[[prior]] <- timed(function(seed) {
+        r <- run_brelmora(sim, prior, chains = 1, burnin = s$burnin,
+                          draws = s$draws, seed = seed)
+        list(elapsed = r$elapsed, draws = r$contributions, hyper = r$hyper)
+      }, s, paste("brelmora", prior))
+    }
+    b <- ours[[prior]]
+    label <- sprintf("JAGS %s%s, M=3 R=10 H=20", prior,
+                     if (prior == "hierarchical") paste0(" (", peer$form, ")") else "")
     compile <- numeric()
     j <- timed(function(seed) {
       r <- run_jags(sim, prior, chains = 1, burnin = s$burnin,
-                    draws = s$draws, seed = seed)
+                    draws = s$draws, seed = seed, form = peer$form)
       compile <<- c(compile, r$compile)
       list(elapsed = r$elapsed, draws = r$contributions, hyper = r$hyper)
-    }, s)
-    label <- sprintf("JAGS %s, M=3 R=10 H=20", prior)
-    compare_rows(label, b, "JAGS", j, if (prior == "independent") 12 else NA)
+    }, s, label)
+    compare_rows(label, b, "JAGS", j, peer$target)
     # The speeds compare only if the two fit the same posterior.
     z <- compare_posteriors(b$first$draws, j$first$draws)$z
     if (prior == "hierarchical") {
@@ -129,16 +153,16 @@ bench_rubias <- function(s) {
     frames <- rubias_frames(sim)
     sources <- colnames(sim$sources)
     for (pair in pairs) {
+      label <- sprintf("rubias %s vs %s, H=%d R=%d", pair[["model"]],
+                       pair[["method"]], size[["H"]], size[["R"]])
       b <- timed(function(seed) {
         r <- run_brelmora(sim, "independent", pair[["model"]], chains = 1,
                           burnin = s$burnin, draws = s$draws, seed = seed)
         list(elapsed = r$elapsed, draws = r$contributions)
-      }, s)
+      }, s, paste("brelmora", label))
       r <- timed(function(seed) {
         run_rubias(frames, sources, pair[["method"]], s$burnin, s$draws, seed)
-      }, s)
-      label <- sprintf("rubias %s vs %s, H=%d R=%d", pair[["model"]],
-                       pair[["method"]], size[["H"]], size[["R"]])
+      }, s, label)
       compare_rows(label, b, paste("rubias", pair[["method"]]), r,
                    as.numeric(pair[["target"]]))
     }

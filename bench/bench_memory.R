@@ -31,7 +31,7 @@ if (mode == "cluster") {
   cl <- parallel::makePSOCKcluster(2)
   on.exit(parallel::stopCluster(cl))
 }
-gc()
+invisible(gc())
 before <- status_mb("VmRSS")
 time <- system.time(
   fit <- msa_bayes(data, chains = 4, burnin = burnin, draws = 1000,

@@ -29,12 +29,34 @@ suppressPackageStartupMessages(library(brelmora))
 jags_dir <- file.path("bench", "jags")
 source(file.path(jags_dir, "mixture_jags.R"))
 
+# Every source has a share of every pool (balance 4). Where a source is
+# nearly absent from every pool, the hierarchical posterior has mass where
+# that source's mean share and its contributions are all but 0; there
+# JAGS's samplers stop (a contribution drawn as 0 exactly has infinite
+# density) or stick for thousands of sweeps, and the comparison says
+# nothing.
 sim <- simulate_pools(H = 12, R = 6, M = 4, pool_size = 150,
-                      source_size = 40, seed = settings$seed)
+                      source_size = 40, seed = settings$seed, balance = 4)
 cat(sprintf("Data: %d pools of %d animals, %d sources, %d haplotypes; %d chains of %d burn-in + %d kept sweeps\n",
             ncol(sim$pools), sum(sim$pools[, 1]), ncol(sim$sources),
             nrow(sim$sources), settings$chains, settings$burnin,
             settings$draws))
+
+# JAGS's run from the first seed on which its samplers do not stop. They
+# stop when a contribution is drawn as 0 exactly (infinite density), which
+# the slice samplers of the hierarchical prior can bring about in their
+# first, adapting sweeps; every stop is reported.
+jags_run <- function(run, seed, attempts = 5) {
+  for (k in seq_len(attempts)) {
+    result <- tryCatch(run(run_jags, seed + k), error = function(e) {
+      cat(sprintf("JAGS stopped on seed %d: %s\n", seed + k,
+                  trimws(conditionMessage(e))))
+      NULL
+    })
+    if (!is.null(result)) return(result)
+  }
+  stop("JAGS stopped on every one of ", attempts, " seeds")
+}
 
 cases <- expand.grid(model = c("full", "conditional"),
                      prior = c("independent", "hierarchical"),
@@ -47,7 +69,7 @@ for (i in seq_len(nrow(cases))) {
             burnin = settings$burnin, draws = settings$draws, seed = seed)
   }
   ours <- run(run_brelmora, settings$seed + i)
-  jags <- run(run_jags, settings$seed + 100L + i)
+  jags <- jags_run(run, settings$seed + 100L * i)
   compared <- compare_posteriors(ours$contributions, jags$contributions)
   if (case$prior == "hierarchical") {
     compared <- rbind(compared, compare_posteriors(ours$hyper, jags$hyper))

@@ -2,8 +2,8 @@
 # shared by the agreement tests, bench/validate_jags.R and bench/bench_many.R.
 #
 # Source this file after setting `jags_dir`, the folder that holds it and the
-# model files independent.jags and hierarchical.jags. It needs rjags, coda
-# and brelmora.
+# model files (independent.jags, hierarchical.jags, hierarchical_gamma.jags).
+# It needs rjags, coda and brelmora.
 
 # ---- Data ---------------------------------------------------------------
 
@@ -14,12 +14,14 @@ rdirichlet <- function(alpha) {
 
 # Pools and source samples from known contributions: each source's haplotype
 # frequencies a Dirichlet(0.5, ..., 0.5) draw, each pool's contributions a
-# Dirichlet(1, ..., 1) draw. The source samples are drawn again until every
+# Dirichlet(balance, ..., balance) draw (a large balance gives every source
+# a share of every pool). The source samples are drawn again until every
 # haplotype occurs in one of them, so that the default prior of every
 # haplotype is positive and no haplotype of a pool is impossible.
-simulate_pools <- function(H, R, M, pool_size, source_size, seed) {
+simulate_pools <- function(H, R, M, pool_size, source_size, seed,
+                           balance = 1) {
   set.seed(seed)
-  truth <- t(replicate(M, rdirichlet(rep(1, R))))
+  truth <- t(replicate(M, rdirichlet(rep(balance, R))))
   repeat {
     freq <- t(replicate(R, rdirichlet(rep(0.5, H))))
     sources <- vapply(seq_len(R), function(r) {
@@ -118,25 +120,35 @@ jags_chains <- function(samples, sim, prior) {
 
 # Runs the model in JAGS: `burnin` sweeps (the adaptation of the slice
 # samplers of the hierarchical prior, the conjugate samplers need none),
-# then `draws` recorded sweeps per chain. `elapsed` is the time of all
-# sweeps of all chains; compilation is timed apart.
+# then `draws` recorded sweeps per chain. `form` chooses how the
+# hierarchical prior is written: "dirichlet" (hierarchical.jags) or
+# "gamma", normalised gamma variables (hierarchical_gamma.jags). `elapsed`
+# is the time of all sweeps of all chains; compilation is timed apart.
 run_jags <- function(sim, prior = c("independent", "hierarchical"),
                      model = c("full", "conditional"), chains = 2,
                      burnin = 1000, draws = 1000, seed = 1,
                      prior_scale = 1, contrib_prior = NULL,
-                     hyper = c(shape = 2, rate = 0.1), dir = jags_dir) {
+                     hyper = c(shape = 2, rate = 0.1),
+                     form = c("dirichlet", "gamma"), dir = jags_dir) {
   prior <- match.arg(prior)
   model <- match.arg(model)
+  form <- match.arg(form)
   data <- jags_data(sim, prior, model, prior_scale, contrib_prior, hyper)
   inits <- lapply(seq_len(chains), function(k) {
     init <- list(.RNG.name = "base::Mersenne-Twister", .RNG.seed = seed + k)
-    # The prior mean keeps the gamma variables of the first sweeps away
-    # from underflow, which a tiny concentration drawn from the prior risks.
-    if (prior == "hierarchical") init$conc <- hyper[["shape"]] / hyper[["rate"]]
+    # Where msa_bayes starts too: the concentration at its prior mean and
+    # the mean at 1/R each. A start drawn from the prior may give tiny
+    # shapes conc * mu[k], from which a contribution may be drawn as 0
+    # exactly, a point of infinite density where JAGS's slice samplers stop.
+    if (prior == "hierarchical") {
+      init$conc <- hyper[["shape"]] / hyper[["rate"]]
+      init$mu_gamma <- rep(1, ncol(sim$sources))
+    }
     init
   })
   monitors <- c("theta", if (prior == "hierarchical") c("conc", "mu"))
-  file <- file.path(dir, paste0(prior, ".jags"))
+  name <- if (prior == "hierarchical" && form == "gamma") "hierarchical_gamma" else prior
+  file <- file.path(dir, paste0(name, ".jags"))
   compile <- system.time(
     jags <- rjags::jags.model(file, data, inits, n.chains = chains,
                               n.adapt = 0, quiet = TRUE))

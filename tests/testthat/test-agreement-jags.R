@@ -37,8 +37,8 @@ for (case in agreement_cases) {
               draws = draws, seed = seed, prior_scale = case$prior_scale,
               contrib_prior = case$contrib_prior, hyper = case$hyper)
     }
-    ours <- run(h$run_brelmora, chains = 2, draws = 3000, seed = 7)
-    jags <- run(h$run_jags, chains = 2, draws = 4000, seed = 8)
+    ours <- run(h$run_brelmora, chains = 4, draws = 5000, seed = 7)
+    jags <- run(h$run_jags, chains = 2, draws = 12000, seed = 8)
     compared <- h$compare_posteriors(ours$contributions, jags$contributions)
     if (case$prior == "hierarchical") {
       compared <- rbind(compared, h$compare_posteriors(ours$hyper, jags$hyper))
