@@ -74,7 +74,8 @@ contribution_names <- function(sim) {
 
 # ---- JAGS ---------------------------------------------------------------
 
-jags_data <- function(sim, prior, model, prior_scale, contrib_prior, hyper) {
+jags_data <- function(sim, prior, model, prior_scale, contrib_prior, hyper,
+                      form = "dirichlet") {
   H <- nrow(sim$sources)
   R <- ncol(sim$sources)
   M <- ncol(sim$pools)
@@ -90,6 +91,7 @@ jags_data <- function(sim, prior, model, prior_scale, contrib_prior, hyper) {
     data$shape <- hyper[["shape"]]
     data$rate <- hyper[["rate"]]
   }
+  if (prior == "hierarchical" && form == "dirichlet") data$alpha_floor <- 0.05
   if (model == "conditional") {
     data$q <- conditional_frequencies(sim$sources, prior_scale)
   }
@@ -133,7 +135,7 @@ run_jags <- function(sim, prior = c("independent", "hierarchical"),
   prior <- match.arg(prior)
   model <- match.arg(model)
   form <- match.arg(form)
-  data <- jags_data(sim, prior, model, prior_scale, contrib_prior, hyper)
+  data <- jags_data(sim, prior, model, prior_scale, contrib_prior, hyper, form)
   inits <- lapply(seq_len(chains), function(k) {
     init <- list(.RNG.name = "base::Mersenne-Twister", .RNG.seed = seed + k)
     # Where msa_bayes starts too: the concentration at its prior mean and
