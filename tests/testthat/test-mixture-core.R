@@ -359,6 +359,12 @@ test_that("the results have the contract's shapes, and the assignment sums are t
   expect_identical(lean$contributions, full$contributions)
 })
 
+test_that("progress is announced every print_every sweeps", {
+  printed <- capture.output(run <- mixture(pool, sources, total = 5L, print_every = 2L))
+  expect_identical(printed, c("it. 0", "it. 2", "it. 4"))
+  expect_identical(capture.output(quiet <- mixture(pool, sources, total = 5L)), character(0))
+})
+
 test_that("several pools write every pool's contributions on each line of the .bot file", {
   dir <- new_dir()
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
