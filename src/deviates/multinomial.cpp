@@ -1,5 +1,6 @@
 #include "deviates/multinomial.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -144,6 +145,25 @@ void draw_assignment(int n, const float *p, int ncat, int *counts,
     mass -= scratch[i];
   }
   counts[ncat - 1] = remaining;
+}
+
+void draw_by_trials(int n, const double *weights, int ncat, int *counts,
+                    double *cumulative) {
+  double total = 0.0;
+  for (int i = 0; i < ncat; ++i) {
+    total += weights[i];
+    cumulative[i] = total;
+    counts[i] = 0;
+  }
+  RngScope rng;
+  const double *end = cumulative + ncat;
+  for (int k = 0; k < n; ++k) {
+    // unif_rand() < 1, so some cumulative weight lies above the point; the
+    // first one above it belongs to a category of positive weight.
+    const double point = unif_rand() * total;
+    const double *at = std::upper_bound(static_cast<const double *>(cumulative), end, point);
+    ++counts[at == end ? ncat - 1 : at - cumulative];
+  }
 }
 
 }  // namespace brelmora

@@ -25,9 +25,9 @@ void draw_checked_multinomial(int n, const double *p, int ncat, int *counts);
 void draw_multinomial(int n, const float *p, int ncat, int *counts,
                       int rescale);
 
-// Whether draw_multinomial(n, p, ncat, counts, 1) accepts the probabilities:
-// those before the last in [0, 1] and their sum below the limit plus the
-// rounding margin.
+// Whether draw_multinomial(n, p, ncat, counts, 1) accepts the probabilities
+// and draws proper counts from them: those before the last in [0, 1] (not
+// NaN) and their sum below the limit plus the rounding margin.
 bool accepted_by_rescaled_draw(const float *p, int ncat);
 
 // The sampler's assignment draw: draw_multinomial(n, p, ncat, counts, 1)
@@ -39,6 +39,14 @@ bool accepted_by_rescaled_draw(const float *p, int ncat);
 // the checked draw would give NaN.
 void draw_assignment(int n, const float *p, int ncat, int *counts,
                      double *scratch);
+
+// A multinomial draw of n trials by one uniform per trial: each trial's
+// category by inversion of the cumulative weights, which need not sum to 1
+// (ncat >= 1, weights >= 0 with a positive sum). Faster than the draw by
+// conditional binomials when n is small next to ncat. cumulative holds
+// ncat doubles.
+void draw_by_trials(int n, const double *weights, int ncat, int *counts,
+                    double *cumulative);
 
 }  // namespace brelmora
 

@@ -10,10 +10,8 @@
 namespace brelmora {
 namespace {
 
-constexpr double kSmallestShape = 1e-300;
 constexpr double kDefaultScaleMean = 0.3;
 constexpr double kDefaultScaleConcentration = 1.0;
-constexpr double kWindow = 50;
 constexpr double kTargetAcceptance = 0.35;
 constexpr double kTuningGain = 2.0;
 const double kSmallestLogScale = std::log(1e-6);
@@ -54,7 +52,7 @@ void step_mean(const MixtureModel &m, MixtureState &s, HyperWork &work,
       hyper_log_target(m, s.mu, s.concentration, work.log_theta_sums);
   if (!(log_ratio > -HUGE_VAL) || !accept(log_ratio)) return;
   s.mu.swap(work.proposal);
-  accepted = 1;
+  accepted += 1;
 }
 
 void step_concentration(const MixtureModel &m, MixtureState &s,
@@ -66,11 +64,12 @@ void step_concentration(const MixtureModel &m, MixtureState &s,
       hyper_log_target(m, s.mu, s.concentration, work.log_theta_sums);
   if (!(log_ratio > -HUGE_VAL) || !accept(log_ratio)) return;
   s.concentration = proposal;
-  accepted = 1;
+  accepted += 1;
 }
 
 double tuned(double log_scale, double accepted) {
-  double moved = log_scale + kTuningGain * (accepted / kWindow - kTargetAcceptance);
+  const double rate = accepted / (static_cast<double>(kTuningWindowSweeps) * kHyperStepsPerSweep);
+  double moved = log_scale + kTuningGain * (rate - kTargetAcceptance);
   return std::min(kLargestLogScale, std::max(kSmallestLogScale, moved));
 }
 
@@ -78,7 +77,7 @@ void tune(Tuning &t, double mean_accepted, double concentration_accepted) {
   t.window_sweeps += 1;
   t.window_accepted_mean += mean_accepted;
   t.window_accepted_concentration += concentration_accepted;
-  if (t.window_sweeps < kWindow) return;
+  if (t.window_sweeps < kTuningWindowSweeps) return;
   t.log_scale_mean = tuned(t.log_scale_mean, t.window_accepted_mean);
   t.log_scale_concentration =
       tuned(t.log_scale_concentration, t.window_accepted_concentration);
@@ -104,12 +103,12 @@ HyperWork::HyperWork(int R)
 // S_r = sum_j log theta_jr.
 double hyper_log_target(const MixtureModel &m, const std::vector<double> &mu,
                         double c, const std::vector<double> &log_theta_sums) {
-  if (!(c > 0 && c < HUGE_VAL)) return -HUGE_VAL;
+  if (!(c > 0 && c <= kLargestConcentration)) return -HUGE_VAL;
   const double M = m.M;
   double value = m.shape * std::log(c) - m.rate * c + M * std::lgamma(c);
   for (int r = 0; r < m.R; ++r) {
     const double shape = c * mu[r];
-    if (!(shape >= kSmallestShape)) return -HUGE_VAL;
+    if (!(shape >= kSmallestHyperShape)) return -HUGE_VAL;
     value += shape * log_theta_sums[r] - M * std::lgamma(shape) + std::log(mu[r]);
   }
   return value;
@@ -121,13 +120,15 @@ void update_hyperparameters(const MixtureModel &m, bool adapt,
   RngScope rng;
   sum_log_contributions(m, s, work.log_theta_sums);
   double mean_accepted = 0, concentration_accepted = 0;
+  for (int k = 0; k < kHyperStepsPerSweep; ++k) {
+    if (m.R >= 2) step_mean(m, s, work, mean_accepted);
+    step_concentration(m, s, work, concentration_accepted);
+  }
   if (m.R >= 2) {
-    step_mean(m, s, work, mean_accepted);
-    acceptance.mean_attempts += 1;
+    acceptance.mean_attempts += kHyperStepsPerSweep;
     acceptance.mean_accepted += mean_accepted;
   }
-  step_concentration(m, s, work, concentration_accepted);
-  acceptance.concentration_attempts += 1;
+  acceptance.concentration_attempts += kHyperStepsPerSweep;
   acceptance.concentration_accepted += concentration_accepted;
   if (adapt) tune(s.tuning, mean_accepted, concentration_accepted);
 }

@@ -7,13 +7,18 @@
 //   from them to the simplex is the product of the mu_r);
 // - the concentration: a Gaussian random walk on log c with scale s_c
 //   (Jacobian c).
-// Each step draws its normals, then one uniform for the decision unless the
-// proposal leaves the support. The chain stays where every shape c mu_r is
-// at least 1e-300: smaller shapes cannot be drawn in double precision, and
-// the prior's mass there is negligible.
+// A sweep makes five pairs of steps, mean then concentration: they cost
+// little next to the sweep and bring (mu, c) closer to a draw from its
+// conditional, which mixes the contributions faster. Each step draws its
+// normals, then one uniform for the decision unless the proposal leaves
+// the support. The chain stays where every shape c mu_r is
+// at least 1e-300 and c at most 1e100: smaller shapes cannot be drawn in
+// double precision, gamma draws of far larger ones overflow their sum, and
+// the prior's mass beyond either bound is negligible.
 //
 // The proposal scales start at s_mu = 0.3 and s_c = 1. When tuning is on,
-// every 50 sweeps each log scale moves by 2 * (acceptance rate - 0.35) and
+// every 50 sweeps (250 steps) each log scale moves by
+// 2 * (acceptance rate - 0.35) and
 // stays within [log 1e-6, log 20]; the counts of the current window are
 // part of the state, so that a run split into calls anywhere tunes the
 // same way.
@@ -25,6 +30,14 @@
 #include "sampler/mixture_model.h"
 
 namespace brelmora {
+
+// The support of the chain: every shape c mu_r at least kSmallestHyperShape,
+// c at most kLargestConcentration.
+constexpr double kSmallestHyperShape = 1e-300;
+constexpr double kLargestConcentration = 1e100;
+// Steps of each kind in a sweep, and the sweeps of a tuning window.
+constexpr int kHyperStepsPerSweep = 5;
+constexpr int kTuningWindowSweeps = 50;
 
 // The tuning state of a fresh start.
 Tuning default_tuning();
@@ -51,7 +64,7 @@ double hyper_log_target(const MixtureModel &model, const std::vector<double> &mu
                         double concentration,
                         const std::vector<double> &log_theta_sums);
 
-// One step for the mean, then one for the concentration; tunes the scales
+// Five steps for the mean and the concentration in turn; tunes the scales
 // when adapt is on.
 void update_hyperparameters(const MixtureModel &model, bool adapt,
                             MixtureState &state, HyperWork &work,

@@ -5,12 +5,12 @@
 
 #include "call_arguments.h"
 #include "r_boundary.h"
+#include "sampler/hyper_update.h"
 
 namespace brelmora {
 namespace {
 
-constexpr double kSmallestShape = 1e-300;
-constexpr double kTuningWindow = 50;
+constexpr double kLargestContributionPrior = 1e30;
 constexpr int kTuningLength = 5;
 
 [[noreturn]] void refuse(const char *name, const char *what) {
@@ -26,6 +26,9 @@ void matrix_extents(SEXP x, const char *name, int &rows, int &columns) {
   const int *extents = int_data(dim);
   rows = extents[0];
   columns = extents[1];
+  if (rows < 0 || columns < 0 ||
+      static_cast<long long>(rows) * columns != static_cast<long long>(XLENGTH(x)))
+    refuse(name, "must be a matrix whose extents match its length");
 }
 
 // Counts: no NA, none below 0.
@@ -76,8 +79,8 @@ void read_contrib_prior(SEXP x, MixtureCall &c) {
   const double *prior = real_data(x);
   double sum = 0.0;
   for (int r = 0; r < c.R; ++r) {
-    if (!(std::isfinite(prior[r]) && prior[r] >= 0))
-      refuse(name, "must hold finite numbers of at least 0");
+    if (!(prior[r] >= 0 && prior[r] <= kLargestContributionPrior))
+      refuse(name, "must hold numbers from 0 to 1e30");
     sum += static_cast<float>(prior[r]);
   }
   // The sampler holds the prior in single precision.
@@ -95,9 +98,9 @@ void read_hyper(SEXP x, MixtureCall &c) {
   const double start = c.shape / c.rate;
   if (!(std::isfinite(c.shape) && c.shape > 0 && std::isfinite(c.rate) && c.rate > 0))
     refuse(name, "must hold a positive, finite shape and rate");
-  if (!(std::isfinite(start) && start / c.R >= kSmallestShape))
-    refuse(name, "must have shape / rate (the starting concentration) finite and, "
-                 "divided by the number of sources, at least 1e-300");
+  if (!(start <= kLargestConcentration && start / c.R >= kSmallestHyperShape))
+    refuse(name, "must have shape / rate (the starting concentration) at most 1e100 "
+                 "and, divided by the number of sources, at least 1e-300");
 }
 
 // The elements of a list by name, found in one guarded pass over its names.
@@ -138,8 +141,12 @@ void read_proportions(const double *values, int size, int count,
     double sum = 0.0;
     for (int i = 0; i < size; ++i) {
       const size_t at = static_cast<size_t>(k) * size + i;
+      // Only values within the range of float are converted to it.
+      if (!(values[at] > 0 && values[at] <= 2))
+        raise_error(ErrorKind::kArgument, "state",
+                    "'state$%s' must hold positive, finite proportions", field);
       out[at] = static_cast<float>(values[at]);
-      if (!(out[at] > 0 && std::isfinite(out[at])))
+      if (!(out[at] > 0))
         raise_error(ErrorKind::kArgument, "state",
                     "'state$%s' must hold positive, finite proportions", field);
       sum += out[at];
@@ -154,13 +161,13 @@ void read_hyper_state(const StateFields &f, const MixtureCall &c, MixtureState &
   const double *mu = state_field(f.mu, c.R, "mu");
   const double concentration = state_field(f.concentration, 1, "concentration")[0];
   const double *tuning = state_field(f.tuning, kTuningLength, "tuning");
-  if (!(std::isfinite(concentration) && concentration > 0))
-    refuse("state", "must have a positive, finite concentration");
+  if (!(concentration > 0 && concentration <= kLargestConcentration))
+    refuse("state", "must have a positive concentration of at most 1e100");
   s.concentration = concentration;
   s.mu.assign(mu, mu + c.R);
   double sum = 0.0;
   for (double m : s.mu) {
-    if (!(std::isfinite(m) && concentration * m >= kSmallestShape))
+    if (!(std::isfinite(m) && concentration * m >= kSmallestHyperShape))
       refuse("state", "must have a mean whose entries times the concentration are at least 1e-300");
     sum += m;
   }
@@ -173,11 +180,11 @@ void read_hyper_state(const StateFields &f, const MixtureCall &c, MixtureState &
   t.window_sweeps = tuning[2];
   t.window_accepted_mean = tuning[3];
   t.window_accepted_concentration = tuning[4];
-  const bool counts_ok = t.window_sweeps >= 0 && t.window_sweeps < kTuningWindow &&
-                         t.window_accepted_mean >= 0 &&
-                         t.window_accepted_mean <= t.window_sweeps &&
+  const double steps = t.window_sweeps * kHyperStepsPerSweep;
+  const bool counts_ok = t.window_sweeps >= 0 && t.window_sweeps < kTuningWindowSweeps &&
+                         t.window_accepted_mean >= 0 && t.window_accepted_mean <= steps &&
                          t.window_accepted_concentration >= 0 &&
-                         t.window_accepted_concentration <= t.window_sweeps;
+                         t.window_accepted_concentration <= steps;
   if (!counts_ok) refuse("state", "must have tuning counts of a window of 50 sweeps");
 }
 

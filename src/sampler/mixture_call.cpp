@@ -14,10 +14,10 @@
 // Statuses: 0 completed, 2 no haplotype or an empty source sample (before
 // any file is touched), 5 a trace prefix too long or a trace file that
 // cannot be created, 7 a failed write to a trace file.
-#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "brelmora.h"
 #include "call_entries.h"
 #include "call_results.h"
 #include "r_boundary.h"
@@ -182,6 +182,8 @@ MixtureModel make_model(const MixtureCall &c) {
   m.shape = c.shape;
   m.rate = c.rate;
   m.conditional = c.conditional;
+  m.one_pool_chain = c.M == 1 && !c.hierarchical && !c.conditional &&
+                     c.H <= MAXHAP && c.R <= MAXROOK;
   if (!c.hierarchical) m.contribution_prior.assign(c.contrib_prior, c.contrib_prior + c.R);
   return m;
 }

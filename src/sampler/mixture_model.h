@@ -35,6 +35,11 @@ struct MixtureModel {
   // Conditional model: the frequencies stay at their posterior means given
   // the source samples alone.
   bool conditional = false;
+  // One pool, the independent prior and the full model within the one-pool
+  // sampler's capacities: the sweeps draw that sampler's chain, number for
+  // number. Other problems may assign individuals one by one where that is
+  // faster.
+  bool one_pool_chain = false;
 };
 
 // The proposal scales of the hierarchical prior's Metropolis-Hastings steps

@@ -9,6 +9,13 @@
 namespace brelmora {
 namespace {
 
+// Individuals of a haplotype, per source, up to which they are assigned
+// one by one (a uniform and a binary search each) rather than by up to
+// R - 1 conditional binomial draws, when the chain need not be the
+// one-pool sampler's. At H = 100 and R = 50 with 1000 individuals in a
+// pool, that halves the time of the conditional model's sweep.
+constexpr int kMostTrialsOneByOne = 2;
+
 // The assignment probabilities of one haplotype from theta_r * q_rh. As in
 // the one-pool sampler, the pool frequency is rounded to float and every
 // quotient too. Where that arithmetic fails (a pool frequency that is not
@@ -42,9 +49,14 @@ void assign_pool(const MixtureModel &m, const MixtureState &s, int j,
     const float *q = work.q_by_haplotype.data() + static_cast<std::ptrdiff_t>(h) * R;
     for (int r = 0; r < R; ++r)
       work.products[r] = static_cast<double>(q[r]) * theta[r];
-    assignment_weights(R, work);
-    draw_assignment(pool[h], work.weights.data(), R, work.counts.data(),
-                    work.scratch.data());
+    if (!m.one_pool_chain && pool[h] / kMostTrialsOneByOne <= R) {
+      draw_by_trials(pool[h], work.products.data(), R, work.counts.data(),
+                     work.scratch.data());
+    } else {
+      assignment_weights(R, work);
+      draw_assignment(pool[h], work.weights.data(), R, work.counts.data(),
+                      work.scratch.data());
+    }
     for (int r = 0; r < R; ++r) {
       const int n = work.counts[r];
       work.pool_totals[r] =

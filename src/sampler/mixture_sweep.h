@@ -1,6 +1,8 @@
 // One sweep of the sampler of several pools. Random draws, in this order:
 // for each pool from the first, H multinomial assignments (haplotype 0
-// first; a haplotype the pool lacks draws nothing) and then one Dirichlet
+// first; a haplotype the pool lacks draws nothing; the one-pool sampler's
+// draw by conditional binomials, or for other problems, where that is
+// faster, by one uniform per individual) and then one Dirichlet
 // draw of that pool's contributions; then, under the full model, R
 // Dirichlet draws of the source frequencies (source 0 first), whose counts
 // add the source sample and the individuals every pool assigned; then,

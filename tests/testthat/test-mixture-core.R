@@ -20,6 +20,13 @@ mixture <- function(pools, sources, prior_scale = 1,
         as.integer(print_every))
 }
 
+# A new empty directory.
+new_dir <- function() {
+  dir <- tempfile("mixture")
+  dir.create(dir)
+  dir
+}
+
 # Runs f after set.seed(seed); its value and the generator state afterwards.
 seeded <- function(seed, f) {
   set.seed(seed)
@@ -90,7 +97,8 @@ test_that("a continued run draws what the one-pool sampler's continued run draws
 })
 
 test_that("the trace files of one pool are the one-pool sampler's, byte for byte", {
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   set.seed(8)
   gibbs_run(pool, sources, 1, 2L, 9L, 2L, -1L, c(-1, 0, 0), NULL, NULL,
             file.path(dir, "one"), 0L)
@@ -192,60 +200,92 @@ test_that("with empty pools the hierarchical chain samples the prior of the mean
   expect_equal(colMeans(run$contributions), rep(1 / R, 3 * R), tolerance = 0.05)
 })
 
-test_that("the conditional model under the hierarchical prior agrees with exact integration on tiny data", {
-  src <- matrix(c(8L, 3L, 1L, 1L, 2L, 7L), 3, 2)
-  pools <- cbind(c(3L, 1L, 0L), c(0L, 2L, 3L))
-  shape <- 2; rate <- 0.5
-  # The fixed frequencies (y + a) / (n + sum(a)) with the default prior a.
-  n <- colSums(src)
-  a <- sqrt(1 / mean(1 / n)) * rowMeans(sweep(src, 2, n, "/"))
-  q <- sweep(src + a, 2, n + sum(a), "/")
-  # With two sources theta_j = (t_j, 1 - t_j), t_j ~ Beta(c mu, c (1 - mu)).
-  # A pool's likelihood is a polynomial sum_k b_k t^k (1 - t)^(N - k), so t_j
-  # integrates out exactly; (mu, log c) goes on a fine grid.
-  coefficients <- function(counts) {
-    b <- 1
-    for (h in seq_along(counts)) for (i in seq_len(counts[h]))
-      b <- c(0, b * q[h, 1]) + c(b * q[h, 2], 0)
-    b
+# Tiny data with two sources for exact integration: H = 3 haplotypes, the
+# conditional model's fixed frequencies (y + a) / (n + sum(a)) with the
+# default prior a.
+tiny_sources <- matrix(c(8L, 3L, 1L, 1L, 2L, 7L), 3, 2)
+tiny_pools <- cbind(c(3L, 1L, 0L), c(0L, 2L, 3L))
+tiny_q <- local({
+  n <- colSums(tiny_sources)
+  a <- sqrt(1 / mean(1 / n)) * rowMeans(sweep(tiny_sources, 2, n, "/"))
+  sweep(tiny_sources + a, 2, n + sum(a), "/")
+})
+
+# With two sources theta = (t, 1 - t). A pool's likelihood given t is a
+# polynomial sum_k b_k t^k (1 - t)^(N - k), so under t ~ Beta(alpha, beta)
+# it integrates exactly: the marginal likelihood and E(t | pool), for
+# vectors of alpha and beta.
+two_source_moments <- function(counts, alpha, beta) {
+  b <- 1
+  for (h in seq_along(counts)) for (i in seq_len(counts[h]))
+    b <- c(0, b * tiny_q[h, 1]) + c(b * tiny_q[h, 2], 0)
+  N <- length(b) - 1
+  moment <- function(extra) {
+    rowSums(matrix(sapply(0:N, function(k) {
+      b[k + 1] * exp(lbeta(alpha + k + extra, beta + N - k) - lbeta(alpha, beta))
+    }), ncol = N + 1))
   }
+  likelihood <- moment(0)
+  list(likelihood = likelihood, t_mean = moment(1) / likelihood)
+}
+
+test_that("the conditional model under the independent prior agrees with exact integration", {
+  prior <- c(0.7, 1.3)
+  set.seed(15)
+  run <- mixture(tiny_pools, tiny_sources, contrib_prior = prior, conditional = TRUE,
+                 total = 40000L)
+  expect_equal(as.vector(run$last$q), as.vector(tiny_q), tolerance = 1e-6)
+  expect_identical(unique(run$frequencies), run$frequencies[1, , drop = FALSE])
+  for (j in 1:2) {
+    exact <- two_source_moments(tiny_pools[, j], prior[1], prior[2])$t_mean
+    m <- batch_mean(run$contributions[, 2 * j - 1])
+    expect_lt(abs(m[["mean"]] - exact), 4 * m[["se"]], label = paste("pool", j))
+  }
+})
+
+test_that("the conditional model under the hierarchical prior agrees with exact integration", {
+  shape <- 2; rate <- 0.5
+  # t_j integrates out exactly; (mu, log c) goes on a fine grid.
   grid <- expand.grid(mu = (seq_len(800) - 0.5) / 800,
                       u = seq(log(0.01), log(200), length.out = 600))
   conc <- exp(grid$u)
-  alpha <- conc * grid$mu
-  beta <- conc * (1 - grid$mu)
   log_post <- dgamma(conc, shape, rate, log = TRUE) + grid$u
   t_mean <- matrix(0, nrow(grid), 2)
   for (j in 1:2) {
-    b <- coefficients(pools[, j])
-    N <- length(b) - 1
-    moment <- function(extra) {
-      rowSums(sapply(0:N, function(k) {
-        b[k + 1] * exp(lbeta(alpha + k + extra, beta + N - k) - lbeta(alpha, beta))
-      }))
-    }
-    likelihood <- moment(0)
-    log_post <- log_post + log(likelihood)
-    t_mean[, j] <- moment(1) / likelihood
+    m <- two_source_moments(tiny_pools[, j], conc * grid$mu, conc * (1 - grid$mu))
+    log_post <- log_post + log(m$likelihood)
+    t_mean[, j] <- m$t_mean
   }
   w <- exp(log_post - max(log_post))
   w <- w / sum(w)
   exact <- c(sum(w * conc), sum(w * grid$mu), sum(w * t_mean[, 1]), sum(w * t_mean[, 2]))
 
   set.seed(5)
-  burn <- mixture(pools, src, hyper = c(shape, rate), conditional = TRUE,
+  burn <- mixture(tiny_pools, tiny_sources, hyper = c(shape, rate), conditional = TRUE,
                   total = 2000L, adapt = TRUE)
-  run <- mixture(pools, src, hyper = c(shape, rate), conditional = TRUE,
+  run <- mixture(tiny_pools, tiny_sources, hyper = c(shape, rate), conditional = TRUE,
                  total = 100000L, state = burn$last)
-  expect_equal(as.vector(run$last$q), as.vector(q), tolerance = 1e-6)
-  # The frequencies stay where they are.
-  expect_identical(unique(run$frequencies), run$frequencies[1, , drop = FALSE])
   draws <- list(run$hyper[, 1], run$hyper[, 2], run$contributions[, 1],
                 run$contributions[, 3])
   for (k in seq_along(draws)) {
     m <- batch_mean(draws[[k]])
     expect_lt(abs(m[["mean"]] - exact[k]), 4 * m[["se"]], label = paste("estimate", k))
   }
+})
+
+test_that("an empty second pool leaves the first pool's posterior as the one-pool sampler's", {
+  # With two pools the individuals are assigned one by one: a different
+  # draw of the same chain, whose means must agree with the one-pool run.
+  set.seed(13)
+  one <- mixture(pool, sources, burnin = 500L, total = 30500L)
+  two <- mixture(cbind(pool, 0L), sources, burnin = 500L, total = 30500L)
+  for (r in 1:3) {
+    a <- batch_mean(one$contributions[, r])
+    b <- batch_mean(two$contributions[, r])
+    expect_lt(abs(a[["mean"]] - b[["mean"]]), 4 * sqrt(a[["se"]]^2 + b[["se"]]^2))
+  }
+  # The empty pool's contributions follow their prior, Dirichlet(1/3 each).
+  expect_equal(colMeans(two$contributions[, 4:6]), rep(1 / 3, 3), tolerance = 0.05)
 })
 
 test_that("tiny priors run to the end without NaN", {
@@ -334,8 +374,15 @@ test_that("the results have the contract's shapes, and the assignment sums are t
   expect_identical(lean$contributions, full$contributions)
 })
 
+test_that("progress is announced every print_every sweeps", {
+  printed <- capture.output(run <- mixture(pool, sources, total = 5L, print_every = 2L))
+  expect_identical(printed, c("it. 0", "it. 2", "it. 4"))
+  expect_identical(capture.output(quiet <- mixture(pool, sources, total = 5L)), character(0))
+})
+
 test_that("several pools write every pool's contributions on each line of the .bot file", {
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   pools <- cbind(pool, rev(pool), 1L)
   set.seed(3)
   run <- mixture(pools, sources, burnin = 1L, total = 7L, thin = 2L,
@@ -364,7 +411,8 @@ test_that("any number of haplotypes, sources and pools runs", {
 })
 
 test_that("the statuses: an empty source sample, a trace prefix too long or a file that cannot be made", {
-  dir <- withr::local_tempdir()
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   empty <- sources
   empty[, 2] <- 0L
   set.seed(1)
@@ -407,8 +455,10 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     list("contrib_prior", NULL), list("contrib_prior", c(1, 1)),
     list("contrib_prior", c(1, -1, 1)), list("contrib_prior", c(0, 0, 0)),
     list("contrib_prior", c(1e-50, 0, 0)), list("contrib_prior", c(1, NA, 1)),
+    list("contrib_prior", c(1, 1e31, 1)),
     list("hyper", 2), list("hyper", c(2, 0)), list("hyper", c(-1, 1)),
     list("hyper", c(2L, 1L)), list("hyper", c(Inf, 1)), list("hyper", c(1e-300, 1e10)),
+    list("hyper", c(1, 1e-101)),
     list("conditional", NA), list("conditional", 1L), list("conditional", c(TRUE, FALSE)),
     list("burnin", -1L), list("burnin", 1), list("total", -1L), list("total", NA_integer_),
     list("thin", 0L), list("start", 4L), list("start", -2L), list("start", 1),
@@ -424,8 +474,10 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     list("state", state),
     list("state", modifyList(hier_state, list(mu = hier_state$mu * 2))),
     list("state", modifyList(hier_state, list(concentration = -1))),
+    list("state", modifyList(hier_state, list(concentration = 1e101))),
+    list("state", modifyList(hier_state, list(theta = hier_state$theta * 1e300))),
     list("state", modifyList(hier_state, list(tuning = c(0, 0, 50, 0, 0)))),
-    list("state", modifyList(hier_state, list(tuning = c(0, 0, 5, 6, 0))))
+    list("state", modifyList(hier_state, list(tuning = c(0, 0, 5, 26, 0))))
   )
   for (case in c(lapply(bad, function(b) c(list(good), b)),
                  lapply(hier_bad, function(b) c(list(hier), b)))) {
@@ -440,4 +492,25 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     expect_identical(err$argument, case[[2]], info = info)
     expect_identical(.Random.seed, before, info = info)
   }
+})
+
+test_that("a user interrupt ends a run between sweeps, with the files closed and the stream saved", {
+  skip_on_os("windows")
+  skip_if(!nzchar(Sys.which("kill")), "no kill")
+  dir <- new_dir()
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  prefix <- file.path(dir, "t")
+  set.seed(1)
+  before <- .Random.seed
+  system(sprintf("(sleep 1; kill -INT %d) &", Sys.getpid()))
+  outcome <- tryCatch(
+    mixture(cbind(pool, pool), sources, total = .Machine$integer.max,
+            thin = 1000000L, trace_prefix = prefix),
+    interrupt = function(e) "interrupted")
+  expect_identical(outcome, "interrupted")
+  expect_false(identical(.Random.seed, before))
+  bot <- readLines(paste0(prefix, ".bot"))
+  expect_gt(length(bot), 0)
+  expect_true(all(lengths(strsplit(bot, " ")) == 6))
+  expect_identical(length(readLines(paste0(prefix, ".frq"))), length(bot))
 })
