@@ -6,7 +6,7 @@
 #' every pool.
 #'
 #' Every individual of pool \eqn{j} comes from source \eqn{r} with
-#' probability \eqn{\theta_{jr}}, its contribution, and carries a
+#' probability \eqn{\theta_{jr}}{theta[j,r]}, its contribution, and carries a
 #' haplotype drawn from that source's haplotype frequencies \eqn{q_r}; all
 #' pools share the \eqn{q_r}, which the source samples inform too. Each
 #' sweep draws the origins of the pool individuals, the contributions of
@@ -65,7 +65,7 @@
 #' @param model \code{"full"} updates the haplotype frequencies of the
 #'   sources from the source samples and the pools together;
 #'   \code{"conditional"} holds them at their posterior means given the
-#'   source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}
+#'   source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}{(y[r,h] + a[r,h]) / (n[r] + sum_h a[r,h])}
 #'   with \eqn{a} the prior above, and samples only the origins of the pool
 #'   individuals and the contributions (the conditional model that rubias
 #'   fits by default).
@@ -82,9 +82,11 @@
 #'   instead; its workers must be able to load brelmora.
 #' @param progress Show a progress bar of the sweeps of all chains, on the
 #'   error stream (so also under \code{Rscript}); \code{FALSE} prints
-#'   nothing. Chains in parallel then run in about 40 rounds of calls, the
-#'   bar advancing after each round; the workers need not share a file
-#'   system with the session. The fit is the same with or without it.
+#'   nothing. Chains in parallel then run in rounds, about 20 for the
+#'   burn-in and 20 for the kept draws, the bar advancing after each round
+#'   (so that the workers need not share a file system with the session);
+#'   each round costs a round trip to the workers. The fit is the same with
+#'   or without a bar.
 #' @param trace_prefix If given, chain \eqn{k} also writes its kept draws
 #'   to the trace files \code{<trace_prefix>_chain<k>.bot} (contributions,
 #'   one line per draw, every pool's contributions pool after pool) and
@@ -142,7 +144,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       keep_frequencies = FALSE, seed = NULL, cores = 1L,
                       cl = NULL, progress = interactive(),
                       trace_prefix = NULL) {
-  data <- check_msa_data(data)
+  checked <- check_msa_data(data)
+  pools <- given_pool_names(data, checked)
+  data <- checked
   R <- ncol(data$sources)
   settings <- list(
     chains = if (is.null(chains)) R else check_whole(chains, "chains", min = 1),
@@ -154,7 +158,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                                               colnames(data$sources)),
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
-    pools = colnames(pool_matrix(data)))
+    pools = pools)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
@@ -254,10 +258,19 @@ bayes_fit <- function(data, settings, chains, before = NULL) {
     frequencies = as_chains("frequencies", frequency_names(sources, haplotypes)),
     hyper = as_chains("hyper", hyper_names(sources)),
     assignment = mean_assignment(chains, data, settings, before),
-    acceptance = do.call(rbind, lapply(chains, `[[`, "acceptance")),
+    acceptance = mean_acceptance(chains, settings, before),
     last = lapply(chains, `[[`, "last"))
   class(fit) <- "msa_bayes"
   fit
+}
+
+# The acceptance rates of the chains' kept sweeps, one row per chain; after
+# an update, weighted by the kept sweeps before and after.
+mean_acceptance <- function(chains, settings, before) {
+  rates <- do.call(rbind, lapply(chains, `[[`, "acceptance"))
+  if (is.null(before)) return(rates)
+  earlier <- before$settings$draws / settings$draws
+  earlier * before$acceptance + (1 - earlier) * rates
 }
 
 # The mean over all kept draws of the assignment probabilities, from each

@@ -2,9 +2,10 @@
 
 # The samples as the samplers take them: counts as integers, names on
 # every margin, one or several pools, and sample totals they can run with.
-# The pools keep the form they came in (one named vector, or a matrix of
-# haplotypes by pools); pool_matrix() reads either. Every error names the
-# argument 'data'.
+# One pool is handed on as the named vector that the one-pool fits take,
+# whether it came as a vector or a one-column matrix; several pools as the
+# matrix of haplotypes by pools. pool_matrix() reads either. Every error
+# names the argument 'data'.
 check_msa_data <- function(data) {
   if (!inherits(data, "msa_data") || !is.list(data)) {
     abort_argument("'data' must be an msa_data object, as made by msa_data()",
@@ -28,13 +29,22 @@ check_msa_data <- function(data) {
   if (any(colSums(sources) == 0)) {
     abort_data("every source of 'data' must have a sample with counts", "data")
   }
-  if (any(colSums(as.matrix(pool)) == 0)) {
-    abort_data("every pool of 'data' must have a sample with counts", "data")
+  if (is.matrix(pool) && ncol(pool) == 1L) {
+    pool <- stats::setNames(as.vector(pool), rownames(pool))
   }
   counts <- named_margins(pool, sources)
   data$pool <- counts$pool
   data$sources <- counts$sources
   data
+}
+
+# The names of the pools as the samples gave them: a single pool keeps the
+# name of its column when it came as a named one-column matrix, which the
+# checked samples (a vector) no longer carry.
+given_pool_names <- function(given, checked) {
+  names <- if (is.matrix(given$pool)) colnames(given$pool)
+  if (is.null(names)) names <- colnames(pool_matrix(checked))
+  names
 }
 
 # The counts with every margin named: the haplotypes by the rows of the
@@ -138,6 +148,16 @@ check_chain_states <- function(object) {
   sizes <- list(R = ncol(data$sources), H = nrow(data$sources),
                 M = ncol(pool_matrix(data)),
                 hierarchical = is_hierarchical(s$contrib_prior))
+  # update() weights the fit's means by its draws.
+  dims <- c(sizes$H, sizes$R, sizes$M)
+  if (!is.numeric(object$assignment) || anyNA(object$assignment) ||
+      !identical(as.integer(dim(object$assignment)), as.integer(dims))) {
+    not_fit("its assignment probabilities do not fit its data")
+  }
+  if (!is.numeric(object$acceptance) ||
+      !identical(dim(object$acceptance), c(length(object$last), 2L))) {
+    not_fit("its acceptance rates are not one row of two per chain")
+  }
   for (k in seq_along(object$last)) {
     if (!usable_chain_state(object$last[[k]], sizes)) {
       not_fit(sprintf("the last state of chain %d does not fit its data", k))

@@ -39,20 +39,32 @@ hyper_names <- function(sources) c("concentration", paste0("mean:", sources))
 #' str(contribution_draws(fit))
 #' @export
 contribution_draws <- function(fit) {
-  check_bayes_fit(fit, "fit")
+  stacked <- stacked_contributions(fit)
   pools <- fit_pools(fit)
   sources <- fit_sources(fit)
   R <- length(sources)
-  stacked <- pooled_draws(fit$contributions)
-  if (!is.numeric(stacked) || ncol(stacked) != R * length(pools)) {
-    abort_argument("the contributions of 'fit' do not match its data", "fit")
-  }
   out <- lapply(seq_along(pools), function(j) {
     part <- stacked[, (j - 1L) * R + seq_len(R), drop = FALSE]
     dimnames(part) <- list(NULL, sources)
     part
   })
   stats::setNames(out, pools)
+}
+
+# The draws of the contributions of all chains, one below the other,
+# checked against the fit's data.
+stacked_contributions <- function(fit) {
+  check_bayes_fit(fit, "fit")
+  stacked <- pooled_draws(fit$contributions)
+  columns <- length(fit_sources(fit)) * length(fit_pools(fit))
+  if (!is.numeric(stacked) || ncol(stacked) != columns) {
+    abort_argument("the contributions of 'fit' do not match its data", "fit")
+  }
+  if (anyNA(stacked)) {
+    abort_argument("the contributions of 'fit' must be numbers, none of them missing",
+                   "fit")
+  }
+  stacked
 }
 
 # The draws of all chains, one below the other, as a plain matrix.

@@ -127,6 +127,13 @@ print.msa_bayes <- function(x, ...) {
                     "seed %d)\n\n"),
               s$chains, s$draws, s$burnin, s$thin, s$seed))
   print(summary(x))
+  if (!is.null(x$hyper)) {
+    concentration <- pooled_draws(x$hyper)[, "concentration"]
+    ends <- stats::quantile(concentration, c(0.025, 0.975), names = FALSE)
+    cat(sprintf(paste("\nConcentration of the hierarchical prior: posterior",
+                      "mean %.3g, 95%% credible interval %.3g to %.3g\n"),
+                mean(concentration), ends[1], ends[2]))
+  }
   invisible(x)
 }
 

@@ -128,7 +128,7 @@ coda_names <- function(what, indices) {
 
 # Names read.table reads whole and coda tells apart.
 coda_variable_names <- function(names) {
-  make.unique(gsub("[^A-Za-z0-9._,\\[\\]]", "_", names), sep = "_")
+  make.unique(gsub("[^][A-Za-z0-9._,]", "_", names), sep = "_")
 }
 
 # The chains of an mcmc.list as plain numeric matrices, one per chain of

@@ -5,7 +5,7 @@
 #' source. In one draw of the contributions \eqn{\theta_j} of pool
 #' \eqn{j} and the source frequencies \eqn{q}, an individual of pool
 #' \eqn{j} with haplotype \eqn{h} comes from source \eqn{r} with
-#' probability \eqn{\theta_{jr} q_{rh} / \sum_s \theta_{js} q_{sh}}; the
+#' probability \eqn{\theta_{jr} q_{rh} / \sum_s \theta_{js} q_{sh}}{theta[j,r] q[r,h] / sum_s theta[j,s] q[s,h]}; the
 #' result is the mean of that probability over all kept draws of all
 #' chains, which the sampler gathers during the run (the fit need not keep
 #' the frequencies' draws).
@@ -33,9 +33,10 @@ msa_assign <- function(fit) {
     abort_argument("the assignment probabilities of 'fit' do not match its data",
                    "fit")
   }
+  pool_names <- fit_pools(fit)
   rows <- lapply(seq_len(ncol(pools)), function(j) {
     seen <- which(pools[, j] > 0L)
-    data.frame(pool = colnames(pools)[j],
+    data.frame(pool = pool_names[j],
                haplotype = rep(haplotypes[seen], each = length(sources)),
                source = rep(sources, length(seen)),
                probability = as.vector(t(probability[seen, , j, drop = TRUE])),
@@ -73,6 +74,7 @@ msa_assign <- function(fit) {
 #' @export
 msa_groups <- function(fit, groups, level = 0.95) {
   check_derived_fit(fit)
+  stacked <- stacked_contributions(fit)
   level <- check_level(level)
   sources <- colnames(fit$data$sources)
   pools <- fit_pools(fit)
@@ -91,7 +93,9 @@ msa_groups <- function(fit, groups, level = 0.95) {
     dimnames(sums) <- list(NULL, names)
     coda::mcmc(sums, start = stats::start(chain), thin = coda::thin(chain))
   }))
-  table <- draw_table(pooled_draws(chains), level, "group")
+  sums <- stacked %*% by_pool
+  colnames(sums) <- names
+  table <- draw_table(sums, level, "group")
   table$group <- rep(names(groups), length(pools))
   if (length(pools) > 1L) {
     table <- cbind(pool = rep(pools, each = length(groups)), table,

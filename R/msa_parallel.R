@@ -55,6 +55,8 @@ run_chains <- function(problem, jobs, runner, progress) {
   run_rounds(problem, jobs, plans, runner, bar$tick)
 }
 
+# The chains of a fit share their settings, so they have the same calls:
+# round i runs call i of every chain.
 run_rounds <- function(problem, jobs, plans, runner, tick) {
   chains <- jobs
   parts <- vector("list", length(jobs))

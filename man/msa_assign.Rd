@@ -21,7 +21,7 @@ that an individual of that pool carrying the haplotype comes from each
 source. In one draw of the contributions \eqn{\theta_j} of pool
 \eqn{j} and the source frequencies \eqn{q}, an individual of pool
 \eqn{j} with haplotype \eqn{h} comes from source \eqn{r} with
-probability \eqn{\theta_{jr} q_{rh} / \sum_s \theta_{js} q_{sh}}; the
+probability \eqn{\theta_{jr} q_{rh} / \sum_s \theta_{js} q_{sh}}{theta[j,r] q[r,h] / sum_s theta[j,s] q[s,h]}; the
 result is the mean of that probability over all kept draws of all
 chains, which the sampler gathers during the run (the fit need not keep
 the frequencies' draws).

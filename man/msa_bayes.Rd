@@ -49,7 +49,7 @@ common mean and concentration.}
 \item{model}{\code{"full"} updates the haplotype frequencies of the
 sources from the source samples and the pools together;
 \code{"conditional"} holds them at their posterior means given the
-source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}
+source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}{(y[r,h] + a[r,h]) / (n[r] + sum_h a[r,h])}
 with \eqn{a} the prior above, and samples only the origins of the pool
 individuals and the contributions (the conditional model that rubias
 fits by default).}
@@ -71,9 +71,11 @@ instead; its workers must be able to load brelmora.}
 
 \item{progress}{Show a progress bar of the sweeps of all chains, on the
 error stream (so also under \code{Rscript}); \code{FALSE} prints
-nothing. Chains in parallel then run in about 40 rounds of calls, the
-bar advancing after each round; the workers need not share a file
-system with the session. The fit is the same with or without it.}
+nothing. Chains in parallel then run in rounds, about 20 for the
+burn-in and 20 for the kept draws, the bar advancing after each round
+(so that the workers need not share a file system with the session);
+each round costs a round trip to the workers. The fit is the same with
+or without a bar.}
 
 \item{trace_prefix}{If given, chain \eqn{k} also writes its kept draws
 to the trace files \code{<trace_prefix>_chain<k>.bot} (contributions,
@@ -124,7 +126,7 @@ every pool.
 }
 \details{
 Every individual of pool \eqn{j} comes from source \eqn{r} with
-probability \eqn{\theta_{jr}}, its contribution, and carries a
+probability \eqn{\theta_{jr}}{theta[j,r]}, its contribution, and carries a
 haplotype drawn from that source's haplotype frequencies \eqn{q_r}; all
 pools share the \eqn{q_r}, which the source samples inform too. Each
 sweep draws the origins of the pool individuals, the contributions of

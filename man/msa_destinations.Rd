@@ -30,10 +30,10 @@ An object of class \code{msa_destinations}: a list with
 Turns the contributions of the sources to several pools into the
 fraction of each source's animals found in each pool, given the sizes
 (abundances) of the pools. In every draw of a Bayesian fit, with
-\eqn{\theta_{jr}} the contribution of source \eqn{r} to pool \eqn{j}
-and \eqn{P_j} the size of pool \eqn{j}, the fraction of source
+\eqn{\theta_{jr}}{theta[j,r]} the contribution of source \eqn{r} to pool \eqn{j}
+and \eqn{P_j}{P[j]} the size of pool \eqn{j}, the fraction of source
 \eqn{r}'s animals in pool \eqn{j} is
-\deqn{\phi_{rj} = \theta_{jr} P_j / \sum_k \theta_{kr} P_k.}
+\deqn{\phi_{rj} = \theta_{jr} P_j / \sum_k \theta_{kr} P_k.}{phi[r,j] = theta[j,r] P[j] / sum_k theta[k,r] P[k].}
 Its posterior mean, standard deviation, median and central interval
 come from those draws.
 }

@@ -25,18 +25,21 @@ alike then borrow strength from each other; a large concentration pulls
 every pool towards the common mean, a small one lets them differ.
 }
 \details{
-The sampler updates \eqn{\mu} and \eqn{c} by Metropolis-Hastings steps
-inside every Gibbs sweep: \eqn{c} by a random walk on its logarithm, and
-\eqn{\mu} by a Dirichlet proposal centred on its current value. Each
-chain starts with \eqn{\mu} at the mean of its starting contributions
-over the pools and \eqn{c} at the mean of its Gamma prior,
-\code{shape / rate}; the proposal scales start from fixed defaults (a
-standard deviation of 0.5 for \eqn{\log c}, a Dirichlet proposal of
-concentration 100 times the number of sources for \eqn{\mu}). During the
-burn-in, and only then, the scales are tuned towards acceptance rates of
-about one in four; the kept draws come from one chain with fixed
-proposals, so they are valid with \code{burnin = 0} too. The acceptance
-rates of the kept sweeps are in the fit's \code{acceptance}.
+The sampler updates \eqn{\mu} and \eqn{c} by five pairs of
+Metropolis-Hastings steps inside every Gibbs sweep: \eqn{\mu} by a
+Gaussian random walk on its log-ratio coordinates (\eqn{\mu'_r}{mu'[r]}
+proportional to \eqn{\mu_r \exp(s_\mu e_r)}{mu[r] exp(s_mu e[r])} with
+standard normal \eqn{e_r}{e[r]}), and \eqn{c} by a Gaussian random walk
+on \eqn{\log c}{log c} with scale \eqn{s_c}. A fresh chain starts with
+\eqn{\mu} at 1/R for every source and \eqn{c} at the mean of its Gamma
+prior, \code{shape / rate}, and with the proposal scales
+\eqn{s_\mu = 0.3}{s_mu = 0.3} and \eqn{s_c = 1}. During the burn-in,
+and only then, the scales are tuned: every 50 sweeps (250 steps) each
+log scale moves by \eqn{2 (a - 0.35)}, with \eqn{a} the acceptance rate
+of those sweeps, and stays within \eqn{[10^{-6}, 20]}{[1e-6, 20]}. The
+kept draws come from one chain with fixed proposals, so they are valid
+with \code{burnin = 0} too. The acceptance rates over the kept sweeps
+are in the fit's \code{acceptance}.
 }
 \examples{
 msa_hierarchical()
