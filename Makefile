@@ -60,12 +60,12 @@ driver: setup
 	@echo "built $(BUILD)/driver/brelmora-gibbs"
 
 test-native: setup
-	@bash scripts/run-logged.sh test-native $(BUILD)/native.log 'tests passed' \
-	  'cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON && cmake --build $(BUILD)/native -j $(JOBS) && cd $(BUILD)/native/tests/native && ctest --output-on-failure'
+	@bash scripts/run-logged.sh test-native $(BUILD)/native.log '\[ +PASSED +\]' \
+	  'cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON && cmake --build $(BUILD)/native -j $(JOBS) && cd $(BUILD)/native/tests/native && GTEST_BRIEF=1 ctest -V'
 
 test-sanitize: setup
-	@bash scripts/run-logged.sh test-sanitize $(BUILD)/sanitize.log 'tests passed' \
-	  'cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON -DBRELMORA_SANITIZE=ON && cmake --build $(BUILD)/sanitize -j $(JOBS) && cd $(BUILD)/sanitize/tests/native && ctest --output-on-failure'
+	@bash scripts/run-logged.sh test-sanitize $(BUILD)/sanitize.log '\[ +PASSED +\]' \
+	  'cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON -DBRELMORA_SANITIZE=ON && cmake --build $(BUILD)/sanitize -j $(JOBS) && cd $(BUILD)/sanitize/tests/native && GTEST_BRIEF=1 ctest -V'
 
 check: setup
 	@bash scripts/check-package.sh $(BUILD)/check

@@ -347,3 +347,14 @@ test_that("one pool in long form is one pool of the counts", {
   expect_identical(sum(d$pool), 8L)
   expect_identical(d$pool[c("a", "b", "c"), 1], c(a = 2L, b = 1L, c = 5L))
 })
+
+test_that("the bundled feeding grounds are three pools of four named rookeries", {
+  file <- system.file("extdata", "feeding_grounds.csv", package = "brelmora")
+  d <- msa_data_long(file, quiet = TRUE)
+  expect_identical(colnames(d$pool), c("Florida Bay", "Bermuda", "Cuba"))
+  expect_identical(colnames(d$sources),
+                   c("NW Florida", "Brazil (Bahia)", "Quintana Roo", "Costa Rica"))
+  animals <- utils::read.csv(file, check.names = FALSE)
+  expect_identical(sum(d$pool) + sum(d$dropped$pool_only) + sum(d$sources),
+                   nrow(animals))
+})
