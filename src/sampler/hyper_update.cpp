@@ -10,7 +10,6 @@
 namespace brelmora {
 namespace {
 
-constexpr double kSmallestShape = 1e-300;
 constexpr double kDefaultScaleMean = 0.3;
 constexpr double kDefaultScaleConcentration = 1.0;
 constexpr double kTargetAcceptance = 0.35;
@@ -109,7 +108,7 @@ double hyper_log_target(const MixtureModel &m, const std::vector<double> &mu,
   double value = m.shape * std::log(c) - m.rate * c + M * std::lgamma(c);
   for (int r = 0; r < m.R; ++r) {
     const double shape = c * mu[r];
-    if (!(shape >= kSmallestShape)) return -HUGE_VAL;
+    if (!(shape >= kSmallestHyperShape)) return -HUGE_VAL;
     value += shape * log_theta_sums[r] - M * std::lgamma(shape) + std::log(mu[r]);
   }
   return value;

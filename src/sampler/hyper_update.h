@@ -31,6 +31,9 @@
 
 namespace brelmora {
 
+// The support of the chain: every shape c mu_r at least kSmallestHyperShape,
+// c at most kLargestConcentration.
+constexpr double kSmallestHyperShape = 1e-300;
 constexpr double kLargestConcentration = 1e100;
 // Steps of each kind in a sweep, and the sweeps of a tuning window.
 constexpr int kHyperStepsPerSweep = 5;

@@ -10,7 +10,6 @@
 namespace brelmora {
 namespace {
 
-constexpr double kSmallestShape = 1e-300;
 constexpr double kLargestContributionPrior = 1e30;
 constexpr int kTuningLength = 5;
 
@@ -99,7 +98,7 @@ void read_hyper(SEXP x, MixtureCall &c) {
   const double start = c.shape / c.rate;
   if (!(std::isfinite(c.shape) && c.shape > 0 && std::isfinite(c.rate) && c.rate > 0))
     refuse(name, "must hold a positive, finite shape and rate");
-  if (!(start <= kLargestConcentration && start / c.R >= kSmallestShape))
+  if (!(start <= kLargestConcentration && start / c.R >= kSmallestHyperShape))
     refuse(name, "must have shape / rate (the starting concentration) at most 1e100 "
                  "and, divided by the number of sources, at least 1e-300");
 }
@@ -168,7 +167,7 @@ void read_hyper_state(const StateFields &f, const MixtureCall &c, MixtureState &
   s.mu.assign(mu, mu + c.R);
   double sum = 0.0;
   for (double m : s.mu) {
-    if (!(std::isfinite(m) && concentration * m >= kSmallestShape))
+    if (!(std::isfinite(m) && concentration * m >= kSmallestHyperShape))
       refuse("state", "must have a mean whose entries times the concentration are at least 1e-300");
     sum += m;
   }

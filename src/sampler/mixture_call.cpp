@@ -14,7 +14,6 @@
 // Statuses: 0 completed, 2 no haplotype or an empty source sample (before
 // any file is touched), 5 a trace prefix too long or a trace file that
 // cannot be created, 7 a failed write to a trace file.
-#include <cmath>
 #include <cstring>
 #include <string>
 

@@ -13,10 +13,10 @@ namespace brelmora {
 namespace {
 
 // The floor of drawn proportions, which the fixed frequencies keep too: a
-// haplotype that neither a source's sample nor its prior holds (a prior
-// of 0 or one that underflows) is not impossible in that source, so that a
-// pool that holds it says nothing about its origin instead of nothing at
-// all.
+// haplotype that neither a source's sample nor its prior holds (a prior of
+// 0, or one that underflows) would otherwise have frequency 0 in every
+// source, and a pool individual that carries it a likelihood of 0; with the
+// floor its origin follows the contributions alone.
 constexpr float kFrequencyFloor = 1e-30f;
 
 int64_t sample_size(const int *row, int H) {

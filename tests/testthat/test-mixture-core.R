@@ -273,6 +273,21 @@ test_that("the conditional model under the hierarchical prior agrees with exact 
   }
 })
 
+test_that("an empty second pool leaves the first pool's posterior as the one-pool sampler's", {
+  # With two pools the individuals are assigned one by one: a different
+  # draw of the same chain, whose means must agree with the one-pool run.
+  set.seed(13)
+  one <- mixture(pool, sources, burnin = 500L, total = 30500L)
+  two <- mixture(cbind(pool, 0L), sources, burnin = 500L, total = 30500L)
+  for (r in 1:3) {
+    a <- batch_mean(one$contributions[, r])
+    b <- batch_mean(two$contributions[, r])
+    expect_lt(abs(a[["mean"]] - b[["mean"]]), 4 * sqrt(a[["se"]]^2 + b[["se"]]^2))
+  }
+  # The empty pool's contributions follow their prior, Dirichlet(1/3 each).
+  expect_equal(colMeans(two$contributions[, 4:6]), rep(1 / 3, 3), tolerance = 0.05)
+})
+
 test_that("tiny priors run to the end without NaN", {
   pools <- cbind(larger$pool, rev(larger$pool) %/% 5L, 0L)
   R <- ncol(larger$sources)
@@ -357,6 +372,12 @@ test_that("the results have the contract's shapes, and the assignment sums are t
   set.seed(6)
   full <- mixture(pools, sources, burnin = 3L, total = 12L, thin = 4L)
   expect_identical(lean$contributions, full$contributions)
+})
+
+test_that("progress is announced every print_every sweeps", {
+  printed <- capture.output(run <- mixture(pool, sources, total = 5L, print_every = 2L))
+  expect_identical(printed, c("it. 0", "it. 2", "it. 4"))
+  expect_identical(capture.output(quiet <- mixture(pool, sources, total = 5L)), character(0))
 })
 
 test_that("several pools write every pool's contributions on each line of the .bot file", {
