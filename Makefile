@@ -18,7 +18,7 @@ export R_LIBS := $(LIB)
 
 .PHONY: all setup install driver main test test-r test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary clean
+        bench-boundary bench-many validate clean
 
 all: install
 
@@ -90,3 +90,15 @@ bench-boundary: install
 
 clean:
 	rm -rf $(BUILD) src/*.o src/*/*.o src/*.so
+
+# The sampler of several pools against JAGS and rubias, side by side.
+bench-many: install
+	@bash scripts/setup-bench.sh || echo "bench-many: JAGS, rjags or rubias could not be installed"
+	$(RSCRIPT) bench/bench_many.R
+
+# Long agreement runs: the posterior of several pools against JAGS, and the
+# hierarchical prior against an exact computation on tiny data.
+validate: install
+	@bash scripts/setup-bench.sh || echo "validate: JAGS or rjags could not be installed"
+	$(RSCRIPT) bench/validate_jags.R
+	$(RSCRIPT) bench/validate_exact.R
