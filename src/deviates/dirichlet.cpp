@@ -112,6 +112,10 @@ void draw_dirichlet_shares(const double *alpha, int ncat, float *out,
   for (int i = 0; i < ncat; ++i) out[i] = floored_share(scratch[i] / sum);
 }
 
+void shares_from_logs(const double *log_shares, int ncat, float *out) {
+  for (int i = 0; i < ncat; ++i) out[i] = floored_share(std::exp(log_shares[i]));
+}
+
 }  // namespace brelmora
 
 extern "C" void rdirich(const double *alpha, int ncat, double *out) {

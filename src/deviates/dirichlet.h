@@ -32,6 +32,10 @@ void draw_dirichlet(const float *alpha, int ncat, float *out);
 void draw_dirichlet_shares(const double *alpha, int ncat, float *out,
                            double *scratch);
 
+// Proportions given by their logarithms as the sampler holds drawn ones:
+// each rounded to float and floored at the float nearest 1e-30.
+void shares_from_logs(const double *log_shares, int ncat, float *out);
+
 }  // namespace brelmora
 
 #endif

@@ -17,15 +17,6 @@ constexpr double kTuningGain = 2.0;
 const double kSmallestLogScale = std::log(1e-6);
 const double kLargestLogScale = std::log(20.0);
 
-void sum_log_contributions(const MixtureModel &m, const MixtureState &s,
-                           std::vector<double> &sums) {
-  std::fill(sums.begin(), sums.end(), 0.0);
-  for (int j = 0; j < m.M; ++j) {
-    const float *theta = s.theta.data() + static_cast<std::ptrdiff_t>(j) * m.R;
-    for (int r = 0; r < m.R; ++r) sums[r] += std::log(static_cast<double>(theta[r]));
-  }
-}
-
 bool accept(double log_ratio) {
   return std::log(unif_rand()) < log_ratio;
 }
@@ -118,7 +109,6 @@ void update_hyperparameters(const MixtureModel &m, bool adapt,
                             MixtureState &s, HyperWork &work,
                             HyperAcceptance &acceptance) {
   RngScope rng;
-  sum_log_contributions(m, s, work.log_theta_sums);
   double mean_accepted = 0, concentration_accepted = 0;
   for (int k = 0; k < kHyperStepsPerSweep; ++k) {
     if (m.R >= 2) step_mean(m, s, work, mean_accepted);

@@ -1,6 +1,8 @@
 // The Metropolis-Hastings steps of the hierarchical prior of the pools'
 // contributions, theta_j ~ Dirichlet(c mu), mu ~ Dirichlet(1, ..., 1),
-// c ~ Gamma(shape, rate), given the contributions of the M pools:
+// c ~ Gamma(shape, rate), given the contributions of the M pools, through
+// the sums over the pools of their logarithms, S_r = sum_j log theta_jr,
+// which the sweep forms in double as it draws them:
 // - the mean: a Gaussian random walk on the log-ratio coordinates of mu,
 //   proposed as mu'_r proportional to mu_r exp(s_mu e_r) with R standard
 //   normal e_r (symmetric in those coordinates; the Jacobian of the map
@@ -53,7 +55,8 @@ struct HyperAcceptance {
 // Scratch of the steps, sized once for the run.
 struct HyperWork {
   explicit HyperWork(int R);
-  std::vector<double> log_theta_sums;  // R: sum over pools of log theta_jr
+  // R: sum over pools of log theta_jr, filled by the sweep before the steps
+  std::vector<double> log_theta_sums;
   std::vector<double> proposal;        // R: the proposed mean
 };
 
@@ -64,8 +67,9 @@ double hyper_log_target(const MixtureModel &model, const std::vector<double> &mu
                         double concentration,
                         const std::vector<double> &log_theta_sums);
 
-// Five steps for the mean and the concentration in turn; tunes the scales
-// when adapt is on.
+// Five steps for the mean and the concentration in turn, given the sums
+// work.log_theta_sums of the pools' current contributions; tunes the
+// scales when adapt is on.
 void update_hyperparameters(const MixtureModel &model, bool adapt,
                             MixtureState &state, HyperWork &work,
                             HyperAcceptance &acceptance);

@@ -273,6 +273,43 @@ test_that("the conditional model under the hierarchical prior agrees with exact 
   }
 })
 
+# Exact posterior means of c and of mu_1 under the hierarchical prior with
+# two sources and the conditional model: each pool's t_j integrates out
+# exactly, (mu_1, log c) goes on a grid (midpoints in mu_1, log c from
+# 1e-4 to 30).
+hierarchical_means <- function(pools, shape, rate, mu_nodes = 200, c_nodes = 150) {
+  grid <- expand.grid(mu = (seq_len(mu_nodes) - 0.5) / mu_nodes,
+                      u = seq(log(1e-4), log(30), length.out = c_nodes))
+  conc <- exp(grid$u)
+  log_post <- dgamma(conc, shape, rate, log = TRUE) + grid$u
+  for (j in seq_len(ncol(pools))) {
+    m <- two_source_moments(pools[, j], conc * grid$mu, conc * (1 - grid$mu))
+    log_post <- log_post + log(m$likelihood)
+  }
+  w <- exp(log_post - max(log_post))
+  c(concentration = sum(w * conc), mean = sum(w * grid$mu)) / sum(w)
+}
+
+test_that("the hierarchical prior's steps see contributions below the float floor at their size", {
+  # Pools that the second source explains. Under c ~ Gamma(1, 1) the first
+  # source's contribution falls below the float floor of 1e-30 in about a
+  # fifth of the sweeps; counted at the floor, it raised the posterior
+  # means of c and mu_1 by some 20 standard errors here.
+  pools <- cbind(c(0L, 1L, 5L), c(0L, 0L, 4L), c(0L, 1L, 3L))
+  shape <- 1; rate <- 1
+  exact <- hierarchical_means(pools, shape, rate)
+  set.seed(3)
+  burn <- mixture(pools, tiny_sources, hyper = c(shape, rate), conditional = TRUE,
+                  total = 2000L, adapt = TRUE, keep_frequencies = FALSE)
+  run <- mixture(pools, tiny_sources, hyper = c(shape, rate), conditional = TRUE,
+                 total = 60000L, state = burn$last, keep_frequencies = FALSE)
+  expect_gt(mean(run$contributions[, 1] < 2e-30), 0.1)
+  for (k in 1:2) {
+    m <- batch_mean(run$hyper[, k])
+    expect_lt(abs(m[["mean"]] - exact[[k]]), 4 * m[["se"]], label = names(exact)[k])
+  }
+})
+
 test_that("an empty second pool leaves the first pool's posterior as the one-pool sampler's", {
   # With two pools the individuals are assigned one by one: a different
   # draw of the same chain, whose means must agree with the one-pool run.
