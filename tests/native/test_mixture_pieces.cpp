@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deviates/dirichlet.h"
+#include "deviates/log_gamma.h"
 #include "deviates/multinomial.h"
 #include "embedded_r.h"
 #include "r_boundary.h"
@@ -64,6 +65,39 @@ TEST(MixtureDirichlet, ShapesWhoseGammaDrawsUnderflowGiveACornerAndNoNaN) {
   // A shape of 0 never wins; the three equal shapes share the corners.
   EXPECT_EQ(corners[3], 0);
   for (int i = 0; i < 3; ++i) EXPECT_GT(corners[i], 60) << "corner " << i;
+}
+
+TEST(LogDirichlet, LogsHaveTheDirichletsMomentsForTinyShapes) {
+  // E log theta_i = digamma(a_i) - digamma(A) and Var log theta_i =
+  // trigamma(a_i) - trigamma(A), A the sum of the shapes. The shape 1e-3
+  // puts most draws of its proportion far below any float.
+  const std::vector<double> shapes = {1e-3, 0.4, 3.0};
+  const int draws = 20000;
+  std::vector<double> logs(3), sums(3, 0.0);
+  eval_r("set.seed(41)");
+  for (int k = 0; k < draws; ++k) {
+    brelmora::draw_log_dirichlet(shapes.data(), 3, logs.data());
+    double total = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(std::isfinite(logs[i]) && logs[i] <= 0.0);
+      total += std::exp(logs[i]);
+      sums[i] += logs[i];
+    }
+    ASSERT_NEAR(total, 1.0, 1e-12);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string a = std::to_string(shapes[i]);
+    const double mean = eval_r_number("digamma(" + a + ") - digamma(3.401)");
+    const double sd = std::sqrt(eval_r_number("trigamma(" + a + ") - trigamma(3.401)"));
+    EXPECT_NEAR(sums[i] / draws, mean, 4 * sd / std::sqrt(draws)) << "shape " << a;
+  }
+  // Shapes near the smallest the hierarchical prior allows stay finite.
+  const std::vector<double> smallest = {1e-300, 1e-300, 2.0};
+  brelmora::draw_log_dirichlet(smallest.data(), 3, logs.data());
+  for (double v : logs) EXPECT_TRUE(std::isfinite(v) && v <= 0.0);
+  std::vector<float> shares(3);
+  brelmora::shares_from_logs(logs.data(), 3, shares.data());
+  for (float v : shares) EXPECT_GE(v, 1e-30f);
 }
 
 TEST(MixtureAssignment, DrawsTheRescaledMultinomialsNumbers) {
