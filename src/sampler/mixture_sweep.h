@@ -3,7 +3,9 @@
 // first; a haplotype the pool lacks draws nothing; the one-pool sampler's
 // draw by conditional binomials, or for other problems, where that is
 // faster, by one uniform per individual) and then one Dirichlet
-// draw of that pool's contributions; then, under the full model, R
+// draw of that pool's contributions (under the hierarchical prior on the
+// log scale: source by source a gamma deviate and, for a shape below 1,
+// a uniform); then, under the full model, R
 // Dirichlet draws of the source frequencies (source 0 first), whose counts
 // add the source sample and the individuals every pool assigned; then,
 // under the hierarchical prior, the Metropolis-Hastings steps of its mean
