@@ -7,8 +7,12 @@ namespace {
 
 // Where the end of an interval is looked for: to this width of c, or until
 // the profile log-likelihood is this close to the cutoff.
-const double kWidth = 1e-7;
-const double kValueTolerance = 1e-9;
+const double kWidth = 1e-6;
+const double kValueTolerance = 1e-6;
+// Every profile fit starts this close to the last one, moved towards the
+// inside of the parameter space, so that no component at 0 in the last fit
+// is stuck there (EM keeps a component at 0).
+const double kInsideShare = 1e-3;
 const int kRootSteps = 100;
 
 // The profile log-likelihood at c, minus the level it is compared with,
@@ -23,24 +27,31 @@ class ProfileCurve {
   }
 
   double operator()(double c) {
-    std::vector<double> w = warm_;
-    std::size_t target = model_.theta_index(j_, r_);
-    double rest = 1.0 - w[target];
+    std::vector<double> w = starting_point(model_, nullptr);
+    for (std::size_t i = 0; i < w.size(); ++i)
+      if (!held_[i] || i == target()) w[i] = (1.0 - kInsideShare) * warm_[i] + kInsideShare * w[i];
+    double rest = 1.0 - w[target()];
     for (int s = 0; s < model_.R(); ++s) {
       std::size_t i = model_.theta_index(j_, s);
-      if (i == target) continue;
+      if (i == target()) continue;
       w[i] = rest > 0 ? w[i] * (1.0 - c) / rest : (1.0 - c) / (model_.R() - 1);
     }
-    w[target] = c;
+    w[target()] = c;
     FitOutcome outcome = maximise_likelihood(model_, w, held_, settings_);
-    converged_ = converged_ && outcome.converged;
-    if (std::isfinite(outcome.loglik)) warm_.swap(w);
+    // A likelihood of 0 at c (a pool haplotype that the sources left with
+    // a share cannot explain) is a value like any other.
+    if (std::isfinite(outcome.loglik)) {
+      converged_ = converged_ && outcome.converged;
+      warm_.swap(w);
+    }
     return outcome.loglik - level_;
   }
 
   bool converged() const { return converged_; }
 
  private:
+  std::size_t target() const { return model_.theta_index(j_, r_); }
+
   const MixtureModel &model_;
   std::vector<double> warm_;
   double level_;
