@@ -159,8 +159,11 @@ ml_counts <- function(data, model) {
   sources <- data$sources
   empty <- colSums(pools) == 0
   if (any(empty)) {
-    abort_data(sprintf("the pool sample %s of 'data' is empty: there is nothing to fit",
-                       paste(colnames(pools)[empty], collapse = ", ")), "data")
+    which <- if (ncol(pools) == 1L) "" else {
+      sprintf(" '%s'", paste(colnames(pools)[empty], collapse = "', '"))
+    }
+    abort_data(sprintf("the pool sample%s of 'data' is empty: there is nothing to fit",
+                       which), "data")
   }
   if (model == "conditional") {
     unseen <- rowSums(pools) > 0 & rowSums(sources) == 0
