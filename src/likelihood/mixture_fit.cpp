@@ -16,6 +16,8 @@ const double kFirstSwitch = 1e-4;
 // derivative says it should grow.
 const double kReleasedShare = 1e-3;
 const int kNewtonSteps = 40;
+const double kShrink = 1e-3;
+const int kReleaseRounds = 5;
 const int kHalvings = 40;
 const double kMinDamping = 1e-4;
 const double kMaxDamping = 1e3;
@@ -27,6 +29,10 @@ struct Search {
   double loglik;
   int iterations;
   int maxit;
+  // Components let go from 0 once; the Newton steps may still put them
+  // back there, but not the rule for small components, which would undo
+  // every release of a component whose optimum is small but positive.
+  std::vector<char> released;
 };
 
 // SQUAREM (Varadhan and Roland's third scheme): two EM steps give the
@@ -56,8 +62,12 @@ void accelerated_em(Search &s, double target) {
     alpha = std::max(alpha, -step_max);
     while (alpha < -1.01) {
       trial.resize(r.size());
-      for (std::size_t i = 0; i < r.size(); ++i)
+      for (std::size_t i = 0; i < r.size(); ++i) {
         trial[i] = s.w[i] - 2.0 * alpha * r[i] + alpha * alpha * v[i];
+        // An extrapolation past 0 shrinks the component instead: at 0 no
+        // EM step could bring it back.
+        if (!s.held[i]) trial[i] = std::fmax(trial[i], kShrink * s.w[i]);
+      }
       if (model.project(trial, s.held)) {
         model.em_step(trial, s.held, w3);
         double l3 = model.loglik(w3);
@@ -99,7 +109,8 @@ void settle_small_components(Search &s, double eps) {
     double lambda = weighted / mass;
     for (int k = 0; k < count; ++k) {
       std::size_t i = first + k * stride;
-      if (!s.held[i] && s.w[i] > 0 && s.w[i] < eps && g[i] < lambda) s.w[i] = 0.0;
+      if (!s.held[i] && !s.released[i] && s.w[i] > 0 && s.w[i] < eps && g[i] < lambda)
+        s.w[i] = 0.0;
     }
   });
   std::vector<double> before = s.w;
@@ -196,6 +207,7 @@ bool release_components(Search &s, double tol) {
       std::size_t i = first + k * stride;
       if (s.held[i] || s.w[i] > 0 || !(g[i] / lambda - 1.0 > tol)) continue;
       s.w[i] = kReleasedShare * mass;
+      s.released[i] = 1;
       released = true;
     }
   });
@@ -210,15 +222,20 @@ bool release_components(Search &s, double tol) {
 
 FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w,
                                const std::vector<char> &held, const FitSettings &settings) {
-  Search s{model, held, w, model.loglik(w), 0, settings.maxit};
+  Search s{model, held, w, model.loglik(w), 0, settings.maxit,
+           std::vector<char>(w.size(), 0)};
   FitOutcome outcome;
   double switch_level = kFirstSwitch;
-  while (std::isfinite(s.loglik) && s.iterations < s.maxit) {
+  bool done = false;
+  while (!done && std::isfinite(s.loglik) && s.iterations < s.maxit) {
     accelerated_em(s, std::fmax(switch_level, settings.tol));
-    bool done = model.stationarity(s.w, held) < settings.tol ||
-                newton_polish(s, settings.tol);
-    if (done) break;
-    release_components(s, settings.tol);
+    done = model.stationarity(s.w, held) < settings.tol;
+    // Newton steps, and again after letting go the components at 0 that
+    // should grow, while that helps.
+    for (int round = 0; !done && round < kReleaseRounds && s.iterations < s.maxit; ++round) {
+      done = newton_polish(s, settings.tol);
+      if (!done && !release_components(s, settings.tol)) break;
+    }
     switch_level /= 100.0;
   }
   outcome.loglik = s.loglik;
