@@ -35,21 +35,23 @@ elapsed <- function(expr) {
 }
 
 # The bootstrap as it ran before: the same replicates, each refitted by the
-# optim-based reference, one after the other.
+# optim-based reference, one after the other. Gives the replicates' counts
+# and the reference's log-likelihood kernels too, for the comparison.
 reference_bootstrap <- function(data, nboot, seed) {
   ns <- asNamespace("brelmora")
   saved <- ns$save_rng()
   on.exit(ns$restore_rng(saved))
   streams <- ns$chain_streams(seed, nboot)
   counts <- ns$ml_counts(data, "full")
-  t(vapply(streams, function(stream) {
+  lapply(streams, function(stream) {
     ns$use_stream(stream)
     redrawn <- ns$resample_counts(counts)
     data$pool[] <- redrawn$pools[, 1]
     data$sources[] <- redrawn$sources
     fit <- suppressWarnings(ns$ml_fit_optim(data, se = FALSE))
-    fit$contributions
-  }, numeric(ncol(data$sources))))
+    list(counts = redrawn,
+         kernel = fit$loglik - ns$multinomial_constant(redrawn$pools, redrawn$sources, "full"))
+  })
 }
 
 cat("1. Full-model fits\n")
@@ -75,9 +77,15 @@ reference <- elapsed(reference_bootstrap(d20, reference_boot, seed = 1))
 scaled <- reference$time * 1000 / reference_boot
 cat(sprintf("  native %.2f s, reference %.1f s for %d replicates (%.1f s for 1000), ratio %.0f (target >= 20)\n",
             boot$time, reference$time, reference_boot, scaled, scaled / boot$time))
-same <- boot$value$replicates[seq_len(reference_boot), , drop = FALSE]
-cat(sprintf("  largest difference between the replicates' estimates: %.2g\n",
-            max(abs(same - reference$value))))
+gain <- vapply(reference$value, function(r) {
+  native <- brelmora:::native_ml_fit(r$counts, "full", NULL,
+                                     brelmora:::ml_control_defaults, FALSE)
+  native$loglik - r$kernel
+}, 0)
+cat(sprintf(paste("  log-likelihood of the native fit minus the reference's, over the",
+                  "replicates: min %.2g, median %.2g, max %.2g; reference better by",
+                  "more than 1e-6 in %d\n"),
+            min(gain), stats::median(gain), max(gain), sum(gain < -1e-6)))
 
 cat("3. summary() with profile intervals at H = 20, R = 10\n")
 fit20 <- msa_ml(d20)

@@ -27,7 +27,7 @@ Extent count_matrix(SEXP x, const char *name) {
   SEXP dim = Rf_getAttrib(x, R_DimSymbol);
   if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2)
     raise_error(ErrorKind::kArgument, name, "'%s' must be a matrix", name);
-  const int *d = INTEGER(dim);
+  const int *d = int_data(dim);
   Extent e{d[0], d[1]};
   if (e.rows < 1 || e.columns < 1)
     raise_error(ErrorKind::kArgument, name, "'%s' must have at least one row and one column",

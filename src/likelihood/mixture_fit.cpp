@@ -18,6 +18,10 @@ const double kReleasedShare = 1e-3;
 const int kNewtonSteps = 40;
 const double kShrink = 1e-3;
 const int kReleaseRounds = 5;
+// Beyond this size of the reduced system (many pools of many sources) a
+// Newton step costs more than the EM steps it saves; the fit is then
+// accelerated EM alone.
+const long long kLargestNewtonSystem = 3000;
 const int kHalvings = 40;
 const double kMinDamping = 1e-4;
 const double kMaxDamping = 1e3;
@@ -166,8 +170,15 @@ bool damped_newton_step(Search &s, double &damping) {
   return false;
 }
 
+// The size of the dense system a Newton step solves, at most: every
+// contribution and one multiplier per source and per pool.
+long long reduced_size(const MixtureModel &model) {
+  return static_cast<long long>(model.M()) * model.R() + model.R() + model.M();
+}
+
 // Newton steps until the tolerance is reached (true) or they stop helping.
 bool newton_polish(Search &s, double tol) {
+  if (reduced_size(s.model) > kLargestNewtonSystem) return false;
   double damping = 0.0;
   for (int step = 0; step < kNewtonSteps && s.iterations < s.maxit; ++step) {
     check_user_interrupt();
