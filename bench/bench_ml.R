@@ -10,7 +10,8 @@
 #      replicates (1000 by default), whose time is scaled to 1000;
 #   3. summary() of a fit at H = 20, R = 10, with its profile intervals;
 #   4. the coverage study behind the default interval: 100 data sets of
-#      H = 20, R = 10, level 0.90, profile against Wald intervals.
+#      H = 20, R = 10, level 0.90, profile against Wald and bootstrap
+#      percentile intervals, for both models.
 #
 # The data sets: each source's frequencies from Dirichlet(0.5, ...), the
 # contributions from Dirichlet(1, ...), 50 individuals per source sample and
@@ -92,10 +93,16 @@ fit20 <- msa_ml(d20)
 times <- vapply(1:5, function(i) elapsed(summary(fit20))$time, 0)
 cat(sprintf("  median %.3f s over 5 runs (target: well under a second)\n", stats::median(times)))
 
-cat("4. Coverage of 90% intervals, 100 data sets at H = 20, R = 10, full model\n")
-study <- elapsed(brelmora:::ml_coverage_study(nsim = 100, seed = 2024, level = 0.9))
-s <- study$value
-cat(sprintf("  profile: %.1f%% of %d contributions (none missing)\n", 100 * mean(s$profile), nrow(s)))
-cat(sprintf("  Wald: %.1f%% counting the %d missing intervals as misses, %.1f%% over the intervals there are\n",
-            100 * mean(s$wald), sum(s$wald_missing), 100 * mean(s$wald[!s$wald_missing])))
-cat(sprintf("  (%.1f s)\n", study$time))
+cat("4. Coverage of 90% intervals, 100 data sets at H = 20, R = 10\n")
+for (model in c("full", "conditional")) {
+  study <- elapsed(brelmora:::ml_coverage_study(nsim = 100, seed = 2024, level = 0.9,
+                                                model = model, nboot = 200))
+  s <- study$value
+  cat(sprintf("  %s model (%.1f s with 200 bootstrap replicates per data set):\n",
+              model, study$time))
+  cat(sprintf("    profile: %.1f%% of %d contributions (none missing)\n",
+              100 * mean(s$profile), nrow(s)))
+  cat(sprintf("    Wald: %.1f%% counting the %d missing intervals as misses, %.1f%% over the intervals there are\n",
+              100 * mean(s$wald), sum(s$wald_missing), 100 * mean(s$wald[!s$wald_missing])))
+  cat(sprintf("    bootstrap percentile: %.1f%%\n", 100 * mean(s$bootstrap)))
+}

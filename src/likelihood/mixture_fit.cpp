@@ -15,14 +15,20 @@ const double kFirstSwitch = 1e-4;
 // The share of its block that a component at 0 gets back when its
 // derivative says it should grow.
 const double kReleasedShare = 1e-3;
-const int kNewtonSteps = 40;
+// What an extrapolation past 0 leaves of a component, as a share of its
+// value.
 const double kShrink = 1e-3;
+// Newton steps in one polish, and rounds of polish and release.
+const int kNewtonSteps = 40;
 const int kReleaseRounds = 5;
 // Beyond this size of the reduced system (many pools of many sources) a
 // Newton step costs more than the EM steps it saves; the fit is then
 // accelerated EM alone.
 const long long kLargestNewtonSystem = 3000;
+// Halvings of a step in the line search.
 const int kHalvings = 40;
+// The Levenberg-Marquardt damping tried after the undamped step, from the
+// smallest, by factors of 10.
 const double kMinDamping = 1e-4;
 const double kMaxDamping = 1e3;
 
