@@ -14,10 +14,11 @@
 #'   \item{\code{"profile"}}{(the default) the profile-likelihood interval:
 #'     the contributions \eqn{c} at which the log-likelihood, maximised
 #'     with the contribution held at \eqn{c} (the pool's other contributions
-#'     sharing \eqn{1 - c}), lies within \eqn{\chi^2_1(level) / 2} of its
+#'     sharing \eqn{1 - c}), lies within
+#'     \eqn{\chi^2_1(level) / 2}{qchisq(level, 1) / 2} of its
 #'     maximum. It exists on the boundary too: an estimate of 0 gets an
 #'     interval \eqn{[0, u]}.}
-#'   \item{\code{"wald"}}{estimate \eqn{\pm z} standard errors, clipped to
+#'   \item{\code{"wald"}}{estimate \eqn{\pm z}{+/- z} standard errors, clipped to
 #'     \eqn{[0, 1]}. There is none for a contribution estimated at 0, and
 #'     near the boundary it holds its level poorly.}
 #' }

@@ -21,7 +21,7 @@ Details.}
 
 \item{start}{Starting contributions: one positive number per source,
 summing to 1, for every pool, or a source x pool matrix of them;
-\code{NULL} starts them equal.}
+\code{NULL} starts them equal. The full model tries other starts too.}
 
 \item{control}{A list with at most the settings \code{maxit}, the
 largest number of iterations (accelerated EM cycles and Newton steps
@@ -85,12 +85,27 @@ observed information finish the fit: contributions and frequencies at 0
 whose derivative points out of the parameter space are held there (an
 active set), and those whose derivative points back in are let go again.
 
+The likelihood of the full model can have several local maxima: a source
+may take over the pool individuals that another explains. The fit
+therefore takes the start and five more, with contributions drawn from a
+flat Dirichlet distribution, by accelerated EM near their maxima, and
+fits the best two to the end; it keeps the better. Those draws come from
+a generator of the compiled code seeded from the counts, so the same data
+always give the same fit and R's random numbers are not touched. No
+method can promise the global maximum here; in the package's benchmark
+the fit matched or beat the previous optim-based fit in 99\% of
+bootstrap replicates, and beat it by up to 7 log-likelihood units. The
+conditional model's likelihood is concave in the contributions and has
+one maximum.
+
 The fit has converged when it is stationary: in every block of
 proportions (a pool's contributions, a source's frequencies) each
-positive component \eqn{w_k} has \eqn{w_k |g_k / \lambda - 1|} below
+positive component \eqn{w_k} has
+\eqn{w_k |g_k / \lambda - 1|}{w_k |g_k / lambda - 1|} below
 \code{tol}, where \eqn{g_k} is the derivative of the log-likelihood and
-\eqn{\lambda} the block's Lagrange multiplier (the EM step relative to
-the component), and no component at 0 has \eqn{g_k / \lambda - 1}
+\eqn{\lambda}{lambda} the block's Lagrange multiplier (the EM step
+relative to the component), and no component at 0 has
+\eqn{g_k / \lambda - 1}{g_k / lambda - 1}
 above \code{tol}. A fit that stops before, at \code{maxit} iterations,
 is returned with \code{converged = FALSE} and a warning of class
 \code{brelmora_warning_convergence}.

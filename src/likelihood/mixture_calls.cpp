@@ -15,6 +15,10 @@
 namespace brelmora {
 namespace {
 
+// Starts with random contributions that the full model's fit screens beside
+// the one given (its likelihood can have several maxima).
+const int kExtraStarts = 5;
+
 struct Extent {
   int rows;
   int columns;
@@ -178,7 +182,7 @@ extern "C" SEXP brelmora_ml_fit(SEXP pools, SEXP sources, SEXP full, SEXP start,
                             : proportion_blocks(start, model.R(), model.M(), "start");
     std::vector<double> w = starting_point(model, start_values);
     std::vector<char> held = model.held_by_model();
-    FitOutcome outcome = maximise_likelihood(model, w, held, settings);
+    FitOutcome outcome = maximise_from_starts(model, w, held, settings, kExtraStarts);
 
     Protected result(named_list({"contributions", "frequencies", "loglik", "converged",
                                  "iterations", "stationarity", "vcov"}));

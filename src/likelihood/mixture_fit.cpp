@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 
 #include "likelihood/mixture_information.h"
 #include "r_boundary.h"
@@ -31,6 +34,9 @@ const int kHalvings = 40;
 // smallest, by factors of 10.
 const double kMinDamping = 1e-4;
 const double kMaxDamping = 1e3;
+// Of the screened starts, how many are fitted to the end.
+const std::size_t kFinalists = 2;
+
 
 struct Search {
   const MixtureModel &model;
@@ -260,6 +266,82 @@ FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w
   outcome.iterations = s.iterations;
   outcome.converged = std::isfinite(s.loglik) && outcome.stationarity < settings.tol;
   return outcome;
+}
+
+// A seed from every count (FNV-1a over their values).
+unsigned counts_seed(const MixtureModel &model) {
+  std::uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](double value) {
+    hash ^= static_cast<std::uint64_t>(value);
+    hash *= 1099511628211ull;
+  };
+  for (int h = 0; h < model.H(); ++h) {
+    for (int j = 0; j < model.M(); ++j) mix(model.pool(h, j));
+    for (int r = 0; r < model.R(); ++r) mix(model.source(h, r));
+  }
+  return static_cast<unsigned>(hash ^ (hash >> 32));
+}
+
+// Flat Dirichlet contributions for every pool of w.
+void random_contributions(const MixtureModel &model, std::mt19937 &generator,
+                          std::vector<double> &w) {
+  std::exponential_distribution<double> exponential(1.0);
+  for (int j = 0; j < model.M(); ++j) {
+    double sum = 0.0;
+    for (int r = 0; r < model.R(); ++r) sum += w[model.theta_index(j, r)] = exponential(generator);
+    for (int r = 0; r < model.R(); ++r) w[model.theta_index(j, r)] /= sum;
+  }
+}
+
+FitOutcome maximise_from_starts(const MixtureModel &model, std::vector<double> &w,
+                                const std::vector<char> &held, const FitSettings &settings,
+                                int extra_starts) {
+  if (!model.full() || extra_starts < 1) return maximise_likelihood(model, w, held, settings);
+  // A generator of its own, seeded from the counts: the same data give the
+  // same fit, different data sets (bootstrap replicates) different starts,
+  // and R's random numbers are left alone.
+  std::mt19937 generator(counts_seed(model));
+  // Every start taken by accelerated EM into the neighbourhood of its
+  // maximum; the best few are then fitted to the end.
+  struct Screened {
+    std::vector<double> w;
+    double loglik;
+  };
+  std::vector<Screened> screened;
+  int iterations = 0;
+  for (int start = 0; start <= extra_starts && iterations < settings.maxit; ++start) {
+    std::vector<double> trial = w;
+    if (start > 0) random_contributions(model, generator, trial);
+    Search s{model, held, trial, model.loglik(trial), iterations, settings.maxit,
+             std::vector<char>(trial.size(), 0)};
+    accelerated_em(s, kFirstSwitch);
+    iterations = s.iterations;
+    screened.push_back(Screened{trial, s.loglik});
+  }
+  std::sort(screened.begin(), screened.end(),
+            [](const Screened &a, const Screened &b) { return a.loglik > b.loglik; });
+  // Where the screening used every iteration allowed, its best point is
+  // the fit.
+  w = screened.front().w;
+  FitOutcome best;
+  best.loglik = screened.front().loglik;
+  best.stationarity = model.stationarity(w, held);
+  best.converged = std::isfinite(best.loglik) && best.stationarity < settings.tol;
+  for (std::size_t k = 0; k < screened.size() && k < kFinalists && iterations < settings.maxit;
+       ++k) {
+    std::vector<double> trial = screened[k].w;
+    FitOutcome outcome = maximise_likelihood(
+        model, trial, held, FitSettings{settings.maxit - iterations, settings.tol});
+    iterations += outcome.iterations;
+    bool better = outcome.converged != best.converged ? outcome.converged
+                                                       : outcome.loglik > best.loglik;
+    if (k == 0 || better) {
+      best = outcome;
+      w.swap(trial);
+    }
+  }
+  best.iterations = iterations;
+  return best;
 }
 
 std::vector<double> starting_point(const MixtureModel &model, const double *start) {

@@ -28,6 +28,17 @@ struct FitOutcome {
 FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w,
                                const std::vector<char> &held, const FitSettings &settings);
 
+// The full model's likelihood can have several local maxima (a source may
+// take over what another explains). This takes the start w and
+// extra_starts starts with random contributions (flat Dirichlet, from a
+// generator seeded from the counts) by accelerated EM near their maxima,
+// fits the best two of them to the end and keeps the better. All
+// iterations count against maxit. The conditional model, whose likelihood
+// is concave, is maximised from w alone.
+FitOutcome maximise_from_starts(const MixtureModel &model, std::vector<double> &w,
+                                const std::vector<char> &held, const FitSettings &settings,
+                                int extra_starts);
+
 // The default start: equal contributions, or those of start (R x M,
 // column-major) when it is not null; the frequencies of the sources'
 // samples, with half a count added to every cell under the full model, so

@@ -360,3 +360,23 @@ test_that("the native fit is at least as good as the optim-based reference", {
                  tolerance = 1e-3, label = label)
   }
 })
+
+test_that("the full fit screens several starts without touching R's generator", {
+  set.seed(4)
+  frequencies <- t(msa_rdirichlet(10, rep(0.5, 20)))
+  dimnames(frequencies) <- list(paste0("h", 1:20), paste0("s", 1:10))
+  contributions <- stats::setNames(drop(msa_rdirichlet(1, rep(1, 10))),
+                                   colnames(frequencies))
+  data <- msa_sim(contributions, frequencies, pool_size = 200, source_sizes = 50,
+                  seed = 11)
+  set.seed(9)
+  before <- .Random.seed
+  fit <- msa_ml(data)
+  expect_identical(.Random.seed, before)
+  expect_identical(msa_ml(data), fit)
+  # No fit from one of a few other starts is better.
+  for (k in 1:4) {
+    start <- drop(msa_rdirichlet(1, rep(1, 10)))
+    expect_lte(logLik(msa_ml(data, start = start, se = FALSE)), logLik(fit) + 1e-8)
+  }
+})
