@@ -1,5 +1,9 @@
 # Developer tasks for brelmora. `make main` runs the example analysis and
-# `make test` every test suite; both install what the machine lacks first.
+# `make test` every test suite; both install what the machine lacks first
+# (on Debian-like machines, as root or through sudo). `make install` builds
+# the source package with its vignette and installs it into .Rlib.
+# `make test` prints one line per suite, and the details of failures; the
+# full output of every suite stays in its log under .build.
 # `make bench-jags` times the sampler against JAGS.
 
 R ?= R
@@ -14,7 +18,7 @@ export R_LIBS := $(LIB)
 
 .PHONY: all setup install driver main test test-r test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary clean
+        bench-boundary bench-many validate clean
 
 all: install
 
@@ -22,37 +26,33 @@ setup:
 	@bash scripts/setup.sh
 
 install: setup
-	@mkdir -p $(LIB)
-	MAKEFLAGS=-j$(JOBS) $(R) CMD INSTALL --preclean --no-multiarch -l $(LIB) .
+	@MAKEFLAGS=-j$(JOBS) bash scripts/install-package.sh $(LIB) $(BUILD)/package
 
 main: install
-	$(RSCRIPT) scripts/main.R
+	@$(RSCRIPT) scripts/main.R
 
 test: install test-r fuzz test-native test-sanitize test-valgrind test-asan-r check
 
 test-r:
-	$(RSCRIPT) scripts/run-testthat.R
+	@$(RSCRIPT) scripts/run-testthat.R
 
 # The fuzzer crashes nothing but its own child R process; see scripts/fuzz.sh.
 fuzz: install
-	bash scripts/fuzz.sh $(FUZZ_CALLS)
+	@FUZZ_REPORT=$(BUILD)/fuzz-report.txt bash scripts/fuzz.sh $(FUZZ_CALLS)
 
 fuzz-long: install
-	FUZZ_TIMEOUT=14400 bash scripts/fuzz.sh $(FUZZ_LONG_CALLS)
+	@FUZZ_TIMEOUT=14400 FUZZ_REPORT=$(BUILD)/fuzz-long-report.txt bash scripts/fuzz.sh $(FUZZ_LONG_CALLS)
 
 # The package library built with AddressSanitizer and UBSan, loaded into an
 # ordinary R: the testthat suite and the fuzzer.
 test-asan-r: install
-	bash scripts/test-asan-r.sh $(BUILD)/asan $(FUZZ_CALLS)
+	@bash scripts/test-asan-r.sh $(BUILD)/asan $(FUZZ_CALLS)
 
 # The native harness under memcheck: any memory error, or a block that is
 # definitely lost, fails the run.
 test-valgrind: setup
-	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON >/dev/null
-	cmake --build $(BUILD)/native -j $(JOBS)
-	cd $(BUILD)/native/tests/native && valgrind --quiet --tool=memcheck --leak-check=full \
-	  --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=30 \
-	  ./native_tests --gtest_brief=1
+	@bash scripts/run-logged.sh test-valgrind $(BUILD)/valgrind.log '^\[ +PASSED +\]' \
+	  'cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON && cmake --build $(BUILD)/native -j $(JOBS) && cd $(BUILD)/native/tests/native && valgrind --quiet --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=30 ./native_tests --gtest_brief=1'
 
 driver: setup
 	cmake -S . -B $(BUILD)/driver -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -60,17 +60,15 @@ driver: setup
 	@echo "built $(BUILD)/driver/brelmora-gibbs"
 
 test-native: setup
-	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON >/dev/null
-	cmake --build $(BUILD)/native -j $(JOBS)
-	cd $(BUILD)/native/tests/native && ctest --output-on-failure
+	@bash scripts/run-logged.sh test-native $(BUILD)/native.log '\[ +PASSED +\]' \
+	  'cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON && cmake --build $(BUILD)/native -j $(JOBS) && cd $(BUILD)/native/tests/native && GTEST_BRIEF=1 ctest -V'
 
 test-sanitize: setup
-	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON -DBRELMORA_SANITIZE=ON >/dev/null
-	cmake --build $(BUILD)/sanitize -j $(JOBS)
-	cd $(BUILD)/sanitize/tests/native && ctest --output-on-failure
+	@bash scripts/run-logged.sh test-sanitize $(BUILD)/sanitize.log '\[ +PASSED +\]' \
+	  'cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON -DBRELMORA_SANITIZE=ON && cmake --build $(BUILD)/sanitize -j $(JOBS) && cd $(BUILD)/sanitize/tests/native && GTEST_BRIEF=1 ctest -V'
 
 check: setup
-	bash scripts/check-package.sh $(BUILD)/check
+	@bash scripts/check-package.sh $(BUILD)/check
 
 docs: install
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = roxygen2::load_installed)'
@@ -92,3 +90,15 @@ bench-boundary: install
 
 clean:
 	rm -rf $(BUILD) src/*.o src/*/*.o src/*.so
+
+# The sampler of several pools against JAGS and rubias, side by side.
+bench-many: install
+	@bash scripts/setup-bench.sh || echo "bench-many: JAGS, rjags or rubias could not be installed"
+	$(RSCRIPT) bench/bench_many.R
+
+# Long agreement runs: the posterior of several pools against JAGS, and the
+# hierarchical prior against an exact computation on tiny data.
+validate: install
+	@bash scripts/setup-bench.sh || echo "validate: JAGS or rjags could not be installed"
+	$(RSCRIPT) bench/validate_jags.R
+	$(RSCRIPT) bench/validate_exact.R

@@ -1,21 +1,33 @@
 #' Bayesian mixed stock analysis
 #'
-#' Fits the Bayesian mixed stock model to the haplotype counts of a pool and
-#' of its sources by running several chains of the Gibbs sampler, and
-#' returns their draws of the contributions of the sources and of the
-#' haplotype frequencies of every source.
+#' Fits the Bayesian mixed stock model to the haplotype counts of one or
+#' several pools and of their sources by running several chains of a Gibbs
+#' sampler, and returns the draws of the contributions of the sources to
+#' every pool.
+#'
+#' Every individual of pool \eqn{j} comes from source \eqn{r} with
+#' probability \eqn{\theta_{jr}}{theta[j,r]}, its contribution, and carries a
+#' haplotype drawn from that source's haplotype frequencies \eqn{q_r}; all
+#' pools share the \eqn{q_r}, which the source samples inform too. Each
+#' sweep draws the origins of the pool individuals, the contributions of
+#' every pool, the haplotype frequencies of the sources (unless
+#' \code{model = "conditional"} holds them fixed) and, under the
+#' hierarchical prior, its mean and concentration.
 #'
 #' Each chain runs \code{burnin} sweeps that are discarded, then keeps every
 #' \code{thin}-th sweep until it has \code{draws} draws, and ends on its last
 #' kept sweep: its last state is its last draw, from which
 #' \code{\link[=update.msa_bayes]{update}} continues it.
 #'
-#' By default there is one chain per source, and chain \eqn{k} starts with
-#' source \eqn{((k - 1) \bmod R) + 1} at a contribution of 0.95 and the other
-#' sources sharing 0.05, so that the chains start far apart and their
-#' agreement (the R-hat of \code{\link[=summary.msa_bayes]{summary}}) says
-#' something about convergence. The frequencies of the sources start from a
-#' draw of their prior.
+#' By default there is one chain per source, and chain \code{k} starts with
+#' source number \code{(k - 1) \%\% R + 1} at a contribution of 0.95 in
+#' every pool and the other sources sharing 0.05, so that the chains start
+#' far apart and their agreement (the R-hat of
+#' \code{\link[=summary.msa_bayes]{summary}}) says something about
+#' convergence. The frequencies of the sources start from a draw of their
+#' prior. With one pool, an independent prior and the full model, a chain
+#' is exactly the chain of \code{\link{msa_gibbs}} on the same random
+#' stream.
 #'
 #' Every chain draws its random numbers from a stream of its own of the
 #' \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
@@ -33,9 +45,11 @@
 #' raises \code{brelmora_error_sampler} with the sampler's message, led by
 #' the chain's number when the chains run in parallel.
 #'
-#' @param data The samples, an \code{msa_data} object.
+#' @param data The samples, an \code{msa_data} object with one or several
+#'   pools.
 #' @param chains Number of chains; \code{NULL} for one per source.
-#' @param burnin Sweeps that each chain discards first, at least 0.
+#' @param burnin Sweeps that each chain discards first, at least 0. The
+#'   proposals of the hierarchical prior are tuned during these sweeps.
 #' @param draws Draws that each chain keeps, at least 1.
 #' @param thin Each chain keeps every \code{thin}-th sweep after its burn-in.
 #' @param prior_scale Positive multiplier of the prior of the haplotype
@@ -43,9 +57,22 @@
 #'   \code{prior_scale} times the square root of the harmonic mean of the
 #'   source sample sizes, spread over the haplotypes in proportion to their
 #'   mean frequency across the source samples.
-#' @param contrib_prior Dirichlet parameters of the prior of the
-#'   contributions, one positive number per source; \code{NULL} gives 1/R to
-#'   every source.
+#' @param contrib_prior The prior of the contributions: \code{NULL}, a
+#'   Dirichlet with 1/R for every source, for every pool on its own; one
+#'   positive Dirichlet parameter per source, for every pool on its own; or
+#'   \code{\link{msa_hierarchical}()}, which links the pools through a
+#'   common mean and concentration.
+#' @param model \code{"full"} updates the haplotype frequencies of the
+#'   sources from the source samples and the pools together;
+#'   \code{"conditional"} holds them at their posterior means given the
+#'   source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}{(y[r,h] + a[r,h]) / (n[r] + sum_h a[r,h])}
+#'   with \eqn{a} the prior above, and samples only the origins of the pool
+#'   individuals and the contributions (the conditional model that rubias
+#'   fits by default).
+#' @param keep_frequencies Keep the draws of the haplotype frequencies of
+#'   the sources, \eqn{R H} numbers per draw; off by default, since they
+#'   take far more memory than the contributions. What
+#'   \code{\link{msa_assign}} needs is gathered during the run either way.
 #' @param seed A whole number from which the streams of the chains derive;
 #'   \code{NULL} draws one from the session's generator.
 #' @param cores Number of chains run at once in forked processes
@@ -53,30 +80,56 @@
 #'   then run one after the other.
 #' @param cl A cluster of the \code{parallel} package to run the chains on
 #'   instead; its workers must be able to load brelmora.
-#' @param progress Show progress: a progress bar when the chains run one
-#'   after the other; a line per chain when they run in parallel, as each
-#'   finishes on forked cores, once all have finished on a cluster.
-#' @param trace_prefix If given, chain \eqn{k} also writes its draws to the
-#'   trace files \code{<trace_prefix>_chain<k>.bot} (contributions, one line
-#'   per draw) and \code{<trace_prefix>_chain<k>.frq} (haplotype
-#'   frequencies of the sources, source after source), created anew; the
-#'   fit is the same as without them. A leading \code{"~"} is expanded; the
-#'   directory must exist, and each file name without its extension, made
-#'   absolute, may be at most 100 bytes long. A chain with trace files runs
-#'   in one call of the sampler, so \code{burnin + draws * thin} may then be
-#'   at most \code{.Machine$integer.max}.
-#' @return An object of class \code{msa_bayes}: a list with \code{data};
-#'   \code{settings}, the settings of the fit (with \code{draws} the number
-#'   of draws per chain so far, \code{seed} and \code{starts}, the start
-#'   rule of each chain); \code{contributions} and \code{frequencies}, one
-#'   \code{coda::mcmc} of draws per chain in a \code{coda::mcmc.list}, the
-#'   frequencies in columns \code{"source:haplotype"}, source after source;
-#'   and \code{last}, per chain its last state and the state of its random
-#'   stream.
+#' @param progress Show a progress bar of the sweeps of all chains, on the
+#'   error stream (so also under \code{Rscript}); \code{FALSE} prints
+#'   nothing. Chains in parallel then run in rounds, about 20 for the
+#'   burn-in and 20 for the kept draws, the bar advancing after each round
+#'   (so that the workers need not share a file system with the session);
+#'   each round costs a round trip to the workers. The fit is the same with
+#'   or without a bar.
+#' @param trace_prefix If given, chain \eqn{k} also writes its kept draws
+#'   to the trace files \code{<trace_prefix>_chain<k>.bot} (contributions,
+#'   one line per draw, every pool's contributions pool after pool) and
+#'   \code{<trace_prefix>_chain<k>.frq} (haplotype frequencies of the
+#'   sources, source after source), created anew; the fit is the same as
+#'   without them. A leading \code{"~"} is expanded; the directory must
+#'   exist, and each file name without its extension, made absolute, may be
+#'   at most 100 bytes long. A chain writes its kept sweeps in one call of
+#'   the sampler, so \code{draws * thin} may then be at most
+#'   \code{.Machine$integer.max}.
+#' @return An object of class \code{msa_bayes}: a list with
+#'   \describe{
+#'     \item{\code{data}}{the samples;}
+#'     \item{\code{settings}}{the settings of the fit, with \code{draws}
+#'       the number of draws per chain so far, \code{seed}, \code{starts}
+#'       (the start rule of each chain), \code{model},
+#'       \code{keep_frequencies} and \code{pools}, the names of the pools;}
+#'     \item{\code{contributions}}{a \code{coda::mcmc.list} with one chain
+#'       of draws per chain, its columns named by source for one pool and
+#'       \code{"<pool>:<source>"}, pool after pool, for several (see
+#'       \code{\link{contribution_draws}} for the draws by pool);}
+#'     \item{\code{frequencies}}{the draws of the haplotype frequencies in
+#'       columns \code{"<source>:<haplotype>"}, source after source, or
+#'       \code{NULL} when not kept;}
+#'     \item{\code{hyper}}{under the hierarchical prior the draws of its
+#'       concentration and mean, columns \code{"concentration"} and
+#'       \code{"mean:<source>"}; else \code{NULL};}
+#'     \item{\code{assignment}}{an array haplotype x source x pool, the
+#'       posterior mean over all kept draws of the probability that an
+#'       individual of the pool carrying the haplotype comes from the
+#'       source;}
+#'     \item{\code{acceptance}}{a matrix with one row per chain, the
+#'       acceptance rates of the Metropolis-Hastings steps of the mean and
+#'       of the concentration over the kept sweeps (\code{NA} under an
+#'       independent prior);}
+#'     \item{\code{last}}{per chain its last state, the state of its random
+#'       stream (\code{seed}) and its number of \code{sweeps}.}
+#'   }
 #' @seealso \code{\link[=summary.msa_bayes]{summary}},
 #'   \code{\link[=plot.msa_bayes]{plot}},
 #'   \code{\link[=update.msa_bayes]{update}},
-#'   \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}.
+#'   \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}},
+#'   \code{\link{msa_assign}}, \code{\link{msa_destinations}}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
@@ -87,9 +140,13 @@
 #' @export
 msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       thin = 1, prior_scale = 1, contrib_prior = NULL,
-                      seed = NULL, cores = 1L, cl = NULL,
-                      progress = interactive(), trace_prefix = NULL) {
-  data <- check_msa_data(data)
+                      model = c("full", "conditional"),
+                      keep_frequencies = FALSE, seed = NULL, cores = 1L,
+                      cl = NULL, progress = interactive(),
+                      trace_prefix = NULL) {
+  checked <- check_msa_data(data)
+  pools <- given_pool_names(data, checked)
+  data <- checked
   R <- ncol(data$sources)
   settings <- list(
     chains = if (is.null(chains)) R else check_whole(chains, "chains", min = 1),
@@ -97,7 +154,11 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
     draws = check_whole(draws, "draws", min = 1),
     thin = check_whole(thin, "thin", min = 1),
     prior_scale = check_number(prior_scale, "prior_scale", above = 0),
-    contrib_prior = check_contrib_prior(contrib_prior, colnames(data$sources)))
+    contrib_prior = check_bayes_contrib_prior(contrib_prior,
+                                              colnames(data$sources)),
+    model = check_choice(model, c("full", "conditional"), "model"),
+    keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
+    pools = pools)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
@@ -120,18 +181,20 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
          trace_prefix = prefixes[[k]])
   })
   settings <- settings[c("chains", "burnin", "draws", "thin", "prior_scale",
-                         "contrib_prior", "seed", "starts")]
-  results <- run_chains(chain_problem(data, settings), jobs, runner, progress)
-  bayes_fit(data, settings, lapply(results, `[[`, "draws"),
-            lapply(results, `[[`, "last"))
+                         "contrib_prior", "model", "keep_frequencies",
+                         "pools", "seed", "starts")]
+  chains <- run_chains(chain_problem(data, settings), jobs, runner, progress)
+  bayes_fit(data, settings, chains)
 }
 
 #' Continue the chains of a Bayesian fit
 #'
 #' Runs every chain of a fit on from its last state, on its own random
-#' stream where it stopped, and appends the new draws. A fit made with
-#' \code{draws = n} and then updated with \code{draws = m} equals the fit
-#' made with \code{draws = n + m} and the same seed. No trace files are
+#' stream where it stopped, and appends the new draws; the proposals of the
+#' hierarchical prior stay as the burn-in left them. A fit made with
+#' \code{draws = n} and then updated with \code{draws = m} has the draws of
+#' the fit made with \code{draws = n + m} and the same seed (its mean
+#' assignment probabilities agree up to rounding). No trace files are
 #' written.
 #'
 #' @param object A result of \code{\link{msa_bayes}}.
@@ -162,39 +225,70 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
   jobs <- lapply(object$last, function(last) {
     list(start = 0L, stream = last$seed, burnin = 0, draws = as.double(draws),
          thin = as.double(settings$thin), sweeps_before = last$sweeps,
-         state = last[c("fval", "rookfreqval")], trace_prefix = NULL)
+         state = last[setdiff(names(last), c("seed", "sweeps"))],
+         trace_prefix = NULL)
   })
-  results <- run_chains(chain_problem(object$data, settings), jobs, runner,
-                        progress)
-  old <- Map(cbind, lapply(object$contributions, as.matrix),
-             lapply(object$frequencies, as.matrix))
+  chains <- run_chains(chain_problem(object$data, settings), jobs, runner,
+                       progress)
   settings$draws <- settings$draws + draws
-  bayes_fit(object$data, settings,
-            Map(function(o, r) rbind(unname(o), unname(r$draws)), old, results),
-            lapply(results, `[[`, "last"))
+  bayes_fit(object$data, settings, chains, object)
 }
 
-# Assembles the fit from each chain's matrix of draws, in the sampler's
-# column order: contributions, then the frequencies source after source.
-# Each part of a chain is copied out of the sampler's matrix once and then
-# named and marked in place, since the draws of a long chain are large.
-bayes_fit <- function(data, settings, draws, last) {
-  R <- ncol(data$sources)
-  names <- draw_column_names(data$sources)
+# Assembles the fit from each chain's draws, naming the columns and
+# marking them as coda chains in place, since the draws of a long chain are
+# large. An update passes the fit it continues: its draws come first, and
+# its mean assignment probabilities are weighted by their draws.
+bayes_fit <- function(data, settings, chains, before = NULL) {
+  sources <- colnames(data$sources)
+  haplotypes <- rownames(data$sources)
   start <- as.double(settings$burnin) + settings$thin
-  as_chains <- function(columns) {
-    coda::mcmc.list(lapply(draws, function(d) {
-      part <- d[, columns, drop = FALSE]
-      dimnames(part) <- list(NULL, names[columns])
-      as_mcmc_chain(part, start, settings$thin)
+  as_chains <- function(part, names) {
+    if (is.null(chains[[1L]][[part]])) return(NULL)
+    coda::mcmc.list(lapply(seq_along(chains), function(k) {
+      draws <- chains[[k]][[part]]
+      if (!is.null(before)) draws <- rbind(unclass(before[[part]][[k]]), draws)
+      dimnames(draws) <- list(NULL, names)
+      as_mcmc_chain(draws, start, settings$thin)
     }))
   }
-  fit <- list(data = data, settings = settings,
-              contributions = as_chains(seq_len(R)),
-              frequencies = as_chains(R + seq_len(R * nrow(data$sources))),
-              last = last)
+  fit <- list(
+    data = data, settings = settings,
+    contributions = as_chains("contributions",
+                              contribution_names(settings$pools, sources)),
+    frequencies = as_chains("frequencies", frequency_names(sources, haplotypes)),
+    hyper = as_chains("hyper", hyper_names(sources)),
+    assignment = mean_assignment(chains, data, settings, before),
+    acceptance = mean_acceptance(chains, settings, before),
+    last = lapply(chains, `[[`, "last"))
   class(fit) <- "msa_bayes"
   fit
+}
+
+# The acceptance rates of the chains' kept sweeps, one row per chain; after
+# an update, weighted by the kept sweeps before and after.
+mean_acceptance <- function(chains, settings, before) {
+  rates <- do.call(rbind, lapply(chains, `[[`, "acceptance"))
+  if (is.null(before)) return(rates)
+  earlier <- before$settings$draws / settings$draws
+  earlier * before$acceptance + (1 - earlier) * rates
+}
+
+# The mean over all kept draws of the assignment probabilities, from each
+# chain's sum over its draws (and the mean of the fit continued).
+mean_assignment <- function(chains, data, settings, before) {
+  total <- Reduce(`+`, lapply(chains, `[[`, "assignment"))
+  kept <- sum(vapply(chains, `[[`, 0, "kept"))
+  if (!is.null(before)) {
+    earlier <- before$settings$chains * before$settings$draws
+    total <- total + before$assignment * earlier
+    kept <- kept + earlier
+  }
+  out <- array(as.double(total) / kept,
+               c(nrow(data$sources), ncol(data$sources), length(settings$pools)))
+  dimnames(out) <- list(haplotype = rownames(data$sources),
+                        source = colnames(data$sources),
+                        pool = settings$pools)
+  out
 }
 
 # A matrix of draws as a coda::mcmc chain: its first iteration, its last

@@ -1,8 +1,11 @@
 # Argument checks of msa_bayes() and its methods.
 
-# The samples as the sampler takes them: counts as integers, names on both
-# margins, and sizes and sample totals it can run with. Every error names
-# the argument 'data'.
+# The samples as the samplers take them: counts as integers, names on
+# every margin, one or several pools, and sample totals they can run with.
+# One pool is handed on as the named vector that the one-pool fits take,
+# whether it came as a vector or a one-column matrix; several pools as the
+# matrix of haplotypes by pools. pool_matrix() reads either. Every error
+# names the argument 'data'.
 check_msa_data <- function(data) {
   if (!inherits(data, "msa_data") || !is.list(data)) {
     abort_argument("'data' must be an msa_data object, as made by msa_data()",
@@ -10,19 +13,24 @@ check_msa_data <- function(data) {
   }
   pool <- data_counts(data$pool, "data$pool")
   sources <- data_counts(data$sources, "data$sources")
-  if (is.matrix(pool) || !is.matrix(sources)) {
-    abort_argument("'data' must hold a vector 'pool' and a matrix 'sources' of counts",
-                   "data")
+  if (!is.matrix(sources) || (!is.null(dim(pool)) && !is.matrix(pool))) {
+    abort_argument(paste("'data' must hold the pool counts (a vector, or a",
+                         "matrix with a column per pool) and a matrix",
+                         "'sources' of counts"), "data")
   }
-  H <- length(pool)
+  H <- NROW(pool)
   if (nrow(sources) != H) {
     abort_argument("'data$sources' must have one row per haplotype of 'data$pool'",
                    "data")
   }
-  check_data_size(H, 1L, library_capacity("haplotypes"), "haplotypes")
-  check_data_size(ncol(sources), 2L, library_capacity("sources"), "sources")
+  if (H < 1L) abort_data("'data' must have at least 1 haplotype", "data")
+  if (ncol(sources) < 2L) abort_data("'data' must have at least 2 sources", "data")
+  if (NCOL(pool) < 1L) abort_data("'data' must have at least 1 pool", "data")
   if (any(colSums(sources) == 0)) {
     abort_data("every source of 'data' must have a sample with counts", "data")
+  }
+  if (is.matrix(pool) && ncol(pool) == 1L) {
+    pool <- stats::setNames(as.vector(pool), rownames(pool))
   }
   counts <- named_margins(pool, sources)
   data$pool <- counts$pool
@@ -30,19 +38,36 @@ check_msa_data <- function(data) {
   data
 }
 
-# The counts with both margins named: the haplotypes by the rows of the
+# The names of the pools as the samples gave them: a single pool keeps the
+# name of its column when it came as a named one-column matrix, which the
+# checked samples (a vector) no longer carry.
+given_pool_names <- function(given, checked) {
+  names <- if (is.matrix(given$pool)) colnames(given$pool)
+  if (is.null(names)) names <- colnames(pool_matrix(checked))
+  names
+}
+
+# The counts with every margin named: the haplotypes by the rows of the
 # sources, else by the pool, else H1, H2, ...; the sources by the columns,
-# else S1, S2, ....
+# else S1, S2, ...; several pools by their columns, else P1, P2, ....
 named_margins <- function(pool, sources) {
   haplotypes <- rownames(sources)
-  if (is.null(haplotypes)) haplotypes <- names(pool)
-  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_along(pool))
+  if (is.null(haplotypes)) haplotypes <- if (is.matrix(pool)) rownames(pool) else names(pool)
+  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_len(NROW(pool)))
   source_names <- colnames(sources)
   if (is.null(source_names)) source_names <- paste0("S", seq_len(ncol(sources)))
-  list(pool = stats::setNames(as.vector(pool), haplotypes),
-       sources = matrix(sources, length(pool),
-                        dimnames = list(haplotype = haplotypes,
-                                        source = source_names)))
+  H <- length(haplotypes)
+  if (is.matrix(pool)) {
+    pool_names <- colnames(pool)
+    if (is.null(pool_names)) pool_names <- paste0("P", seq_len(ncol(pool)))
+    pool <- matrix(pool, H, dimnames = list(haplotype = haplotypes,
+                                            pool = pool_names))
+  } else {
+    pool <- stats::setNames(as.vector(pool), haplotypes)
+  }
+  list(pool = pool,
+       sources = matrix(sources, H, dimnames = list(haplotype = haplotypes,
+                                                    source = source_names)))
 }
 
 # Counts of an msa_data object; the error of a bad one names 'data'.
@@ -52,28 +77,35 @@ data_counts <- function(x, what) {
   })
 }
 
-check_data_size <- function(n, min, max, what) {
-  if (n < min || n > max) {
-    abort_data(sprintf("'data' must have between %d and %d %s", min, max, what),
-               "data")
+# The prior of the contributions of a fit: NULL (1/R for every source),
+# one positive Dirichlet parameter per source, or the hierarchical prior.
+check_bayes_contrib_prior <- function(prior, sources) {
+  if (!is_hierarchical(prior)) return(check_contrib_prior(prior, sources))
+  ok <- is.list(prior) && is.numeric(prior$shape) && is.numeric(prior$rate) &&
+    length(prior$shape) == 1L && length(prior$rate) == 1L &&
+    isTRUE(is.finite(prior$shape) && prior$shape > 0) &&
+    isTRUE(is.finite(prior$rate) && prior$rate > 0)
+  if (!ok) {
+    abort_argument(paste("'contrib_prior' must be made by msa_hierarchical()",
+                         "with a positive shape and rate"), "contrib_prior")
   }
+  msa_hierarchical(prior$shape, prior$rate)
 }
 
 # The trace file prefix of each chain (NULL entries without trace files).
 # The names are made absolute so that cluster workers write where the
 # caller expects; the sampler refuses a prefix longer than it holds, which
-# is checked here for every chain before any file is written. A chain with
-# trace files runs in one sampler call, so its sweeps must fit an int.
+# is checked here for every chain before any file is written. A chain
+# writes its kept sweeps in one sampler call, so they must fit an int.
 chain_trace_prefixes <- function(prefix, settings) {
   chains <- settings$chains
   if (is.null(prefix)) return(vector("list", chains))
   prefix <- check_file_prefix(prefix, "trace_prefix")
-  sweeps <- as.double(settings$burnin) + as.double(settings$draws) *
-    settings$thin
+  sweeps <- as.double(settings$draws) * settings$thin
   if (sweeps > .Machine$integer.max) {
-    abort_argument(sprintf(paste("a chain with trace files runs at most %d",
-                                 "sweeps: 'burnin' + 'draws' * 'thin' is too",
-                                 "large"), .Machine$integer.max), "draws")
+    abort_argument(sprintf(paste("a chain with trace files keeps at most %d",
+                                 "sweeps: 'draws' * 'thin' is too large"),
+                           .Machine$integer.max), "draws")
   }
   names <- file.path(normalizePath(dirname(prefix)),
                      paste0(basename(prefix), "_chain", seq_len(chains)))
@@ -87,12 +119,13 @@ check_bayes_fit <- function(object, name = "object") {
     is.numeric(chains) && length(chains) == 1L && isTRUE(chains >= 1) &&
     is.list(object$last) && length(object$last) == chains &&
     inherits(object$contributions, "mcmc.list") &&
-    length(object$contributions) == chains
+    length(object$contributions) == chains &&
+    inherits(object$data, "msa_data")
   if (!ok) abort_argument(sprintf("'%s' must be a result of msa_bayes()", name), name)
   invisible(object)
 }
 
-# What update() hands back to the sampler: the fit's data, its thinning and
+# What update() hands back to the sampler: the fit's data, its settings and
 # each chain's last state and random stream, checked so that the sampler's
 # entry takes them.
 check_chain_states <- function(object) {
@@ -100,26 +133,55 @@ check_chain_states <- function(object) {
     abort_argument(sprintf("'object' must be a result of msa_bayes(): %s", why),
                    "object")
   }
-  if (!inherits(object$data, "msa_data")) not_fit("its data is not an msa_data object")
   data <- check_msa_data(object$data)
-  R <- ncol(data$sources)
-  H <- nrow(data$sources)
-  thin <- object$settings$thin
-  if (!is.numeric(thin) || length(thin) != 1L || !is_whole(thin) || thin < 1) {
+  s <- object$settings
+  if (!is.numeric(s$thin) || length(s$thin) != 1L || !is_whole(s$thin) ||
+      s$thin < 1) {
     not_fit("its thinning is not a whole number of at least 1")
   }
+  if (!is.numeric(s$draws) || length(s$draws) != 1L || !isTRUE(s$draws >= 1)) {
+    not_fit("its number of draws is not a whole number of at least 1")
+  }
+  if (!identical(s$model, "full") && !identical(s$model, "conditional")) {
+    not_fit("its model is neither \"full\" nor \"conditional\"")
+  }
+  sizes <- list(R = ncol(data$sources), H = nrow(data$sources),
+                M = ncol(pool_matrix(data)),
+                hierarchical = is_hierarchical(s$contrib_prior))
+  # update() weights the fit's means by its draws.
+  dims <- c(sizes$H, sizes$R, sizes$M)
+  if (!is.numeric(object$assignment) || anyNA(object$assignment) ||
+      !identical(as.integer(dim(object$assignment)), as.integer(dims))) {
+    not_fit("its assignment probabilities do not fit its data")
+  }
+  if (!is.numeric(object$acceptance) ||
+      !identical(dim(object$acceptance), c(length(object$last), 2L))) {
+    not_fit("its acceptance rates are not one row of two per chain")
+  }
   for (k in seq_along(object$last)) {
-    if (!usable_chain_state(object$last[[k]], R, H)) {
+    if (!usable_chain_state(object$last[[k]], sizes)) {
       not_fit(sprintf("the last state of chain %d does not fit its data", k))
     }
   }
   data
 }
 
-usable_chain_state <- function(last, R, H) {
-  usable_state(last, R, H) && is.numeric(last$sweeps) &&
-    length(last$sweeps) == 1L && isTRUE(last$sweeps >= 0) &&
-    is_stream_state(last$seed)
+# A chain's last state as the sampler hands it back: the contributions of
+# every pool (R x M), the frequencies (H x R), the mean and concentration
+# of the hierarchical prior (NULL without it), the proposal tuning; with
+# the chain's sweeps so far and its random stream.
+usable_chain_state <- function(last, sizes) {
+  finite <- function(x, n) is.numeric(x) && length(x) == n && all(is.finite(x))
+  hyper_ok <- if (sizes$hierarchical) {
+    finite(last$mu, sizes$R) && finite(last$concentration, 1L)
+  } else {
+    is.null(last$mu) && is.null(last$concentration)
+  }
+  is.list(last) && finite(last$theta, sizes$R * sizes$M) &&
+    finite(last$q, sizes$H * sizes$R) && hyper_ok &&
+    (is.null(last$tuning) || (is.numeric(last$tuning) && !anyNA(last$tuning))) &&
+    is.numeric(last$sweeps) && length(last$sweeps) == 1L &&
+    isTRUE(last$sweeps >= 0) && is_stream_state(last$seed)
 }
 
 # A saved state of the chains' generator: "L'Ecuyer-CMRG" with the normal

@@ -1,12 +1,12 @@
 #' Posterior summary of a Bayesian fit
 #'
-#' Summarises the draws of the contributions of every source over all
-#' chains, with the convergence diagnostics of the chains.
+#' Summarises the draws of the contributions of every source to every pool
+#' over all chains, with the convergence diagnostics of the chains.
 #'
 #' R-hat is the potential scale reduction factor of Gelman and Rubin
 #' (\code{coda::gelman.diag} without its automatic burn-in), which needs at
 #' least two chains of two draws and is \code{NA} otherwise; values near 1
-#' say that the chains agree. A warning names the sources whose R-hat
+#' say that the chains agree. A warning names the contributions whose R-hat
 #' exceeds 1.1: their chains have not converged, and should be run longer
 #' with \code{\link[=update.msa_bayes]{update}}. The effective sample size
 #' is that of \code{coda::effectiveSize}, summed over the chains.
@@ -18,10 +18,12 @@
 #' @param digits Significant digits printed.
 #' @param ... Not used.
 #' @return A data frame of class \code{summary.msa_bayes}, one row per
-#'   source: \code{source}, the posterior mean (\code{estimate}), \code{sd}
-#'   and \code{median} of its contribution, the ends \code{lower} and
-#'   \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
-#'   attribute \code{level} holds the level.
+#'   source (per pool and source with several pools, pool after pool):
+#'   \code{pool} (only with several pools), \code{source}, the posterior
+#'   mean (\code{estimate}), \code{sd} and \code{median} of the
+#'   contribution, the ends \code{lower} and \code{upper} of its credible
+#'   interval, \code{rhat} and \code{ess}; the attribute \code{level} holds
+#'   the level.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
@@ -30,29 +32,35 @@
 #' @export
 summary.msa_bayes <- function(object, level = 0.95, ...) {
   check_bayes_fit(object)
-  out <- contribution_table(object$contributions, level)
+  out <- contribution_table(object$contributions, level, fit_pools(object),
+                            fit_sources(object))
   high <- !is.na(out$rhat) & out$rhat > 1.1
   if (any(high)) {
+    labels <- contribution_names(fit_pools(object), fit_sources(object))[high]
     warn_convergence(sprintf(paste("the chains have not converged for %s",
                                    "(R-hat above 1.1): run them longer with",
                                    "update()"),
-                             paste(out$source[high], collapse = ", ")),
-                     sources = out$source[high])
+                             paste(labels, collapse = ", ")),
+                     sources = labels)
   }
   out
 }
 
-contribution_table <- function(chains, level) {
+# The summary table of chains of contributions, pool after pool; the
+# `pool` column only for several pools.
+contribution_table <- function(chains, level, pools = NULL, sources = NULL) {
   out <- draw_table(pooled_draws(chains), check_level(level))
+  if (!is.null(sources)) out$source <- rep(sources, length(pools))
+  if (length(pools) > 1L) {
+    out <- cbind(pool = rep(pools, each = length(sources)), out,
+                 stringsAsFactors = FALSE)
+  }
   out$rhat <- chain_rhat(chains)
   out$ess <- chain_ess(chains)
   attr(out, "level") <- level
   class(out) <- c("summary.msa_bayes", "data.frame")
   out
 }
-
-# The draws of all chains, one below the other.
-pooled_draws <- function(chains) do.call(rbind, lapply(chains, as.matrix))
 
 # The posterior summary of every column of draws: its name (in a column
 # called `label`), mean, standard deviation, median and the equal-tailed
@@ -101,31 +109,52 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
 #' @rdname summary.msa_bayes
 #' @export
 print.msa_bayes <- function(x, ...) {
+  check_bayes_fit(x, "x")
   s <- x$settings
-  cat(sprintf("Bayesian mixed stock analysis: %d haplotypes, %d sources\n",
-              nrow(x$data$sources), ncol(x$data$sources)))
+  pools <- fit_pools(x)
+  cat(sprintf("Bayesian mixed stock analysis: %d haplotypes, %d sources, %d %s\n",
+              nrow(x$data$sources), ncol(x$data$sources), length(pools),
+              if (length(pools) == 1L) "pool" else "pools"))
+  prior <- if (is_hierarchical(s$contrib_prior)) {
+    sprintf("hierarchical contributions (concentration ~ Gamma(%g, %g))",
+            s$contrib_prior$shape, s$contrib_prior$rate)
+  } else {
+    "independent Dirichlet contributions"
+  }
+  cat(sprintf("%s model, %s\n", if (identical(s$model, "conditional"))
+    "conditional" else "full", prior))
   cat(sprintf(paste("%d chains of %d draws (burn-in %d, thinning %d,",
                     "seed %d)\n\n"),
               s$chains, s$draws, s$burnin, s$thin, s$seed))
   print(summary(x))
+  if (!is.null(x$hyper)) {
+    concentration <- pooled_draws(x$hyper)[, "concentration"]
+    ends <- stats::quantile(concentration, c(0.025, 0.975), names = FALSE)
+    cat(sprintf(paste("\nConcentration of the hierarchical prior: posterior",
+                      "mean %.3g, 95%% credible interval %.3g to %.3g\n"),
+                mean(concentration), ends[1], ends[2]))
+  }
   invisible(x)
 }
 
 #' Point estimates and credible intervals of a Bayesian fit
 #'
 #' \code{coef} gives the posterior mean of the contribution of every source
-#' and \code{confint} its central (equal-tailed) credible interval, both
-#' over the draws of all chains: the ends are the \code{(1 - level) / 2}
+#' (to every pool) and \code{confint} its central (equal-tailed) credible
+#' interval, both over the draws of all chains: the ends are the \code{(1 - level) / 2}
 #' and \code{(1 + level) / 2} quantiles of the pooled draws, as in
 #' \code{\link[=summary.msa_bayes]{summary}}.
 #'
 #' @param object A result of \code{\link{msa_bayes}}.
-#' @param parm Sources to give intervals for, by name or number; all by
+#' @param parm Contributions to give intervals for, by name (the source,
+#'   or \code{"<pool>:<source>"} with several pools) or number; all by
 #'   default.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param ... Not used.
-#' @return \code{coef}: a numeric vector named by source. \code{confint}: a
-#'   matrix with one row per source (named by it) and two columns, the lower
+#' @return \code{coef}: a numeric vector named by source, or by
+#'   \code{"<pool>:<source>"}, pool after pool, with several pools.
+#'   \code{confint}: a matrix with one row per contribution (named as by
+#'   \code{coef}) and two columns, the lower
 #'   and upper ends, labelled by their probabilities in percent (such as
 #'   \code{"2.5 \%"} and \code{"97.5 \%"}).
 #' @examples
@@ -139,7 +168,9 @@ print.msa_bayes <- function(x, ...) {
 #' @export
 coef.msa_bayes <- function(object, ...) {
   check_bayes_fit(object)
-  colMeans(pooled_draws(object$contributions))
+  estimates <- colMeans(pooled_draws(object$contributions))
+  stats::setNames(estimates, contribution_names(fit_pools(object),
+                                                fit_sources(object)))
 }
 
 #' @rdname coef.msa_bayes
@@ -148,81 +179,8 @@ confint.msa_bayes <- function(object, parm, level = 0.95, ...) {
   check_bayes_fit(object)
   level <- check_level(level)
   table <- draw_table(pooled_draws(object$contributions), level)
+  table$source <- contribution_names(fit_pools(object), fit_sources(object))
   interval_matrix(table, parm, level)
-}
-
-#' Plot the contributions of a Bayesian fit
-#'
-#' Draws, for every source, the posterior mean of its contribution and its
-#' central credible interval, in base graphics.
-#'
-#' @param x A result of \code{\link{msa_bayes}}.
-#' @param level Probability of the credible intervals.
-#' @param main,xlab Title and axis label.
-#' @param truth Known contributions to mark with crosses, for data
-#'   simulated from them: a numeric vector named by source, or one value
-#'   per source in their order; \code{NULL} marks none.
-#' @param ... Further graphical parameters for \code{graphics::plot}.
-#' @return \code{x}, invisibly.
-#' @examples
-#' data <- msa_data(msa_example$pool, msa_example$sources)
-#' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
-#'                  progress = FALSE)
-#' plot(fit, truth = msa_example$contributions)
-#' @export
-plot.msa_bayes <- function(x, level = 0.95, main = "Contributions",
-                           xlab = "contribution", truth = NULL, ...) {
-  check_bayes_fit(x, "x")
-  s <- contribution_table(x$contributions, level)
-  # Checked before anything is drawn, so that a refusal leaves no half-drawn
-  # plot behind.
-  if (!is.null(truth)) truth <- truth_by_source(truth, s$source)
-  at <- rev(seq_len(nrow(s)))
-  graphics::plot(s$estimate, at, xlim = range(0, 1, s$lower, s$upper),
-                 ylim = c(0.5, nrow(s) + 0.5), pch = 19, yaxt = "n",
-                 xlab = xlab, ylab = "", main = main, ...)
-  graphics::segments(s$lower, at, s$upper, at)
-  if (!is.null(truth)) {
-    graphics::points(truth, at, pch = 4, col = "red")
-  }
-  graphics::axis(2, at = at, labels = s$source, las = 1)
-  graphics::mtext(sprintf("posterior means and %g%% credible intervals",
-                          100 * level), side = 3, line = 0.25, cex = 0.8)
-  invisible(x)
-}
-
-#' Chains of a Bayesian fit as coda objects
-#'
-#' @param x A result of \code{\link{msa_bayes}}.
-#' @param what \code{"contributions"} or \code{"frequencies"} (of the
-#'   haplotypes in every source).
-#' @param ... Not used.
-#' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
-#' @examples
-#' data <- msa_data(msa_example$pool, msa_example$sources)
-#' fit <- msa_bayes(data, burnin = 100, draws = 100, seed = 1,
-#'                  progress = FALSE)
-#' coda::gelman.diag(coda::as.mcmc.list(fit), multivariate = FALSE)
-#' @importFrom coda as.mcmc.list
-#' @method as.mcmc.list msa_bayes
-#' @export
-as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies"),
-                                   ...) {
-  check_bayes_fit(x, "x")
-  x[[check_choice(what, c("contributions", "frequencies"), "what")]]
-}
-
-# Known contributions in the order of the sources, by name when named.
-truth_by_source <- function(truth, sources) {
-  if (!is.numeric(truth) || length(truth) != length(sources)) {
-    abort_argument("'truth' must hold one number per source", "truth")
-  }
-  if (is.null(names(truth))) return(as.double(truth))
-  if (!setequal(names(truth), sources)) {
-    abort_argument("the names of 'truth' must be the names of the sources",
-                   "truth")
-  }
-  as.double(truth[sources])
 }
 
 # A summary table for printing: every numeric column with the same number

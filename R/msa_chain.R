@@ -1,102 +1,127 @@
 # Running one chain of a Bayesian fit: its random stream and its calls of
-# the sampler's entry.
+# the sampler core.
 #
-# A fresh chain is one call for its burn-in, which records nothing and
-# hands back the chain's state, and one call that continues from that
-# state and records every thin-th sweep: burn-in thin - 1 and draws * thin
-# sweeps give exactly the kept draws, the last sweep among them. The
-# sampler draws no random numbers to continue a chain, so the two calls
-# give the sweeps of one long run. With trace files a chain is one fresh
-# call doing both, since every call creates its files anew. Only a
-# progress bar splits the calls further, into whole multiples of the
-# thinning, which changes none of the draws.
+# A fresh chain is a burn-in, which records nothing, tunes the proposals of
+# the hierarchical prior and hands back the chain's state, then its kept
+# sweeps, which continue from that state with the proposals held fixed and
+# record every thin-th sweep: burn-in thin - 1 and draws * thin sweeps give
+# exactly the kept draws, the last sweep among them. The core draws no
+# random numbers to continue a chain, so however the calls are split they
+# give the sweeps of one long run. A progress bar splits each stage into
+# calls of whole multiples of the thinning; a chain with trace files keeps
+# its sweeps in one call, since every call creates the files anew.
 
-# Calls per stage of a chain when a progress bar follows it.
-progress_steps <- 50
+# Calls per stage of a chain when a progress bar follows it: one after the
+# other, and in parallel, where every round of calls costs a round trip to
+# the workers.
+progress_steps <- c(serial = 50, parallel = 20)
 
-# What every chain of a fit shares: the samples and the priors, in the form
-# the sampler's entry takes them.
+# What every chain of a fit shares: the samples, the model and the priors,
+# in the form the core's entry takes them.
 chain_problem <- function(data, settings) {
-  list(pool = data$pool, sources = data$sources,
+  R <- ncol(data$sources)
+  prior <- settings$contrib_prior
+  hierarchical <- is_hierarchical(prior)
+  pools <- pool_matrix(data)
+  storage.mode(pools) <- "integer"
+  list(pools = pools, sources = data$sources,
        prior_scale = as.double(settings$prior_scale),
-       dprior = contrib_prior_vector(settings$contrib_prior,
-                                     ncol(data$sources)))
+       contrib_prior = if (hierarchical) NULL else if (is.null(prior)) {
+         rep(1 / R, R)
+       } else {
+         as.double(prior)
+       },
+       hyper = if (hierarchical) c(prior$shape, prior$rate),
+       conditional = identical(settings$model, "conditional"),
+       keep_frequencies = isTRUE(settings$keep_frequencies))
 }
 
 # The sweeps of each call of a stage of `sweeps` sweeps, each a whole
-# number of `unit`s: all in one call (within an int), or with a progress
-# bar about progress_steps calls. A stage of 0 sweeps is one call too.
-call_sizes <- function(sweeps, unit, progress) {
-  step <- if (progress) ceiling(sweeps / progress_steps / unit) * unit else sweeps
+# number of `unit`s and within an int: about `steps` calls, one call for
+# steps = 1. A stage of 0 sweeps is one call too.
+call_sizes <- function(sweeps, unit, steps = 1) {
+  step <- ceiling(sweeps / steps / unit) * unit
   step <- min(max(step, unit), floor(.Machine$integer.max / unit) * unit)
   if (sweeps <= step) return(sweeps)
   c(rep(step, sweeps %/% step), if (sweeps %% step > 0) sweeps %% step)
 }
 
-# Calls tick(n) after n sweeps when there is a progress bar.
-advance <- function(tick, n) if (!is.null(tick)) tick(n)
-
-# The burn-in of a fresh chain: its state after `job$burnin` sweeps from
-# the start by rule `job$start`, nothing recorded.
-run_burnin <- function(problem, job, tick) {
-  state <- NULL
-  for (n in call_sizes(job$burnin, 1, !is.null(tick))) {
-    state <- sampler_run(problem, total = n, burnin = n, thin = 1,
-                         start = job$start, state = state)$last
-    advance(tick, n)
+# The calls of a chain: the burn-in of a fresh chain, then the kept sweeps.
+chain_calls <- function(job, steps = 1) {
+  burnin <- if (is.null(job$state)) {
+    lapply(call_sizes(job$burnin, 1, steps), function(n) {
+      list(total = n, burnin = n, thin = 1, adapt = TRUE, trace = FALSE)
+    })
   }
-  state
+  traced <- !is.null(job$trace_prefix)
+  kept <- lapply(call_sizes(job$draws * job$thin, job$thin,
+                            if (traced) 1 else steps), function(n) {
+    list(total = n, burnin = job$thin - 1, thin = job$thin, adapt = FALSE,
+         trace = traced)
+  })
+  c(burnin, kept)
 }
 
-# `job$draws` draws, one every `job$thin` sweeps, on from `state`.
-run_kept <- function(problem, job, state, tick) {
-  sizes <- call_sizes(job$draws * job$thin, job$thin, !is.null(tick))
-  draws <- vector("list", length(sizes))
-  for (i in seq_along(sizes)) {
-    run <- sampler_run(problem, total = sizes[i], burnin = job$thin - 1,
-                       thin = job$thin, state = state)
-    draws[[i]] <- run$draws
-    state <- run$last
-    advance(tick, sizes[i])
-  }
-  # One call, the usual case, needs no copy.
-  list(draws = if (length(draws) == 1L) draws[[1L]] else do.call(rbind, draws),
-       state = state)
+# One call of the core's entry from `state` (NULL: a fresh start by rule
+# `start`). A run the core refuses or ends raises its message, with its
+# status.
+core_run <- function(problem, call, start, state, trace_prefix = NULL) {
+  run <- .Call(C_mixture_run, problem$pools, problem$sources,
+               problem$prior_scale, problem$contrib_prior, problem$hyper,
+               problem$conditional, as.integer(call$burnin),
+               as.integer(call$total), as.integer(call$thin),
+               as.integer(start), state, call$adapt,
+               problem$keep_frequencies, trace_prefix, 0L)
+  if (run$status != 0L) abort_sampler(run$message, status = run$status)
+  run
 }
 
-# With trace files the sampler records the kept sweeps of the whole chain
-# in one fresh run.
-run_traced <- function(problem, job, tick) {
-  total <- job$burnin + job$draws * job$thin
-  run <- sampler_run(problem, total = total,
-                     burnin = job$burnin + job$thin - 1, thin = job$thin,
-                     start = job$start, trace_prefix = job$trace_prefix)
-  advance(tick, total)
-  list(draws = run$draws, state = run$last)
-}
-
-# A chain's kept draws and its last state: a fresh chain from its start,
-# or one that continues from `job$state` without a burn-in.
-chain_draws <- function(problem, job, tick) {
-  if (!is.null(job$trace_prefix)) return(run_traced(problem, job, tick))
-  state <- job$state
-  if (is.null(state)) state <- run_burnin(problem, job, tick)
-  run_kept(problem, job, state, tick)
-}
-
-# Runs one chain on its own random stream. The caller's generator, kind and
-# state, is put back however the run ends.
-run_chain <- function(problem, job, tick = NULL) {
+# Runs `calls` of a chain on its random stream, from the chain's state.
+# Gives the state after them, the stream where it then stands, and what
+# the calls that keep sweeps recorded. The caller's generator, kind and
+# state, is put back however the run ends. tick(n) is called after each
+# call of n sweeps.
+run_calls <- function(problem, chain, calls, tick = NULL) {
   saved <- save_rng()
   on.exit(restore_rng(saved))
-  use_stream(job$stream)
-  chain <- chain_draws(problem, job, tick)
-  list(draws = chain$draws,
-       last = list(fval = chain$state$fval,
-                   rookfreqval = chain$state$rookfreqval,
-                   seed = get(".Random.seed", envir = globalenv()),
-                   sweeps = job$sweeps_before + job$burnin +
-                     job$draws * job$thin))
+  use_stream(chain$stream)
+  state <- chain$state
+  parts <- list()
+  for (call in calls) {
+    run <- core_run(problem, call, chain$start, state,
+                    if (call$trace) chain$trace_prefix)
+    state <- run$last
+    if (!call$adapt) {
+      parts[[length(parts) + 1L]] <- c(
+        run[c("contributions", "frequencies", "hyper", "assignment", "kept",
+              "acceptance")], list(sweeps = call$total))
+    }
+    if (!is.null(tick)) tick(call$total)
+  }
+  list(state = state, stream = get(".Random.seed", envir = globalenv()),
+       parts = parts)
+}
+
+# A chain's draws and last state from the parts its calls recorded. The
+# draws of one call, the usual case, are not copied.
+chain_result <- function(job, state, stream, parts) {
+  stack <- function(name) {
+    pieces <- lapply(parts, `[[`, name)
+    if (is.null(pieces[[1L]])) return(NULL)
+    if (length(pieces) == 1L) pieces[[1L]] else do.call(rbind, pieces)
+  }
+  sweeps <- vapply(parts, `[[`, 0, "sweeps")
+  acceptance <- vapply(parts, function(p) as.double(p$acceptance), c(0, 0))
+  list(contributions = stack("contributions"),
+       frequencies = stack("frequencies"), hyper = stack("hyper"),
+       assignment = Reduce(`+`, lapply(parts, `[[`, "assignment")),
+       kept = sum(vapply(parts, `[[`, 0, "kept")),
+       acceptance = stats::setNames(drop(acceptance %*% sweeps) / sum(sweeps),
+                                    c("mean", "concentration")),
+       last = c(state, list(seed = stream,
+                            sweeps = job$sweeps_before +
+                              (if (is.null(job$state)) job$burnin else 0) +
+                              job$draws * job$thin)))
 }
 
 # The generator's kinds and state, or NULL for a state not yet created.

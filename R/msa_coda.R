@@ -7,16 +7,26 @@
 #' for chain \code{k}; a run of \code{\link{msa_gibbs}} or a numeric matrix
 #' of draws gives the one pair \code{<base>.ind} and \code{<base>.out}.
 #'
-#' The variables of a fit or a run come in the layout of the sampler's
-#' draws: first the contribution of every source, then the haplotype
-#' frequencies of source 1, of source 2, and so on; those of a matrix are
-#' its columns. The files name them \code{var1}, \code{var2}, ... in that
-#' order. Each line of the index file reads \code{var<v> <first> <last>},
-#' the range of lines of variable \code{v} in the output file; the output
-#' file holds, variable after variable, one line \code{<j> <value>} per
-#' draw, \code{j = 1, 2, ...} whatever the burn-in and thinning, the value
-#' with six decimals. Values that are not finite are written as R spells
-#' them (\code{NA}, \code{NaN}, \code{Inf}).
+#' The variables of a fit come chain by chain: the contributions, named
+#' \code{contribution[<source>]} for one pool and
+#' \code{contribution[<pool>,<source>]} for several (pool after pool); then,
+#' when the fit kept them, the haplotype frequencies
+#' \code{frequency[<source>,<haplotype>]}, source after source; then, under
+#' the hierarchical prior, \code{concentration} and \code{mean[<source>]}.
+#' A run of \code{\link{msa_gibbs}} gives its contributions and its
+#' frequencies the same way; the columns of a matrix are named by its
+#' column names, or \code{var1}, \code{var2}, ... when it has none. In the
+#' names, every character outside \code{A-Z}, \code{a-z}, \code{0-9},
+#' \code{.} and \code{_} becomes \code{_} (so that \code{coda::read.coda},
+#' which reads the index with \code{read.table}, reads them whole), and
+#' names that then coincide get a suffix \code{_1}, \code{_2}, ....
+#'
+#' Each line of the index file reads \code{<name> <first> <last>}, the
+#' range of lines of that variable in the output file; the output file
+#' holds, variable after variable, one line \code{<j> <value>} per draw,
+#' \code{j = 1, 2, ...} whatever the burn-in and thinning, the value with
+#' six decimals. Values that are not finite are written as R spells them
+#' (\code{NA}, \code{NaN}, \code{Inf}).
 #'
 #' Existing files of the same names are replaced. Everything is checked
 #' before the first file is written. A file that cannot be opened, or that
@@ -45,16 +55,20 @@ msa_write_coda <- function(x, base) {
   base <- check_file_prefix(base, "base")
   parts <- coda_parts(x)
   files <- lapply(parts, function(part) {
-    .Call(C_write_coda, as.double(part$matrix), part$H, part$R,
-          nrow(part$matrix), paste0(base, part$suffix))
+    written <- .Call(C_write_coda, as.double(part$matrix), 0L,
+                     ncol(part$matrix), nrow(part$matrix),
+                     paste0(base, part$suffix))
+    if (!is.null(part$names)) {
+      write_coda_index(written[1], part$names, nrow(part$matrix))
+    }
+    written
   })
   invisible(unlist(files))
 }
 
-# What each pair of files holds: the matrix in the sampler's layout, its
-# numbers of haplotypes and sources, and the suffix of the base name. The
-# writer counts (H + 1) * R variables, so a plain matrix of k columns is
-# written as H = 0 and R = k.
+# What each pair of files holds: a matrix of draws, one column per
+# variable, the variables' names (NULL for the writer's var<v>) and the
+# suffix of the base name.
 coda_parts <- function(x) {
   if (inherits(x, "msa_bayes")) return(bayes_coda_parts(x))
   if (inherits(x, "msa_gibbs")) {
@@ -63,51 +77,97 @@ coda_parts <- function(x) {
       abort_argument("'x' must be a result of msa_gibbs() with its draws",
                      "x")
     }
-    return(list(list(matrix = x$draws, H = nrow(x$sources),
-                     R = ncol(x$sources), suffix = "")))
+    sources <- colnames(x$sources)
+    names <- c(coda_names("contribution", list(sources)),
+               coda_names("frequency", list(sources, rownames(x$sources))))
+    return(list(list(matrix = x$draws, names = names, suffix = "")))
   }
   if (is.matrix(x) && (is.numeric(x) || is.logical(x)) && !is.object(x)) {
-    return(list(list(matrix = x, H = 0L, R = ncol(x), suffix = "")))
+    names <- if (!is.null(colnames(x))) coda_variable_names(colnames(x))
+    return(list(list(matrix = x, names = names, suffix = "")))
   }
   abort_argument(paste("'x' must be a fit of msa_bayes(), a run of",
                        "msa_gibbs() or a numeric matrix of draws"), "x")
 }
 
 bayes_coda_parts <- function(fit) {
-  contributions <- chain_matrices(fit$contributions, "contributions")
-  frequencies <- chain_matrices(fit$frequencies, "frequencies")
-  if (length(contributions) != length(frequencies)) {
-    abort_argument(paste("the fit must have as many chains of frequencies as",
-                         "of contributions"), "x")
-  }
-  Map(coda_chain_layout, contributions, frequencies, seq_along(contributions))
+  check_bayes_fit(fit, "x")
+  pools <- fit_pools(fit)
+  sources <- fit_sources(fit)
+  haplotypes <- rownames(fit$data$sources)
+  sets <- list(
+    list(chains = fit$contributions, name = "contributions",
+         names = coda_names("contribution", if (length(pools) == 1L)
+           list(sources) else list(pools, sources))),
+    list(chains = fit$frequencies, name = "frequencies",
+         names = coda_names("frequency", list(sources, haplotypes))),
+    list(chains = fit$hyper, name = "hyper",
+         names = c("concentration", coda_names("mean", list(sources)))))
+  sets <- Filter(function(set) !is.null(set$chains), sets)
+  matrices <- lapply(sets, function(set) {
+    chain_matrices(set$chains, set$name, length(fit$contributions),
+                   length(set$names))
+  })
+  names <- coda_variable_names(unlist(lapply(sets, `[[`, "names")))
+  lapply(seq_along(fit$contributions), function(k) {
+    chain <- do.call(cbind, lapply(matrices, `[[`, k))
+    list(matrix = chain, names = names, suffix = sprintf("_chain%d", k))
+  })
 }
 
-# The chains of an mcmc.list as plain numeric matrices.
-chain_matrices <- function(chains, name) {
-  if (!inherits(chains, "mcmc.list") || length(chains) == 0L) {
-    abort_argument(sprintf("the fit's %s must be a coda::mcmc.list of at least one chain",
+# "<what>[<a>,<b>]" for every combination, the last index varying fastest;
+# the characters of a name that read.table would split on become "_".
+coda_names <- function(what, indices) {
+  indices <- lapply(indices, function(x) gsub("[^A-Za-z0-9._]", "_", x))
+  grid <- if (length(indices) == 1L) indices[[1L]] else {
+    paste(rep(indices[[1L]], each = length(indices[[2L]])), indices[[2L]],
+          sep = ",")
+  }
+  sprintf("%s[%s]", what, grid)
+}
+
+# Names read.table reads whole and coda tells apart.
+coda_variable_names <- function(names) {
+  make.unique(gsub("[^][A-Za-z0-9._,]", "_", names), sep = "_")
+}
+
+# The chains of an mcmc.list as plain numeric matrices, one per chain of
+# the fit, each with the given number of columns and the draws of the
+# contributions.
+chain_matrices <- function(chains, name, n_chains, columns) {
+  if (!inherits(chains, "mcmc.list") || length(chains) != n_chains) {
+    abort_argument(sprintf("the fit's %s must be a coda::mcmc.list of one chain per chain of the fit",
                            name), "x")
   }
   lapply(chains, function(chain) {
-    m <- as.matrix(chain)
-    if (!is.numeric(m)) {
-      abort_argument(sprintf("the fit's %s must be numeric", name), "x")
+    m <- unclass(as.matrix(chain))
+    if (!is.numeric(m) || ncol(m) != columns) {
+      abort_argument(sprintf("the fit's %s must be numeric, %d per draw",
+                             name, columns), "x")
     }
     m
   })
 }
 
-# One chain's matrix in the sampler's layout, with its numbers of
-# haplotypes and sources.
-coda_chain_layout <- function(contributions, frequencies, k) {
-  R <- ncol(contributions)
-  if (R == 0L || ncol(frequencies) %% R != 0L ||
-      nrow(frequencies) != nrow(contributions)) {
-    abort_argument(sprintf(paste("chain %d must hold, for each draw, one",
-                                 "contribution per source and the same number",
-                                 "of frequencies per source"), k), "x")
+# Rewrites the index file the writer made with the variables' names in
+# place of its var<v>.
+write_coda_index <- function(file, names, draws) {
+  first <- (seq_along(names) - 1) * draws + 1
+  lines <- sprintf("%s %.0f %.0f", names, first, first + draws - 1)
+  failed <- function(e) {
+    abort_file(sprintf("cannot write the CODA index file %s: %s", file,
+                       conditionMessage(e)), "base")
   }
-  list(matrix = cbind(contributions, frequencies),
-       H = ncol(frequencies) %/% R, R = R, suffix = sprintf("_chain%d", k))
+  connection <- tryCatch(file(file, "w"), error = failed, warning = failed)
+  tryCatch({
+    writeLines(lines, connection)
+    flush(connection)
+  }, error = function(e) {
+    close(connection)
+    failed(e)
+  }, warning = function(w) {
+    close(connection)
+    failed(w)
+  })
+  tryCatch(close(connection), error = failed, warning = failed)
 }

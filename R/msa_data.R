@@ -1,38 +1,44 @@
 #' Haplotype counts of a mixed stock analysis
 #'
-#' Gathers the haplotype counts of a pool sample and of the source samples
-#' into one checked object, ready for the analysis functions.
+#' Gathers the haplotype counts of one or several pool samples and of the
+#' source samples into one checked object, ready for the analysis
+#' functions.
 #'
-#' The counts can come in two forms. Either \code{pool} is a vector of pool
-#' counts, one per haplotype, and \code{sources} a matrix or data frame of
-#' counts with one row per haplotype and one column per source sample; or
-#' \code{sources} is \code{NULL} and \code{pool} is one table (matrix or
-#' data frame) with a column per source sample and the column
-#' \code{pool_column} for the pool. In a data frame, a first column that is
-#' not numeric (text or factor) holds the haplotype names; otherwise the
-#' names of \code{pool} or the row names do. When both the names of
-#' \code{pool} and the row names of \code{sources} are given they must name
-#' the same haplotypes; the pool is then put in the order of the rows.
-#' Haplotypes without names are called \code{H1}, \code{H2}, ..., sources
-#' without names \code{S1}, \code{S2}, ....
+#' The counts can come in two forms. Either \code{pool} holds the pool
+#' counts, one per haplotype, and \code{sources} is a matrix or data frame
+#' of counts with one row per haplotype and one column per source sample;
+#' or \code{sources} is \code{NULL} and \code{pool} is one table (matrix or
+#' data frame) with a column per source sample and the columns named by
+#' \code{pool_column} for the pools. In the first form, one pool is a
+#' vector of counts (it is called \code{"pool"}), and several pools are a
+#' matrix or data frame with one named column per pool and the haplotypes
+#' in rows, like the sources. In a data frame, a first column that is not
+#' numeric (text or factor) holds the haplotype names; otherwise the names
+#' of \code{pool} or the row names do. When both the pool and the sources
+#' name their haplotypes they must name the same ones; the pools are then
+#' put in the order of the rows of the sources. Haplotypes without names
+#' are called \code{H1}, \code{H2}, ..., sources without names \code{S1},
+#' \code{S2}, ..., and several pools without names \code{P1}, \code{P2},
+#' .... One row per animal rather than counts is read by
+#' \code{\link{msa_data_long}}.
 #'
 #' Every count must be a whole number of at least 0; there must be at least
-#' 2 source samples, each with at least one individual, and at least one
-#' pool individual. Haplotypes seen in no sample at all carry no
-#' information and are dropped. The sampler takes at most 100 haplotypes
-#' (counted after that dropping) and at most 100 sources.
+#' 2 source samples, each with at least one individual, and every pool must
+#' have at least one individual. Haplotypes seen in no sample at all (no
+#' pool, no source) carry no information and are dropped. Any number of
+#' haplotypes and sources is taken; the one-pool sampler
+#' \code{\link{msa_gibbs}} has capacities of its own.
 #'
-#' Counts that break these rules, or that are too many, raise an error of
-#' class \code{brelmora_error_data} whose \code{argument} names the
-#' argument they came in, \code{"pool"} or \code{"sources"}; arguments of
-#' the wrong type or shape raise one of class
-#' \code{brelmora_error_argument}.
+#' Counts that break these rules raise an error of class
+#' \code{brelmora_error_data} whose \code{argument} names the argument they
+#' came in, \code{"pool"} or \code{"sources"}; arguments of the wrong type
+#' or shape raise one of class \code{brelmora_error_argument}.
 #'
-#' Haplotypes seen in the pool but in no source sample need a decision,
-#' made by \code{pool_only}. No source sample can explain them: the
-#' sampler's default prior spreads the prior weight of every source's
-#' frequencies over the haplotypes in proportion to their frequencies in
-#' the source samples, so they get zero weight in every source, and a
+#' Haplotypes seen in a pool but in no source sample need a decision, made
+#' by \code{pool_only}. No source sample can explain them: the sampler's
+#' default prior spreads the prior weight of every source's frequencies
+#' over the haplotypes in proportion to their frequencies in the source
+#' samples, so they get zero weight in every source, and a
 #' maximum-likelihood fit conditional on the source samples is impossible
 #' (the pool would have zero probability). \code{"drop"}, the default,
 #' removes them and their pool individuals, with a message saying how many
@@ -42,24 +48,29 @@
 #' they keep being drawn back to it, so the estimated contributions lean on
 #' a haplotype no source sample has shown and the chains mix slowly.
 #'
-#' @param pool Pool counts, one per haplotype; or, with \code{sources =
-#'   NULL}, a matrix or data frame holding the pool and source columns.
+#' @param pool Pool counts: a vector with one count per haplotype, or a
+#'   matrix or data frame with one column per pool; or, with
+#'   \code{sources = NULL}, a matrix or data frame holding the pool and
+#'   source columns.
 #' @param sources Counts of the source samples: a matrix or data frame,
 #'   one row per haplotype and one column per source; or \code{NULL}.
-#' @param pool_column Name of the pool column of the table, when
-#'   \code{sources} is \code{NULL}.
-#' @param pool_only What to do with haplotypes seen only in the pool:
+#' @param pool_column Names of the pool columns of the table, one or more,
+#'   when \code{sources} is \code{NULL}.
+#' @param pool_only What to do with haplotypes seen only in the pools:
 #'   \code{"drop"} or \code{"keep"} (see Details).
 #' @param quiet If \code{TRUE}, no message about dropped or kept
 #'   haplotypes.
 #' @return An object of class \code{msa_data}: a list with \code{pool}, the
-#'   named integer vector of pool counts; \code{sources}, the integer matrix
-#'   of source counts (haplotypes by sources, with named dimnames);
-#'   \code{dropped}, a list of \code{absent}, the names of the haplotypes
-#'   absent from every sample, and \code{pool_only}, the pool counts of the
-#'   dropped haplotypes seen only in the pool; and \code{pool_only}, the
-#'   choice made.
-#' @seealso \code{\link{msa_read}} to read the counts from a CSV file.
+#'   integer matrix of pool counts (haplotypes by pools, with the dimnames
+#'   \code{haplotype} and \code{pool}), also for one pool; \code{sources},
+#'   the integer matrix of source counts (haplotypes by sources, with the
+#'   dimnames \code{haplotype} and \code{source}); \code{dropped}, a list
+#'   of \code{absent}, the names of the haplotypes absent from every sample,
+#'   and \code{pool_only}, the integer matrix of the pool counts of the
+#'   dropped haplotypes seen only in the pools (haplotypes by pools); and
+#'   \code{pool_only}, the choice made.
+#' @seealso \code{\link{msa_read}} to read the counts from a CSV file,
+#'   \code{\link{msa_data_long}} for one row per animal.
 #' @examples
 #' d <- msa_data(msa_example$pool, msa_example$sources)
 #' d
@@ -67,6 +78,9 @@
 #' # The same counts as one table
 #' tab <- cbind(msa_example$sources, pool = msa_example$pool)
 #' msa_data(tab)
+#' # Two pools, one column each
+#' pools <- cbind(bay = msa_example$pool, reef = rev(msa_example$pool))
+#' msa_data(pools, msa_example$sources)
 #' @export
 msa_data <- function(pool, sources = NULL, pool_column = "pool",
                      pool_only = c("drop", "keep"), quiet = FALSE) {
@@ -86,21 +100,27 @@ msa_data <- function(pool, sources = NULL, pool_column = "pool",
   counts <- name_counts(pool, sources, source_arg)
   counts <- checked_counts(counts$pool, counts$sources, source_arg)
   data <- drop_haplotypes(counts$pool, counts$sources, pool_only, quiet)
-  check_capacities(data, source_arg)
   structure(data, class = "msa_data")
 }
 
+# The pool counts as a numeric matrix, haplotypes by pools: a vector is
+# one pool called "pool", a matrix or data frame one pool per column.
 pool_counts <- function(pool) {
-  if (is.list(pool) || length(dim(pool)) > 1L) {
-    abort_argument(paste("'pool' must be a vector of counts, one per haplotype;",
-                         "a table holding the pool column is taken only with",
-                         "'sources' = NULL"), "pool")
+  if (is.data.frame(pool)) return(data_frame_counts(pool, "pool"))
+  if (is.list(pool) || length(dim(pool)) > 2L) {
+    abort_argument(paste("'pool' must be a vector of counts, one per haplotype,",
+                         "or a matrix or data frame with one column per pool"),
+                   "pool")
   }
   if (!is.numeric(pool)) {
-    abort_argument(paste("'pool' must hold numeric counts, not",
-                         class(pool)[1]), "pool")
+    abort_argument(sprintf("'pool' must hold numeric counts, not %s",
+                           class(pool)[1]), "pool")
   }
-  stats::setNames(as.double(pool), names(pool))
+  if (is.matrix(pool)) {
+    storage.mode(pool) <- "double"
+    return(pool)
+  }
+  matrix(as.double(pool), ncol = 1L, dimnames = list(names(pool), "pool"))
 }
 
 # A numeric matrix of counts from a matrix or data frame; in a data frame a
@@ -136,32 +156,62 @@ data_frame_counts <- function(x, arg) {
   counts
 }
 
+# The one-table form: the pool columns and the source columns of a table.
 split_count_table <- function(table, pool_column) {
-  pool_column <- check_string(pool_column, "pool_column")
+  pool_column <- check_pool_columns(pool_column)
   if (!is.matrix(table) && !is.data.frame(table)) {
     abort_argument(sprintf(paste("with 'sources' = NULL, 'pool' must be a",
                                  "matrix or data frame with a column per",
-                                 "source and a column '%s' for the pool"),
-                           pool_column), "pool")
+                                 "source and the pool column(s) %s"),
+                           quoted(pool_column)), "pool")
   }
   counts <- source_counts(table, "pool")
-  column <- which(colnames(counts) == pool_column)
-  if (length(column) != 1L) {
-    # No such column: most likely a wrong name; several: a wrong table.
-    abort_argument(sprintf("the table must have exactly one column named '%s' for the pool, not %d",
-                           pool_column, length(column)),
-                   if (length(column) == 0L) "pool_column" else "pool")
-  }
-  list(pool = stats::setNames(counts[, column], rownames(counts)),
-       sources = counts[, -column, drop = FALSE])
+  columns <- pool_column_indices(colnames(counts), pool_column, "the table")
+  list(pool = counts[, columns, drop = FALSE],
+       sources = counts[, -columns, drop = FALSE])
 }
 
-# Checks the shape and the names, and gives both the haplotype names and
-# the source names, reordering the pool to the rows of the sources.
+# The names of the pool columns: distinct, non-empty strings.
+check_pool_columns <- function(pool_column) {
+  ok <- is.character(pool_column) && length(pool_column) >= 1L &&
+    !anyNA(pool_column) && all(nzchar(pool_column)) &&
+    !anyDuplicated(pool_column)
+  if (!ok) {
+    abort_argument(paste("'pool_column' must name one or more pool columns:",
+                         "distinct, non-empty strings"), "pool_column")
+  }
+  pool_column
+}
+
+# Where the pool columns stand among `columns`, the column names of
+# `where` ("the table", "the file"). A name held by two columns is refused,
+# since one of them would silently become a source; a missing pool column
+# is told with the columns there are.
+pool_column_indices <- function(columns, pool_column, where) {
+  if (is.null(columns)) columns <- character()
+  repeated <- unique(columns[duplicated(columns)])
+  if (length(repeated) > 0L) {
+    abort_argument(sprintf("%s has more than one column named %s; every column needs a name of its own",
+                           where, quoted(repeated)), "pool")
+  }
+  missing <- setdiff(pool_column, columns)
+  if (length(missing) > 0L) {
+    found <- if (length(columns) > 0L) quoted(columns) else "none"
+    abort_argument(sprintf("%s has no column named %s for the pool; its columns are: %s",
+                           where, quoted(missing), found), "pool_column")
+  }
+  match(pool_column, columns)
+}
+
+# Names in single quotes, separated by commas, for messages.
+quoted <- function(x) paste0("'", x, "'", collapse = ", ")
+
+# Checks the shape and the names, and gives the haplotype, source and pool
+# names, reordering the pools to the rows of the sources.
 name_counts <- function(pool, sources, source_arg) {
-  if (length(pool) != nrow(sources)) {
-    abort_argument(sprintf("the pool has %d counts but the source samples have %d haplotypes (rows)",
-                           length(pool), nrow(sources)), "pool")
+  if (nrow(pool) != nrow(sources)) {
+    abort_argument(sprintf("the pool has %d counts (haplotypes) but the source samples have %d haplotypes (rows)",
+                           nrow(pool), nrow(sources)), "pool")
   }
   # Default names are made from the number of rows, which must not be 0.
   if (nrow(sources) == 0L) {
@@ -171,24 +221,29 @@ name_counts <- function(pool, sources, source_arg) {
     abort_data(sprintf("at least 2 source samples are needed, not %d",
                        ncol(sources)), source_arg)
   }
-  pool_names <- checked_names(names(pool), "haplotype", "pool")
+  if (ncol(pool) == 0L) abort_argument("'pool' has no pool columns", "pool")
+  pool_rows <- checked_names(rownames(pool), "haplotype", "pool")
   row_names <- checked_names(rownames(sources), "haplotype", source_arg)
   source_names <- checked_names(colnames(sources), "source", source_arg)
-  if (!is.null(pool_names) && !is.null(row_names)) {
-    check_same_haplotypes(pool_names, row_names)
-    pool <- pool[row_names]
+  pool_names <- checked_names(colnames(pool), "pool", "pool")
+  if (!is.null(pool_rows) && !is.null(row_names)) {
+    check_same_haplotypes(pool_rows, row_names)
+    pool <- pool[row_names, , drop = FALSE]
   }
   haplotypes <- row_names
-  if (is.null(haplotypes)) haplotypes <- pool_names
-  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_along(pool))
+  if (is.null(haplotypes)) haplotypes <- pool_rows
+  if (is.null(haplotypes)) haplotypes <- paste0("H", seq_len(nrow(pool)))
   if (is.null(source_names)) source_names <- paste0("S", seq_len(ncol(sources)))
-  names(pool) <- haplotypes
+  if (is.null(pool_names)) {
+    pool_names <- if (ncol(pool) == 1L) "pool" else paste0("P", seq_len(ncol(pool)))
+  }
+  dimnames(pool) <- list(haplotype = haplotypes, pool = pool_names)
   dimnames(sources) <- list(haplotype = haplotypes, source = source_names)
   list(pool = pool, sources = sources)
 }
 
-# Names of haplotypes or sources (`what`): none, or all given and distinct.
-# `arg` is the argument they came in, for the error.
+# Names of haplotypes, sources or pools (`what`): none, or all given and
+# distinct. `arg` is the argument they came in, for the error.
 checked_names <- function(x, what, arg = NULL) {
   if (is.null(x)) return(NULL)
   x <- as.character(x)
@@ -216,7 +271,9 @@ check_same_haplotypes <- function(pool_names, row_names) {
 # first offender, then empty samples; gives the counts as integers.
 checked_counts <- function(pool, sources, source_arg) {
   check_count_values(pool, "pool", function(i) {
-    sprintf("haplotype '%s' of the pool", names(pool)[i])
+    at <- arrayInd(i, dim(pool))
+    sprintf("haplotype '%s' of %s", rownames(pool)[at[1]],
+            pool_label(colnames(pool), at[2]))
   })
   check_count_values(sources, source_arg, function(i) {
     at <- arrayInd(i, dim(sources))
@@ -226,15 +283,21 @@ checked_counts <- function(pool, sources, source_arg) {
   empty <- colnames(sources)[colSums(sources) == 0]
   if (length(empty) > 0L) {
     abort_data(sprintf("source sample %s has no individuals (all its counts are 0)",
-                       paste0("'", empty, "'", collapse = ", ")), source_arg)
+                       quoted(empty)), source_arg)
   }
-  if (sum(pool) == 0) {
-    abort_data("the pool sample has no individuals (all its counts are 0)",
-               "pool")
+  empty_pool <- which(colSums(pool) == 0)
+  if (length(empty_pool) > 0L) {
+    abort_data(sprintf("%s sample has no individuals (all its counts are 0)",
+                       pool_label(colnames(pool), empty_pool[1])), "pool")
   }
+  storage.mode(pool) <- "integer"
   storage.mode(sources) <- "integer"
-  list(pool = stats::setNames(as.integer(pool), names(pool)),
-       sources = sources)
+  list(pool = pool, sources = sources)
+}
+
+# "the pool" when there is only one, else "pool '<name>'", for messages.
+pool_label <- function(pools, j) {
+  if (length(pools) == 1L) "the pool" else sprintf("pool '%s'", pools[j])
 }
 
 # The first missing, broken, too large or negative count of argument `arg`,
@@ -259,51 +322,51 @@ check_count_values <- function(x, arg, where) {
   }
 }
 
+# Drops the haplotypes seen in no sample, and those seen in some pool but
+# in no source when pool_only is "drop", saying so unless quiet.
 drop_haplotypes <- function(pool, sources, pool_only, quiet) {
-  in_sources <- rowSums(sources) > 0L
-  absent <- !in_sources & pool == 0L
-  only_pool <- !in_sources & pool > 0L
+  in_sources <- rowSums(sources) > 0
+  in_pools <- rowSums(pool) > 0
+  absent <- !in_sources & !in_pools
+  only_pool <- !in_sources & in_pools
   say <- function(...) if (!quiet) message(...)
+  haplotypes <- rownames(pool)
   if (any(absent)) {
     say(sprintf("dropped %d haplotype(s) absent from every sample: %s",
-                sum(absent), paste(names(pool)[absent], collapse = ", ")))
+                sum(absent), paste(haplotypes[absent], collapse = ", ")))
   }
-  removed <- stats::setNames(integer(), character())
-  if (any(only_pool) && pool_only == "drop") {
-    removed <- pool[only_pool]
-    say(sprintf(paste("dropped %d haplotype(s) seen only in the pool (%s),",
-                      "removing %d pool individual(s); pool_only = \"keep\" keeps them"),
-                sum(only_pool), paste(names(removed), collapse = ", "),
-                sum(removed)))
+  drop <- only_pool & pool_only == "drop"
+  where <- if (ncol(pool) == 1L) "the pool" else "the pools"
+  if (any(drop)) {
+    say(sprintf(paste("dropped %d haplotype(s) seen only in %s (%s),",
+                      "removing %s pool individual(s); pool_only = \"keep\" keeps them"),
+                sum(drop), where, paste(haplotypes[drop], collapse = ", "),
+                count_text(sum(as.double(pool[drop, ])))))
   } else if (any(only_pool)) {
-    say(sprintf("kept %d haplotype(s) seen in the pool but in no source sample: %s",
-                sum(only_pool), paste(names(pool)[only_pool], collapse = ", ")))
+    say(sprintf("kept %d haplotype(s) seen in %s but in no source sample: %s",
+                sum(only_pool), where,
+                paste(haplotypes[only_pool], collapse = ", ")))
   }
-  keep <- !absent & !(only_pool & pool_only == "drop")
-  if (sum(pool[keep]) == 0) {
-    abort_data(paste("no pool individuals remain after dropping the",
-                     "haplotypes seen only in the pool"), "pool")
+  keep <- !absent & !drop
+  emptied <- which(colSums(pool[keep, , drop = FALSE]) == 0)
+  if (length(emptied) > 0L) {
+    lost <- if (ncol(pool) == 1L) "no pool individuals remain" else {
+      sprintf("no individuals remain in pool '%s'", colnames(pool)[emptied[1]])
+    }
+    abort_data(sprintf("%s after dropping the haplotypes seen only in %s",
+                       lost, where), "pool")
   }
-  list(pool = pool[keep], sources = sources[keep, , drop = FALSE],
-       dropped = list(absent = names(pool)[absent], pool_only = removed),
+  list(pool = pool[keep, , drop = FALSE],
+       sources = sources[keep, , drop = FALSE],
+       dropped = list(absent = haplotypes[absent],
+                      pool_only = pool[drop, , drop = FALSE]),
        pool_only = pool_only)
 }
 
-# The sampler's capacities, for haplotypes counted after the dropping.
-check_capacities <- function(data, source_arg) {
-  H <- length(data$pool)
-  max_haplotypes <- library_capacity("haplotypes")
-  if (H > max_haplotypes) {
-    abort_data(sprintf(paste("%d haplotypes remain after dropping those absent from every sample%s;",
-                             "the sampler takes at most %d"),
-                       H, if (data$pool_only == "drop") " or seen only in the pool" else "",
-                       max_haplotypes), source_arg)
-  }
-  max_sources <- library_capacity("sources")
-  if (ncol(data$sources) > max_sources) {
-    abort_data(sprintf("%d source samples given; the sampler takes at most %d",
-                       ncol(data$sources), max_sources), source_arg)
-  }
+# A count as text, whole and without an exponent, also beyond the range
+# of an int.
+count_text <- function(n) {
+  format(as.double(n), scientific = FALSE, trim = TRUE, big.mark = "")
 }
 
 # The pool counts of an msa_data object as a matrix, haplotypes by pools,

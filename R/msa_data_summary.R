@@ -1,51 +1,86 @@
+# Printing and summarising msa_data objects. Totals are shown as doubles,
+# since the sum of counts that each fit an int need not fit one itself.
+
 #' @export
 print.msa_data <- function(x, ...) {
-  cat(sprintf("Mixed stock data: %d haplotypes, %d source samples\n",
-              length(x$pool), ncol(x$sources)))
-  cat(sprintf("Pool: %d individuals\n", sum(x$pool)))
-  sizes <- colSums(x$sources)
-  cat(sprintf("Source samples: %s\n",
-              paste(names(sizes), sizes, collapse = ", ")))
+  pools <- pool_matrix(x)
+  cat(sprintf("Mixed stock data: %d haplotypes, %d source samples%s\n",
+              nrow(pools), ncol(x$sources),
+              if (ncol(pools) > 1L) sprintf(", %d pools", ncol(pools)) else ""))
+  if (ncol(pools) == 1L) {
+    cat(sprintf("Pool: %s individuals\n", count_text(sample_sizes_of(pools))))
+  } else {
+    cat(sprintf("Pools: %s\n", named_sizes(sample_sizes_of(pools))))
+  }
+  cat(sprintf("Source samples: %s\n", named_sizes(sample_sizes_of(x$sources))))
   print_dropped(x)
   invisible(x)
 }
 
+# The size of every sample (column) of a count matrix, as doubles.
+sample_sizes_of <- function(counts) {
+  stats::setNames(colSums(matrix(as.double(counts), nrow(counts))),
+                  colnames(counts))
+}
+
+named_sizes <- function(sizes) {
+  paste(names(sizes), count_text(sizes), collapse = ", ")
+}
+
 #' Summary of mixed stock data
 #'
-#' @param object An \code{msa_data} object, made by \code{\link{msa_data}}
-#'   or \code{\link{msa_read}}.
+#' @param object An \code{msa_data} object, made by \code{\link{msa_data}},
+#'   \code{\link{msa_read}} or \code{\link{msa_data_long}}.
 #' @param ... Not used.
 #' @return An object of class \code{summary.msa_data}: a list with
-#'   \code{sources}, a data frame with the size of each source sample and
-#'   the number of haplotypes seen in it; \code{pool}, the size of the pool
-#'   sample and the number of haplotypes seen in it; and \code{dropped} and
+#'   \code{sources} and \code{pools}, data frames with the name of each
+#'   sample (columns \code{source} and \code{pool}), its size (a double, so
+#'   that any total fits) and the number of haplotypes seen in it;
+#'   \code{haplotypes}, the number of haplotypes; and \code{dropped} and
 #'   \code{pool_only} as in the data.
 #' @examples
 #' summary(msa_data(msa_example$pool, msa_example$sources))
 #' @export
 summary.msa_data <- function(object, ...) {
-  sources <- data.frame(source = colnames(object$sources),
-                        size = as.integer(colSums(object$sources)),
-                        haplotypes = as.integer(colSums(object$sources > 0L)),
-                        row.names = NULL)
-  out <- list(sources = sources,
-              pool = c(size = sum(object$pool),
-                       haplotypes = sum(object$pool > 0L)),
-              haplotypes = length(object$pool),
+  pools <- pool_matrix(object)
+  out <- list(sources = sample_table("source", object$sources),
+              pools = sample_table("pool", pools),
+              haplotypes = nrow(pools),
               dropped = object$dropped, pool_only = object$pool_only)
   class(out) <- "summary.msa_data"
   out
 }
 
+# One row per sample of a count matrix: its name, size and haplotypes seen.
+sample_table <- function(what, counts) {
+  table <- data.frame(name = colnames(counts),
+                      size = unname(sample_sizes_of(counts)),
+                      haplotypes = as.integer(colSums(counts > 0L)),
+                      row.names = NULL, stringsAsFactors = FALSE)
+  names(table)[1] <- what
+  table
+}
+
 #' @export
 print.summary.msa_data <- function(x, ...) {
   cat(sprintf("Mixed stock data: %d haplotypes\n", x$haplotypes))
-  cat(sprintf("Pool: %d individuals, %d haplotypes seen\n",
-              x$pool[["size"]], x$pool[["haplotypes"]]))
+  if (nrow(x$pools) == 1L) {
+    cat(sprintf("Pool: %s individuals, %d haplotypes seen\n",
+                count_text(x$pools$size), x$pools$haplotypes))
+  } else {
+    cat("Pool samples:\n")
+    print(shown_sizes(x$pools), row.names = FALSE, ...)
+  }
   cat("Source samples:\n")
-  print(x$sources, row.names = FALSE, ...)
+  print(shown_sizes(x$sources), row.names = FALSE, ...)
   print_dropped(x)
   invisible(x)
+}
+
+# A sample table with its sizes written out whole.
+shown_sizes <- function(table) {
+  table$size <- count_text(table$size)
+  table
 }
 
 print_dropped <- function(x) {
@@ -56,10 +91,13 @@ print_dropped <- function(x) {
                 paste(absent, collapse = ", ")))
   }
   if (length(removed) > 0L) {
-    cat(sprintf("Dropped, seen only in the pool: %s (%d pool individuals)\n",
-                paste(names(removed), collapse = ", "), sum(removed)))
+    haplotypes <- if (is.matrix(removed)) rownames(removed) else names(removed)
+    cat(sprintf("Dropped, seen only in the pool%s: %s (%s pool individuals)\n",
+                if (is.matrix(removed) && ncol(removed) > 1L) "s" else "",
+                paste(haplotypes, collapse = ", "),
+                count_text(sum(as.double(removed)))))
   }
   if (x$pool_only == "keep") {
-    cat("Haplotypes seen only in the pool are kept\n")
+    cat("Haplotypes seen only in a pool are kept\n")
   }
 }

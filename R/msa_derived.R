@@ -1,47 +1,54 @@
 #' Source of the pool individuals, by haplotype
 #'
-#' For every haplotype seen in the pool, the posterior probability that a
-#' pool individual carrying it comes from each source. In one draw of the
-#' contributions \eqn{f} and the source frequencies \eqn{q}, an individual
-#' with haplotype \eqn{h} comes from source \eqn{r} with probability
-#' \eqn{f_r q_{rh} / \sum_s f_s q_{sh}}; the result is the mean of that
-#' probability over all draws of all chains.
+#' For every pool and every haplotype seen in it, the posterior probability
+#' that an individual of that pool carrying the haplotype comes from each
+#' source. In one draw of the contributions \eqn{\theta_j} of pool
+#' \eqn{j} and the source frequencies \eqn{q}, an individual of pool
+#' \eqn{j} with haplotype \eqn{h} comes from source \eqn{r} with
+#' probability \eqn{\theta_{jr} q_{rh} / \sum_s \theta_{js} q_{sh}}{theta[j,r] q[r,h] / sum_s theta[j,s] q[s,h]}; the
+#' result is the mean of that probability over all kept draws of all
+#' chains, which the sampler gathers during the run (the fit need not keep
+#' the frequencies' draws).
 #'
 #' @param fit A fit of class \code{msa_bayes}.
-#' @return A matrix with one row per haplotype of positive pool count and
-#'   one column per source, each row summing to 1; its dimnames are named
-#'   \code{haplotype} and \code{source}.
+#' @return A data frame with one row per pool, haplotype of positive count
+#'   in that pool, and source (sources varying fastest): \code{pool},
+#'   \code{haplotype}, \code{source} and \code{probability}; the
+#'   probabilities of a pool's haplotype sum to 1 over the sources.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
 #'                  progress = FALSE)
-#' round(msa_assign(fit), 2)
+#' head(msa_assign(fit))
 #' @export
 msa_assign <- function(fit) {
-  draws <- fit_draws(fit)
-  pool <- fit$data$pool
-  H <- length(pool)
-  seen <- which(pool > 0L)
-  out <- vapply(seen, function(h) {
-    # Source-major frequencies: haplotype h of source r is column (r-1)H + h.
-    joint <- draws$f * draws$q[, (seq_len(ncol(draws$f)) - 1L) * H + h,
-                               drop = FALSE]
-    total <- rowSums(joint)
-    if (any(!(total > 0))) {
-      abort_argument(sprintf("haplotype '%s' has zero pool frequency in some draws of 'fit'",
-                             names(pool)[h]), "fit")
-    }
-    colMeans(joint / total)
-  }, numeric(ncol(draws$f)))
-  dimnames(out) <- list(source = colnames(draws$f),
-                        haplotype = names(pool)[seen])
-  t(out)
+  check_derived_fit(fit)
+  pools <- pool_matrix(fit$data)
+  probability <- fit$assignment
+  sources <- colnames(fit$data$sources)
+  haplotypes <- rownames(fit$data$sources)
+  expected <- c(length(haplotypes), length(sources), ncol(pools))
+  if (!is.numeric(probability) || !identical(as.integer(dim(probability)), expected) ||
+      anyNA(probability)) {
+    abort_argument("the assignment probabilities of 'fit' do not match its data",
+                   "fit")
+  }
+  pool_names <- fit_pools(fit)
+  rows <- lapply(seq_len(ncol(pools)), function(j) {
+    seen <- which(pools[, j] > 0L)
+    data.frame(pool = pool_names[j],
+               haplotype = rep(haplotypes[seen], each = length(sources)),
+               source = rep(sources, length(seen)),
+               probability = as.vector(t(probability[seen, , j, drop = TRUE])),
+               stringsAsFactors = FALSE)
+  })
+  do.call(rbind, rows)
 }
 
 #' Contributions of groups of sources
 #'
-#' Adds up the contributions of the sources in each group, draw by draw,
-#' and summarises the posterior of the group sums.
+#' Adds up the contributions of the sources in each group, draw by draw and
+#' pool by pool, and summarises the posterior of the group sums.
 #'
 #' @param fit A fit of class \code{msa_bayes}.
 #' @param groups The groups: a named list of vectors of source names, or a
@@ -52,10 +59,12 @@ msa_assign <- function(fit) {
 #' @return An object of class \code{msa_groups}: a list with \code{groups},
 #'   the named list of the sources of each group; \code{draws}, a
 #'   \code{coda::mcmc.list} of the group sums with one chain per chain of
-#'   the fit; \code{summary}, a data frame with one row per group:
-#'   \code{group}, the posterior mean (\code{estimate}), \code{sd},
-#'   \code{median} and the credible interval (\code{lower}, \code{upper})
-#'   of its contribution; and \code{level}.
+#'   the fit, its columns named by group for one pool and
+#'   \code{"<pool>:<group>"}, pool after pool, for several; \code{summary},
+#'   a data frame with one row per group (and pool): \code{pool} (only with
+#'   several pools), \code{group}, the posterior mean (\code{estimate}),
+#'   \code{sd}, \code{median} and the credible interval (\code{lower},
+#'   \code{upper}) of its contribution; and \code{level}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
@@ -64,21 +73,35 @@ msa_assign <- function(fit) {
 #'                      southern = c("south", "west")))
 #' @export
 msa_groups <- function(fit, groups, level = 0.95) {
-  draws <- fit_draws(fit)
+  check_derived_fit(fit)
+  stacked <- stacked_contributions(fit)
   level <- check_level(level)
-  groups <- group_list(groups, colnames(draws$f))
+  sources <- colnames(fit$data$sources)
+  pools <- fit_pools(fit)
+  groups <- group_list(groups, sources)
   membership <- vapply(groups, function(members) {
-    as.double(colnames(draws$f) %in% members)
-  }, numeric(ncol(draws$f)))
+    as.double(sources %in% members)
+  }, numeric(length(sources)))
   membership <- matrix(membership, ncol = length(groups),
                        dimnames = list(NULL, names(groups)))
+  # One block of the membership per pool: the group sums of pool j come
+  # from pool j's columns only.
+  by_pool <- kronecker(diag(length(pools)), membership)
+  names <- contribution_names(pools, names(groups))
   chains <- coda::mcmc.list(lapply(fit$contributions, function(chain) {
-    coda::mcmc(as.matrix(chain) %*% membership, start = stats::start(chain),
-               thin = coda::thin(chain))
+    sums <- unclass(chain) %*% by_pool
+    dimnames(sums) <- list(NULL, names)
+    coda::mcmc(sums, start = stats::start(chain), thin = coda::thin(chain))
   }))
-  out <- list(groups = groups, draws = chains,
-              summary = draw_table(draws$f %*% membership, level, "group"),
-              level = level)
+  sums <- stacked %*% by_pool
+  colnames(sums) <- names
+  table <- draw_table(sums, level, "group")
+  table$group <- rep(names(groups), length(pools))
+  if (length(pools) > 1L) {
+    table <- cbind(pool = rep(pools, each = length(groups)), table,
+                   stringsAsFactors = FALSE)
+  }
+  out <- list(groups = groups, draws = chains, summary = table, level = level)
   class(out) <- "msa_groups"
   out
 }
@@ -94,26 +117,11 @@ print.msa_groups <- function(x, digits = 3, ...) {
   invisible(x)
 }
 
-# The draws of all chains stacked: f, draws x R, and q, draws x (R*H)
-# source-major; checked against the data of the fit.
-fit_draws <- function(fit) {
+check_derived_fit <- function(fit) {
   if (!inherits(fit, "msa_bayes")) {
     abort_argument("'fit' must be a fit of class \"msa_bayes\"", "fit")
   }
-  f <- do.call(rbind, lapply(fit$contributions, as.matrix))
-  q <- do.call(rbind, lapply(fit$frequencies, as.matrix))
-  sources <- colnames(fit$data$sources)
-  H <- length(fit$data$pool)
-  if (is.null(f) || is.null(q) || nrow(f) == 0L || nrow(f) != nrow(q) ||
-      ncol(f) != length(sources) || ncol(q) != length(sources) * H) {
-    abort_argument("the draws of 'fit' do not match its data", "fit")
-  }
-  if (!is.numeric(f) || !is.numeric(q) || anyNA(f) || anyNA(q)) {
-    abort_argument("the draws of 'fit' must be numbers, none of them missing",
-                   "fit")
-  }
-  colnames(f) <- sources
-  list(f = f, q = q)
+  check_bayes_fit(fit, "fit")
 }
 
 # A named list of the sources of each group, every source in exactly one.

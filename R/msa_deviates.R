@@ -66,9 +66,11 @@ dirichlet_shapes <- function(alpha) {
 #' @param n Number of vectors, a whole number at least 0.
 #' @param size Number of trials of each vector, a whole number at least 0.
 #' @param prob Weights of the categories: finite numbers at least 0 with a
-#'   positive, finite sum; their names name the rows.
-#' @return An integer matrix with one row per category and \code{n}
-#'   columns, each column one multinomial draw summing to \code{size}.
+#'   positive, finite sum; their names name the columns.
+#' @return An integer matrix of \code{n} rows and one column per category,
+#'   each row one multinomial draw summing to \code{size}: one draw per
+#'   row, as \code{\link{msa_rdirichlet}} gives them (and unlike
+#'   \code{stats::rmultinom}, which gives one per column).
 #' @seealso \code{\link{msa_rdirichlet}}.
 #' @examples
 #' set.seed(1)
@@ -79,11 +81,10 @@ msa_rmultinom <- function(n, size, prob) {
   size <- check_whole(size, "size", min = 0)
   prob <- category_probabilities(prob)
   out <- matrix(0L, length(prob), n)
-  rownames(out) <- names(prob)
   drawn <- which(prob > 0)
   if (length(drawn) == 1L) {
     out[drawn, ] <- size
-    return(out)
+    return(draws_by_row(out, prob))
   }
   # The deviate reads only the first probabilities and refuses them when
   # they sum to nearly 1; with the largest last they sum to at most
@@ -91,6 +92,14 @@ msa_rmultinom <- function(n, size, prob) {
   largest <- which.max(prob[drawn])
   drawn <- c(drawn[-largest], drawn[largest])
   out[drawn, ] <- .Call(C_multinomial_draws, n, size, unname(prob[drawn]))
+  draws_by_row(out, prob)
+}
+
+# The library's draws come one per column; users get one per row, the
+# columns named by the categories.
+draws_by_row <- function(draws, prob) {
+  out <- t(draws)
+  colnames(out) <- names(prob)
   out
 }
 

@@ -222,7 +222,7 @@ ml_start_contributions <- function(start, R, M) {
 ml_result <- function(data, model, counts, raw, se, control) {
   sources <- colnames(counts$sources)
   pools <- colnames(counts$pools)
-  labels <- contribution_labels(pools, sources)
+  labels <- contribution_names(pools, sources)
   contributions <- stats::setNames(as.double(raw$contributions), labels)
   frequencies <- raw$frequencies
   dimnames(frequencies) <- dimnames(counts$sources)
@@ -239,13 +239,6 @@ ml_result <- function(data, model, counts, raw, se, control) {
     converged = raw$converged, iterations = raw$iterations,
     stationarity = raw$stationarity, control = control, model = model,
     data = data, pools = pools, sources = sources), class = "msa_ml")
-}
-
-# Names of the contributions: the sources for one pool, "<pool>:<source>"
-# pool after pool for several.
-contribution_labels <- function(pools, sources) {
-  if (length(pools) == 1L) return(sources)
-  paste(rep(pools, each = length(sources)), sources, sep = ":")
 }
 
 # Standard errors and covariance from the native covariance; NA where a

@@ -2,7 +2,7 @@
 #'
 #' The negative log-likelihood of the mixed stock model: the pool counts are
 #' multinomial with the pool haplotype frequencies
-#' \eqn{\sum_r f_r \, p_{rh}}, and each source sample's counts are
+#' \eqn{\sum_r f_r \, p_{rh}}{sum_r f_r p_rh}, and each source sample's counts are
 #' multinomial with that source's frequencies \eqn{p_{rh}}.
 #'
 #' @param par The parameter vector, in the layout given by \code{layout},

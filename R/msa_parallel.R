@@ -21,34 +21,71 @@ chain_runner <- function(cores, cl) {
   if (cores > 1L) list(kind = "fork", cores = cores) else list(kind = "serial")
 }
 
+# Runs every chain and gives its draws and last state. With a progress
+# bar the chains run their calls in rounds when they run in parallel: one
+# call of every chain per round, after which the bar advances. A round
+# hands each worker a chain's state and stream and takes back the state,
+# the stream and the draws of that call, so this works on forked cores and
+# on any cluster, whether or not its workers share a file system with this
+# session; since a chain's calls continue one another exactly, the fit is
+# the one of a serial run.
 run_chains <- function(problem, jobs, runner, progress) {
-  if (runner$kind == "serial") return(run_serial(problem, jobs, progress))
-  announce <- if (progress && runner$kind == "fork") finished
-  results <- parallel_map(jobs, chain_worker, runner, problem, "chain", announce)
-  # What cluster workers print does not reach this session.
-  if (progress && runner$kind == "cluster") {
-    for (k in seq_along(results)) finished(k, results[[k]])
-  }
-  results
-}
-
-finished <- function(k, result) {
-  cat(sprintf("chain %d finished: %.0f sweeps\n", k, result$last$sweeps))
-}
-
-run_serial <- function(problem, jobs, progress) {
-  tick <- NULL
+  kind <- if (runner$kind == "serial") "serial" else "parallel"
+  steps <- if (progress) progress_steps[[kind]] else 1
+  plans <- lapply(jobs, chain_calls, steps = steps)
+  bar <- NULL
   if (progress) {
-    sweeps <- sum(vapply(jobs, function(j) j$burnin + j$draws * j$thin, 0))
-    bar <- utils::txtProgressBar(min = 0, max = sweeps, style = 3)
-    on.exit(close(bar))
-    done <- 0
-    tick <- function(n) {
-      done <<- done + n
-      utils::setTxtProgressBar(bar, done)
-    }
+    bar <- sweep_bar(sum(vapply(plans, function(calls) {
+      sum(vapply(calls, `[[`, 0, "total"))
+    }, 0)))
+    on.exit(bar$close())
   }
-  lapply(jobs, function(job) run_chain(problem, job, tick))
+  if (kind == "serial") {
+    return(lapply(seq_along(jobs), function(k) {
+      outcome <- run_calls(problem, jobs[[k]], plans[[k]], bar$tick)
+      chain_result(jobs[[k]], outcome$state, outcome$stream, outcome$parts)
+    }))
+  }
+  if (!progress) {
+    items <- Map(function(job, calls) list(job = job, calls = calls), jobs, plans)
+    outcomes <- parallel_map(items, chain_worker, runner, problem, "chain")
+    return(Map(function(job, o) chain_result(job, o$state, o$stream, o$parts),
+               jobs, outcomes))
+  }
+  run_rounds(problem, jobs, plans, runner, bar$tick)
+}
+
+# The chains of a fit share their settings, so they have the same calls:
+# round i runs call i of every chain.
+run_rounds <- function(problem, jobs, plans, runner, tick) {
+  chains <- jobs
+  parts <- vector("list", length(jobs))
+  for (round in seq_along(plans[[1L]])) {
+    calls <- lapply(plans, `[`, round)
+    items <- Map(function(job, calls) list(job = job, calls = calls),
+                 chains, calls)
+    outcomes <- parallel_map(items, chain_worker, runner, problem, "chain")
+    for (k in seq_along(chains)) {
+      chains[[k]]$state <- outcomes[[k]]$state
+      chains[[k]]$stream <- outcomes[[k]]$stream
+      parts[[k]] <- c(parts[[k]], outcomes[[k]]$parts)
+    }
+    tick(sum(vapply(calls, function(c) c[[1L]]$total, 0)))
+  }
+  Map(function(job, chain, p) chain_result(job, chain$state, chain$stream, p),
+      jobs, chains, parts)
+}
+
+# A text progress bar on the error stream, so that it shows under Rscript
+# too and stays out of the output of a script; it counts sweeps.
+sweep_bar <- function(total) {
+  bar <- utils::txtProgressBar(min = 0, max = max(total, 1), style = 3,
+                               file = stderr())
+  done <- 0
+  list(tick = function(n) {
+    done <<- done + n
+    utils::setTxtProgressBar(bar, done)
+  }, close = function() close(bar))
 }
 
 # worker(item, problem) for every item, on forked cores or on a cluster.
@@ -56,21 +93,15 @@ run_serial <- function(problem, jobs, progress) {
 # explicitly, so the children's own seeding is switched off. Every item
 # hands its error back as a value, and the first failed item's error is
 # raised here with its class and fields, its message led by 'label' and
-# the item's number; 'announce' is called in the child as an item
-# finishes.
-parallel_map <- function(items, worker, runner, problem, label,
-                         announce = NULL) {
+# the item's number.
+parallel_map <- function(items, worker, runner, problem, label) {
   results <- if (runner$kind == "cluster") {
     parallel::parLapply(runner$cl, items, guarded_worker, worker = worker,
                         problem = problem)
   } else {
-    parallel::mclapply(seq_along(items), function(k) {
-      result <- guarded_worker(items[[k]], worker, problem)
-      if (!is.null(announce) && !inherits(result, "worker_failure")) {
-        announce(k, result)
-      }
-      result
-    }, mc.cores = runner$cores, mc.set.seed = FALSE, mc.preschedule = FALSE)
+    parallel::mclapply(items, guarded_worker, worker = worker,
+                       problem = problem, mc.cores = runner$cores,
+                       mc.set.seed = FALSE, mc.preschedule = FALSE)
   }
   for (k in seq_along(items)) {
     r <- results[[k]]
@@ -95,4 +126,4 @@ guarded_worker <- function(item, worker, problem) {
 
 # What a worker runs; being a function of the package, it reaches a cluster
 # worker by reference to the package namespace.
-chain_worker <- function(job, problem) run_chain(problem, job)
+chain_worker <- function(item, problem) run_calls(problem, item$job, item$calls)

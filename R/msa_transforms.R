@@ -5,7 +5,7 @@
 #' one after another: proportion \eqn{i} takes the fraction
 #' \eqn{x_i = p_i / r_i} of the remainder \eqn{r_i = 1 - (p_1 + \dots +
 #' p_{i-1})}, and the fraction is mapped onto the real line by
-#' \eqn{q_i = \tan((x_i - 0.5)\pi)}. The last proportion is whatever is left
+#' \eqn{q_i = \tan((x_i - 0.5)\pi)}{q_i = tan((x_i - 0.5) pi)}. The last proportion is whatever is left
 #' of the stick, so it needs no coordinate. Any real coordinates stand for
 #' proportions that are non-negative and sum to 1, which makes them suitable
 #' parameters for an unconstrained optimiser.
@@ -75,8 +75,8 @@ msa_stick_remainders <- function(p) {
 #' Derivative matrix of the stick-breaking map
 #'
 #' The Jacobian of the map from \eqn{n} stick fractions \eqn{x} to the
-#' \eqn{n + 1} proportions \eqn{p_i = x_i (1 - x_1) \cdots (1 - x_{i-1})},
-#' the last proportion being the remainder \eqn{(1 - x_1) \cdots (1 - x_n)}.
+#' \eqn{n + 1} proportions \eqn{p_i = x_i (1 - x_1) \cdots (1 - x_{i-1})}{p_i = x_i (1 - x_1) ... (1 - x_(i-1))},
+#' the last proportion being the remainder \eqn{(1 - x_1) \cdots (1 - x_n)}{(1 - x_1) ... (1 - x_n)}.
 #' It works on fractions, not on the unbounded coordinates of
 #' \code{\link{msa_prop_to_coord}}.
 #'

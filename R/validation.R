@@ -174,3 +174,59 @@ check_categories <- function(x, arg, what) {
   }
   x
 }
+
+# Known contributions to mark in a plot, as a matrix of sources by pools.
+# One pool takes a vector with one number per source; several take a
+# matrix with one row per source and one column per pool, or the other way
+# round when its dimnames say so. Named entries are matched by name.
+check_truth <- function(truth, sources, pools, arg = "truth") {
+  shape <- if (length(pools) == 1L) "one number per source" else {
+    sprintf("a matrix with one row per source and one column per pool (%d x %d)",
+            length(sources), length(pools))
+  }
+  if (!is.numeric(truth) || is.object(truth)) {
+    abort_argument(sprintf("'%s' must hold %s", arg, shape), arg)
+  }
+  if (is.null(dim(truth)) && length(pools) == 1L) {
+    truth <- matrix(truth, ncol = 1L, dimnames = list(names(truth), NULL))
+  }
+  if (is.matrix(truth) && setequal(rownames(truth), pools) &&
+      setequal(colnames(truth), sources) && !setequal(rownames(truth), sources)) {
+    truth <- t(truth)
+  }
+  if (!is.matrix(truth) || nrow(truth) != length(sources) ||
+      ncol(truth) != length(pools)) {
+    abort_argument(sprintf("'%s' must hold %s", arg, shape), arg)
+  }
+  rows <- matched_names(rownames(truth), sources, arg, "sources")
+  columns <- matched_names(colnames(truth), pools, arg, "pools")
+  out <- truth[rows, columns, drop = FALSE]
+  storage.mode(out) <- "double"
+  dimnames(out) <- list(source = sources, pool = pools)
+  out
+}
+
+# Where the entries named `given` (or, unnamed, in their order) stand
+# among `wanted`; the names must be exactly those wanted.
+matched_names <- function(given, wanted, arg, what) {
+  if (is.null(given)) return(seq_along(wanted))
+  if (!setequal(given, wanted) || anyDuplicated(given)) {
+    abort_argument(sprintf("the names of '%s' must be the names of the %s",
+                           arg, what), arg)
+  }
+  match(wanted, given)
+}
+
+# Pools picked by name or number among `pools`; NULL picks all. Returns
+# their names.
+check_pool_choice <- function(x, pools, arg = "pools") {
+  if (is.null(x)) return(pools)
+  ok <- length(x) >= 1L && !anyDuplicated(x) &&
+    ((is.character(x) && all(x %in% pools)) ||
+       (is.numeric(x) && all(is_whole(x)) && all(x >= 1 & x <= length(pools))))
+  if (!ok) {
+    abort_argument(sprintf("'%s' must name pools of the fit (%s) or give their numbers",
+                           arg, paste(pools, collapse = ", ")), arg)
+  }
+  if (is.character(x)) x else pools[x]
+}

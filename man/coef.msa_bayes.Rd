@@ -14,21 +14,24 @@
 
 \item{...}{Not used.}
 
-\item{parm}{Sources to give intervals for, by name or number; all by
+\item{parm}{Contributions to give intervals for, by name (the source,
+or \code{"<pool>:<source>"} with several pools) or number; all by
 default.}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 }
 \value{
-\code{coef}: a numeric vector named by source. \code{confint}: a
-  matrix with one row per source (named by it) and two columns, the lower
+\code{coef}: a numeric vector named by source, or by
+  \code{"<pool>:<source>"}, pool after pool, with several pools.
+  \code{confint}: a matrix with one row per contribution (named as by
+  \code{coef}) and two columns, the lower
   and upper ends, labelled by their probabilities in percent (such as
   \code{"2.5 \%"} and \code{"97.5 \%"}).
 }
 \description{
 \code{coef} gives the posterior mean of the contribution of every source
-and \code{confint} its central (equal-tailed) credible interval, both
-over the draws of all chains: the ends are the \code{(1 - level) / 2}
+(to every pool) and \code{confint} its central (equal-tailed) credible
+interval, both over the draws of all chains: the ends are the \code{(1 - level) / 2}
 and \code{(1 + level) / 2} quantiles of the pooled draws, as in
 \code{\link[=summary.msa_bayes]{summary}}.
 }

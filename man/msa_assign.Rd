@@ -10,21 +10,25 @@ msa_assign(fit)
 \item{fit}{A fit of class \code{msa_bayes}.}
 }
 \value{
-A matrix with one row per haplotype of positive pool count and
-  one column per source, each row summing to 1; its dimnames are named
-  \code{haplotype} and \code{source}.
+A data frame with one row per pool, haplotype of positive count
+  in that pool, and source (sources varying fastest): \code{pool},
+  \code{haplotype}, \code{source} and \code{probability}; the
+  probabilities of a pool's haplotype sum to 1 over the sources.
 }
 \description{
-For every haplotype seen in the pool, the posterior probability that a
-pool individual carrying it comes from each source. In one draw of the
-contributions \eqn{f} and the source frequencies \eqn{q}, an individual
-with haplotype \eqn{h} comes from source \eqn{r} with probability
-\eqn{f_r q_{rh} / \sum_s f_s q_{sh}}; the result is the mean of that
-probability over all draws of all chains.
+For every pool and every haplotype seen in it, the posterior probability
+that an individual of that pool carrying the haplotype comes from each
+source. In one draw of the contributions \eqn{\theta_j} of pool
+\eqn{j} and the source frequencies \eqn{q}, an individual of pool
+\eqn{j} with haplotype \eqn{h} comes from source \eqn{r} with
+probability \eqn{\theta_{jr} q_{rh} / \sum_s \theta_{js} q_{sh}}{theta[j,r] q[r,h] / sum_s theta[j,s] q[s,h]}; the
+result is the mean of that probability over all kept draws of all
+chains, which the sampler gathers during the run (the fit need not keep
+the frequencies' draws).
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_bayes(data, burnin = 200, draws = 500, seed = 1,
                  progress = FALSE)
-round(msa_assign(fit), 2)
+head(msa_assign(fit))
 }

@@ -12,6 +12,8 @@ msa_bayes(
   thin = 1,
   prior_scale = 1,
   contrib_prior = NULL,
+  model = c("full", "conditional"),
+  keep_frequencies = FALSE,
   seed = NULL,
   cores = 1L,
   cl = NULL,
@@ -20,11 +22,13 @@ msa_bayes(
 )
 }
 \arguments{
-\item{data}{The samples, an \code{msa_data} object.}
+\item{data}{The samples, an \code{msa_data} object with one or several
+pools.}
 
 \item{chains}{Number of chains; \code{NULL} for one per source.}
 
-\item{burnin}{Sweeps that each chain discards first, at least 0.}
+\item{burnin}{Sweeps that each chain discards first, at least 0. The
+proposals of the hierarchical prior are tuned during these sweeps.}
 
 \item{draws}{Draws that each chain keeps, at least 1.}
 
@@ -36,9 +40,24 @@ frequencies of the sources: a Dirichlet whose parameters sum to
 source sample sizes, spread over the haplotypes in proportion to their
 mean frequency across the source samples.}
 
-\item{contrib_prior}{Dirichlet parameters of the prior of the
-contributions, one positive number per source; \code{NULL} gives 1/R to
-every source.}
+\item{contrib_prior}{The prior of the contributions: \code{NULL}, a
+Dirichlet with 1/R for every source, for every pool on its own; one
+positive Dirichlet parameter per source, for every pool on its own; or
+\code{\link{msa_hierarchical}()}, which links the pools through a
+common mean and concentration.}
+
+\item{model}{\code{"full"} updates the haplotype frequencies of the
+sources from the source samples and the pools together;
+\code{"conditional"} holds them at their posterior means given the
+source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}{(y[r,h] + a[r,h]) / (n[r] + sum_h a[r,h])}
+with \eqn{a} the prior above, and samples only the origins of the pool
+individuals and the contributions (the conditional model that rubias
+fits by default).}
+
+\item{keep_frequencies}{Keep the draws of the haplotype frequencies of
+the sources, \eqn{R H} numbers per draw; off by default, since they
+take far more memory than the contributions. What
+\code{\link{msa_assign}} needs is gathered during the run either way.}
 
 \item{seed}{A whole number from which the streams of the chains derive;
 \code{NULL} draws one from the session's generator.}
@@ -50,48 +69,85 @@ then run one after the other.}
 \item{cl}{A cluster of the \code{parallel} package to run the chains on
 instead; its workers must be able to load brelmora.}
 
-\item{progress}{Show progress: a progress bar when the chains run one
-after the other; a line per chain when they run in parallel, as each
-finishes on forked cores, once all have finished on a cluster.}
+\item{progress}{Show a progress bar of the sweeps of all chains, on the
+error stream (so also under \code{Rscript}); \code{FALSE} prints
+nothing. Chains in parallel then run in rounds, about 20 for the
+burn-in and 20 for the kept draws, the bar advancing after each round
+(so that the workers need not share a file system with the session);
+each round costs a round trip to the workers. The fit is the same with
+or without a bar.}
 
-\item{trace_prefix}{If given, chain \eqn{k} also writes its draws to the
-trace files \code{<trace_prefix>_chain<k>.bot} (contributions, one line
-per draw) and \code{<trace_prefix>_chain<k>.frq} (haplotype
-frequencies of the sources, source after source), created anew; the
-fit is the same as without them. A leading \code{"~"} is expanded; the
-directory must exist, and each file name without its extension, made
-absolute, may be at most 100 bytes long. A chain with trace files runs
-in one call of the sampler, so \code{burnin + draws * thin} may then be
-at most \code{.Machine$integer.max}.}
+\item{trace_prefix}{If given, chain \eqn{k} also writes its kept draws
+to the trace files \code{<trace_prefix>_chain<k>.bot} (contributions,
+one line per draw, every pool's contributions pool after pool) and
+\code{<trace_prefix>_chain<k>.frq} (haplotype frequencies of the
+sources, source after source), created anew; the fit is the same as
+without them. A leading \code{"~"} is expanded; the directory must
+exist, and each file name without its extension, made absolute, may be
+at most 100 bytes long. A chain writes its kept sweeps in one call of
+the sampler, so \code{draws * thin} may then be at most
+\code{.Machine$integer.max}.}
 }
 \value{
-An object of class \code{msa_bayes}: a list with \code{data};
-  \code{settings}, the settings of the fit (with \code{draws} the number
-  of draws per chain so far, \code{seed} and \code{starts}, the start
-  rule of each chain); \code{contributions} and \code{frequencies}, one
-  \code{coda::mcmc} of draws per chain in a \code{coda::mcmc.list}, the
-  frequencies in columns \code{"source:haplotype"}, source after source;
-  and \code{last}, per chain its last state and the state of its random
-  stream.
+An object of class \code{msa_bayes}: a list with
+  \describe{
+    \item{\code{data}}{the samples;}
+    \item{\code{settings}}{the settings of the fit, with \code{draws}
+      the number of draws per chain so far, \code{seed}, \code{starts}
+      (the start rule of each chain), \code{model},
+      \code{keep_frequencies} and \code{pools}, the names of the pools;}
+    \item{\code{contributions}}{a \code{coda::mcmc.list} with one chain
+      of draws per chain, its columns named by source for one pool and
+      \code{"<pool>:<source>"}, pool after pool, for several (see
+      \code{\link{contribution_draws}} for the draws by pool);}
+    \item{\code{frequencies}}{the draws of the haplotype frequencies in
+      columns \code{"<source>:<haplotype>"}, source after source, or
+      \code{NULL} when not kept;}
+    \item{\code{hyper}}{under the hierarchical prior the draws of its
+      concentration and mean, columns \code{"concentration"} and
+      \code{"mean:<source>"}; else \code{NULL};}
+    \item{\code{assignment}}{an array haplotype x source x pool, the
+      posterior mean over all kept draws of the probability that an
+      individual of the pool carrying the haplotype comes from the
+      source;}
+    \item{\code{acceptance}}{a matrix with one row per chain, the
+      acceptance rates of the Metropolis-Hastings steps of the mean and
+      of the concentration over the kept sweeps (\code{NA} under an
+      independent prior);}
+    \item{\code{last}}{per chain its last state, the state of its random
+      stream (\code{seed}) and its number of \code{sweeps}.}
+  }
 }
 \description{
-Fits the Bayesian mixed stock model to the haplotype counts of a pool and
-of its sources by running several chains of the Gibbs sampler, and
-returns their draws of the contributions of the sources and of the
-haplotype frequencies of every source.
+Fits the Bayesian mixed stock model to the haplotype counts of one or
+several pools and of their sources by running several chains of a Gibbs
+sampler, and returns the draws of the contributions of the sources to
+every pool.
 }
 \details{
+Every individual of pool \eqn{j} comes from source \eqn{r} with
+probability \eqn{\theta_{jr}}{theta[j,r]}, its contribution, and carries a
+haplotype drawn from that source's haplotype frequencies \eqn{q_r}; all
+pools share the \eqn{q_r}, which the source samples inform too. Each
+sweep draws the origins of the pool individuals, the contributions of
+every pool, the haplotype frequencies of the sources (unless
+\code{model = "conditional"} holds them fixed) and, under the
+hierarchical prior, its mean and concentration.
+
 Each chain runs \code{burnin} sweeps that are discarded, then keeps every
 \code{thin}-th sweep until it has \code{draws} draws, and ends on its last
 kept sweep: its last state is its last draw, from which
 \code{\link[=update.msa_bayes]{update}} continues it.
 
-By default there is one chain per source, and chain \eqn{k} starts with
-source \eqn{((k - 1) \bmod R) + 1} at a contribution of 0.95 and the other
-sources sharing 0.05, so that the chains start far apart and their
-agreement (the R-hat of \code{\link[=summary.msa_bayes]{summary}}) says
-something about convergence. The frequencies of the sources start from a
-draw of their prior.
+By default there is one chain per source, and chain \code{k} starts with
+source number \code{(k - 1) \%\% R + 1} at a contribution of 0.95 in
+every pool and the other sources sharing 0.05, so that the chains start
+far apart and their agreement (the R-hat of
+\code{\link[=summary.msa_bayes]{summary}}) says something about
+convergence. The frequencies of the sources start from a draw of their
+prior. With one pool, an independent prior and the full model, a chain
+is exactly the chain of \code{\link{msa_gibbs}} on the same random
+stream.
 
 Every chain draws its random numbers from a stream of its own of the
 \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
@@ -121,5 +177,6 @@ coda::niter(coda::as.mcmc.list(fit))
 \code{\link[=summary.msa_bayes]{summary}},
   \code{\link[=plot.msa_bayes]{plot}},
   \code{\link[=update.msa_bayes]{update}},
-  \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}.
+  \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}},
+  \code{\link{msa_assign}}, \code{\link{msa_destinations}}.
 }

@@ -13,16 +13,18 @@ msa_data(
 )
 }
 \arguments{
-\item{pool}{Pool counts, one per haplotype; or, with \code{sources =
-NULL}, a matrix or data frame holding the pool and source columns.}
+\item{pool}{Pool counts: a vector with one count per haplotype, or a
+matrix or data frame with one column per pool; or, with
+\code{sources = NULL}, a matrix or data frame holding the pool and
+source columns.}
 
 \item{sources}{Counts of the source samples: a matrix or data frame,
 one row per haplotype and one column per source; or \code{NULL}.}
 
-\item{pool_column}{Name of the pool column of the table, when
-\code{sources} is \code{NULL}.}
+\item{pool_column}{Names of the pool columns of the table, one or more,
+when \code{sources} is \code{NULL}.}
 
-\item{pool_only}{What to do with haplotypes seen only in the pool:
+\item{pool_only}{What to do with haplotypes seen only in the pools:
 \code{"drop"} or \code{"keep"} (see Details).}
 
 \item{quiet}{If \code{TRUE}, no message about dropped or kept
@@ -30,48 +32,56 @@ haplotypes.}
 }
 \value{
 An object of class \code{msa_data}: a list with \code{pool}, the
-  named integer vector of pool counts; \code{sources}, the integer matrix
-  of source counts (haplotypes by sources, with named dimnames);
-  \code{dropped}, a list of \code{absent}, the names of the haplotypes
-  absent from every sample, and \code{pool_only}, the pool counts of the
-  dropped haplotypes seen only in the pool; and \code{pool_only}, the
-  choice made.
+  integer matrix of pool counts (haplotypes by pools, with the dimnames
+  \code{haplotype} and \code{pool}), also for one pool; \code{sources},
+  the integer matrix of source counts (haplotypes by sources, with the
+  dimnames \code{haplotype} and \code{source}); \code{dropped}, a list
+  of \code{absent}, the names of the haplotypes absent from every sample,
+  and \code{pool_only}, the integer matrix of the pool counts of the
+  dropped haplotypes seen only in the pools (haplotypes by pools); and
+  \code{pool_only}, the choice made.
 }
 \description{
-Gathers the haplotype counts of a pool sample and of the source samples
-into one checked object, ready for the analysis functions.
+Gathers the haplotype counts of one or several pool samples and of the
+source samples into one checked object, ready for the analysis
+functions.
 }
 \details{
-The counts can come in two forms. Either \code{pool} is a vector of pool
-counts, one per haplotype, and \code{sources} a matrix or data frame of
-counts with one row per haplotype and one column per source sample; or
-\code{sources} is \code{NULL} and \code{pool} is one table (matrix or
-data frame) with a column per source sample and the column
-\code{pool_column} for the pool. In a data frame, a first column that is
-not numeric (text or factor) holds the haplotype names; otherwise the
-names of \code{pool} or the row names do. When both the names of
-\code{pool} and the row names of \code{sources} are given they must name
-the same haplotypes; the pool is then put in the order of the rows.
-Haplotypes without names are called \code{H1}, \code{H2}, ..., sources
-without names \code{S1}, \code{S2}, ....
+The counts can come in two forms. Either \code{pool} holds the pool
+counts, one per haplotype, and \code{sources} is a matrix or data frame
+of counts with one row per haplotype and one column per source sample;
+or \code{sources} is \code{NULL} and \code{pool} is one table (matrix or
+data frame) with a column per source sample and the columns named by
+\code{pool_column} for the pools. In the first form, one pool is a
+vector of counts (it is called \code{"pool"}), and several pools are a
+matrix or data frame with one named column per pool and the haplotypes
+in rows, like the sources. In a data frame, a first column that is not
+numeric (text or factor) holds the haplotype names; otherwise the names
+of \code{pool} or the row names do. When both the pool and the sources
+name their haplotypes they must name the same ones; the pools are then
+put in the order of the rows of the sources. Haplotypes without names
+are called \code{H1}, \code{H2}, ..., sources without names \code{S1},
+\code{S2}, ..., and several pools without names \code{P1}, \code{P2},
+.... One row per animal rather than counts is read by
+\code{\link{msa_data_long}}.
 
 Every count must be a whole number of at least 0; there must be at least
-2 source samples, each with at least one individual, and at least one
-pool individual. Haplotypes seen in no sample at all carry no
-information and are dropped. The sampler takes at most 100 haplotypes
-(counted after that dropping) and at most 100 sources.
+2 source samples, each with at least one individual, and every pool must
+have at least one individual. Haplotypes seen in no sample at all (no
+pool, no source) carry no information and are dropped. Any number of
+haplotypes and sources is taken; the one-pool sampler
+\code{\link{msa_gibbs}} has capacities of its own.
 
-Counts that break these rules, or that are too many, raise an error of
-class \code{brelmora_error_data} whose \code{argument} names the
-argument they came in, \code{"pool"} or \code{"sources"}; arguments of
-the wrong type or shape raise one of class
-\code{brelmora_error_argument}.
+Counts that break these rules raise an error of class
+\code{brelmora_error_data} whose \code{argument} names the argument they
+came in, \code{"pool"} or \code{"sources"}; arguments of the wrong type
+or shape raise one of class \code{brelmora_error_argument}.
 
-Haplotypes seen in the pool but in no source sample need a decision,
-made by \code{pool_only}. No source sample can explain them: the
-sampler's default prior spreads the prior weight of every source's
-frequencies over the haplotypes in proportion to their frequencies in
-the source samples, so they get zero weight in every source, and a
+Haplotypes seen in a pool but in no source sample need a decision, made
+by \code{pool_only}. No source sample can explain them: the sampler's
+default prior spreads the prior weight of every source's frequencies
+over the haplotypes in proportion to their frequencies in the source
+samples, so they get zero weight in every source, and a
 maximum-likelihood fit conditional on the source samples is impossible
 (the pool would have zero probability). \code{"drop"}, the default,
 removes them and their pool individuals, with a message saying how many
@@ -88,7 +98,11 @@ summary(d)
 # The same counts as one table
 tab <- cbind(msa_example$sources, pool = msa_example$pool)
 msa_data(tab)
+# Two pools, one column each
+pools <- cbind(bay = msa_example$pool, reef = rev(msa_example$pool))
+msa_data(pools, msa_example$sources)
 }
 \seealso{
-\code{\link{msa_read}} to read the counts from a CSV file.
+\code{\link{msa_read}} to read the counts from a CSV file,
+  \code{\link{msa_data_long}} for one row per animal.
 }

@@ -20,14 +20,16 @@ group, and every group must have at least one source.}
 An object of class \code{msa_groups}: a list with \code{groups},
   the named list of the sources of each group; \code{draws}, a
   \code{coda::mcmc.list} of the group sums with one chain per chain of
-  the fit; \code{summary}, a data frame with one row per group:
-  \code{group}, the posterior mean (\code{estimate}), \code{sd},
-  \code{median} and the credible interval (\code{lower}, \code{upper})
-  of its contribution; and \code{level}.
+  the fit, its columns named by group for one pool and
+  \code{"<pool>:<group>"}, pool after pool, for several; \code{summary},
+  a data frame with one row per group (and pool): \code{pool} (only with
+  several pools), \code{group}, the posterior mean (\code{estimate}),
+  \code{sd}, \code{median} and the credible interval (\code{lower},
+  \code{upper}) of its contribution; and \code{level}.
 }
 \description{
-Adds up the contributions of the sources in each group, draw by draw,
-and summarises the posterior of the group sums.
+Adds up the contributions of the sources in each group, draw by draw and
+pool by pool, and summarises the posterior of the group sums.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

@@ -31,7 +31,7 @@ unbounded coordinates. The proportions are broken off a stick of length 1
 one after another: proportion \eqn{i} takes the fraction
 \eqn{x_i = p_i / r_i} of the remainder \eqn{r_i = 1 - (p_1 + \dots +
 p_{i-1})}, and the fraction is mapped onto the real line by
-\eqn{q_i = \tan((x_i - 0.5)\pi)}. The last proportion is whatever is left
+\eqn{q_i = \tan((x_i - 0.5)\pi)}{q_i = tan((x_i - 0.5) pi)}. The last proportion is whatever is left
 of the stick, so it needs no coordinate. Any real coordinates stand for
 proportions that are non-negative and sum to 1, which makes them suitable
 parameters for an unconstrained optimiser.

@@ -17,29 +17,38 @@ msa_read(
 \item{file}{The CSV file: its name, a URL or a connection, as
 \code{read.csv} takes them.}
 
-\item{pool_column}{Name of the pool column.}
+\item{pool_column}{Names of the pool columns, one or more.}
 
 \item{haplotype_column}{Number or name of the column of haplotype names;
 \code{NULL} when the file has none (the haplotypes are then called
 \code{H1}, \code{H2}, ..., unless \code{...} gives row names).}
 
-\item{...}{Passed on to \code{read.csv}, for instance \code{sep} or
-\code{check.names = FALSE} to keep source names that are not
-syntactic R names.}
+\item{...}{Passed on to \code{read.csv}, for instance \code{sep}.}
 
 \item{pool_only, quiet}{As in \code{\link{msa_data}}.}
 }
 \value{
 An object of class \code{msa_data}. A file that does not exist
-raises an error of class \code{brelmora_error_file}. The table read is
-checked as by \code{msa_data}, with the table in its argument
-\code{pool}, which the errors about its counts name.
+raises an error of class \code{brelmora_error_file}; repeated column
+names and a missing pool column raise one of class
+\code{brelmora_error_argument}. The table read is checked as by
+\code{msa_data}, with the table in its argument \code{pool}, which the
+errors about its counts name.
 }
 \description{
 Reads a table of haplotype counts with \code{\link[utils]{read.csv}}:
 one row per haplotype, a column of haplotype names, one column of counts
-per source sample and one column for the pool. The table then goes
-through \code{\link{msa_data}}, with its checks.
+per source sample and one column per pool. The table then goes through
+\code{\link{msa_data}}, with its checks.
+}
+\details{
+Column names are kept as they are written in the file, spaces and
+brackets included ("Brazil (Bahia)"): \code{check.names} is
+\code{FALSE} unless \code{...} sets it to \code{TRUE}, which makes
+syntactic names as \code{read.csv} does. A file with two columns of the
+same name is refused, whatever \code{check.names}, since the second of
+two pool columns would otherwise become a source. When a pool column is
+not found, the error lists the columns that were.
 }
 \examples{
 file <- tempfile(fileext = ".csv")
@@ -48,4 +57,7 @@ tab <- data.frame(haplotype = names(msa_example$pool),
 write.csv(tab, file, row.names = FALSE)
 msa_read(file)
 unlink(file)
+}
+\seealso{
+\code{\link{msa_data_long}} for a file with one row per animal.
 }

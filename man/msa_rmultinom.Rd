@@ -12,11 +12,13 @@ msa_rmultinom(n, size, prob)
 \item{size}{Number of trials of each vector, a whole number at least 0.}
 
 \item{prob}{Weights of the categories: finite numbers at least 0 with a
-positive, finite sum; their names name the rows.}
+positive, finite sum; their names name the columns.}
 }
 \value{
-An integer matrix with one row per category and \code{n}
-  columns, each column one multinomial draw summing to \code{size}.
+An integer matrix of \code{n} rows and one column per category,
+  each row one multinomial draw summing to \code{size}: one draw per
+  row, as \code{\link{msa_rdirichlet}} gives them (and unlike
+  \code{stats::rmultinom}, which gives one per column).
 }
 \description{
 Draws \code{n} independent multinomial vectors of \code{size} trials

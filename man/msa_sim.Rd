@@ -15,19 +15,24 @@ msa_sim(
 )
 }
 \arguments{
-\item{contrib}{Contributions of the sources: 2 to 100 numbers at least
-0 that sum to 1 (within \code{1e-8}). Their names, or else the column
-names of \code{freq}, name the sources; without either they are
-\code{S1}, \code{S2}, ....}
+\item{contrib}{Contributions of the sources to one pool: 2 or more
+numbers at least 0 that sum to 1 (within \code{1e-8}); or, for
+several pools, a matrix with one row per source and one column of
+such numbers per pool. Their names (the row names of a matrix), or else
+the column names of \code{freq}, name the sources; without either
+they are \code{S1}, \code{S2}, .... The column names of a matrix name
+the pools (else \code{P1}, \code{P2}, ...; one column is
+\code{"pool"}).}
 
 \item{freq}{Haplotype frequencies of the sources: a matrix with one row
-per haplotype (1 to 100) and one column per source, each column
+per haplotype (at least 1) and one column per source, each column
 numbers at least 0 that sum to 1 (within \code{1e-8}). Row names name
-the haplotypes (else \code{H1}, \code{H2}, ...). When both
-\code{contrib} and the columns are named, the columns are matched to
-\code{contrib} by name.}
+the haplotypes (else \code{H1}, \code{H2}, ...). When both the
+sources of \code{contrib} and the columns are named, the columns are
+matched to \code{contrib} by name.}
 
-\item{pool_size}{Number of pool individuals, a whole number at least 1.}
+\item{pool_size}{Number of individuals of each pool: one whole number at
+least 1 per pool, or one for all.}
 
 \item{source_sizes}{Size of the sample of every source: one whole number
 at least 1 per source, or one for all.}
@@ -37,33 +42,38 @@ at least 1 per source, or one for all.}
 \item{seed}{\code{NULL}, or a whole number for a stream of its own.}
 
 \item{pool_only}{What \code{\link{msa_data}} does with haplotypes seen
-only in the pool: \code{"drop"} or \code{"keep"}.}
+only in the pools: \code{"drop"} or \code{"keep"}.}
 }
 \value{
 For \code{nsim = 1}, an \code{msa_data} object with the extra
-  element \code{truth}, a list of \code{contributions} (named by source)
-  and \code{frequencies} (the matrix \code{freq}, its columns in the
-  order of the sources, with the dimnames \code{haplotype} and
-  \code{source});
+  element \code{truth}, a list of \code{contributions} (named by source
+  for a vector \code{contrib}; for a matrix, the matrix with the
+  dimnames \code{source} and \code{pool}) and \code{frequencies} (the
+  matrix \code{freq}, its columns in the order of the sources, with the
+  dimnames \code{haplotype} and \code{source});
   for \code{nsim > 1}, a list of \code{nsim} such objects.
 }
 \description{
-Draws a pool sample and a sample of every source from known
-contributions and haplotype frequencies, for checking how well an
+Draws one or several pool samples and a sample of every source from
+known contributions and haplotype frequencies, for checking how well an
 analysis recovers them.
 }
 \details{
-Each of the \code{pool_size} pool individuals comes from source \eqn{r}
-with probability \code{contrib[r]} and then carries haplotype \eqn{h}
-with probability \code{freq[h, r]}; the pool counts are therefore one
-multinomial draw with the haplotype probabilities \code{freq \%*\%
-contrib}. The sample of source \eqn{r} is a multinomial draw of
-\code{source_sizes[r]} individuals with the probabilities
-\code{freq[, r]}. The draws are made by \code{\link{msa_rmultinom}}.
+Each of the \code{pool_size} individuals of a pool comes from source
+\eqn{r} with probability \code{contrib[r]} and then carries haplotype
+\eqn{h} with probability \code{freq[h, r]}; the pool counts are
+therefore one multinomial draw with the haplotype probabilities
+\code{freq \%*\% contrib}. Several pools have one column of
+\code{contrib} each and share the sources' frequencies; pool \eqn{j}
+is drawn with the probabilities \code{freq \%*\% contrib[, j]}, the
+pools one after another and then the sources. The sample of source
+\eqn{r} is a multinomial draw of \code{source_sizes[r]} individuals
+with the probabilities \code{freq[, r]}. The draws are made by
+\code{\link{msa_rmultinom}}.
 
 The counts become an \code{msa_data} object through
 \code{\link{msa_data}}, which drops the haplotypes that no sample shows
-and treats those seen only in the pool as \code{pool_only} says; the
+and treats those seen only in the pools as \code{pool_only} says; the
 element \code{truth} of the result still holds all haplotypes of
 \code{freq}.
 
@@ -78,6 +88,11 @@ d <- msa_sim(msa_example$contributions, msa_example$frequencies,
              pool_size = 100, source_sizes = 50, seed = 1)
 d
 d$truth$contributions
+# Two pools of the same sources
+contrib <- cbind(bay = msa_example$contributions,
+                 reef = rev(msa_example$contributions))
+msa_sim(contrib, msa_example$frequencies, pool_size = c(100, 60),
+        source_sizes = 50, seed = 1)
 }
 \seealso{
 \code{\link{msa_sim_study}} to fit many simulated data sets.

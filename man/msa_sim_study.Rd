@@ -19,19 +19,24 @@ msa_sim_study(
 \method{print}{msa_sim_study}(x, digits = 3, ...)
 }
 \arguments{
-\item{contrib}{Contributions of the sources: 2 to 100 numbers at least
-0 that sum to 1 (within \code{1e-8}). Their names, or else the column
-names of \code{freq}, name the sources; without either they are
-\code{S1}, \code{S2}, ....}
+\item{contrib}{Contributions of the sources to one pool: 2 or more
+numbers at least 0 that sum to 1 (within \code{1e-8}); or, for
+several pools, a matrix with one row per source and one column of
+such numbers per pool. Their names (the row names of a matrix), or else
+the column names of \code{freq}, name the sources; without either
+they are \code{S1}, \code{S2}, .... The column names of a matrix name
+the pools (else \code{P1}, \code{P2}, ...; one column is
+\code{"pool"}).}
 
 \item{freq}{Haplotype frequencies of the sources: a matrix with one row
-per haplotype (1 to 100) and one column per source, each column
+per haplotype (at least 1) and one column per source, each column
 numbers at least 0 that sum to 1 (within \code{1e-8}). Row names name
-the haplotypes (else \code{H1}, \code{H2}, ...). When both
-\code{contrib} and the columns are named, the columns are matched to
-\code{contrib} by name.}
+the haplotypes (else \code{H1}, \code{H2}, ...). When both the
+sources of \code{contrib} and the columns are named, the columns are
+matched to \code{contrib} by name.}
 
-\item{pool_size}{Number of pool individuals, a whole number at least 1.}
+\item{pool_size}{Number of individuals of each pool: one whole number at
+least 1 per pool, or one for all.}
 
 \item{source_sizes}{Size of the sample of every source: one whole number
 at least 1 per source, or one for all.}

@@ -21,8 +21,8 @@ A matrix of \code{length(x) + 1} rows (proportions) and
 }
 \description{
 The Jacobian of the map from \eqn{n} stick fractions \eqn{x} to the
-\eqn{n + 1} proportions \eqn{p_i = x_i (1 - x_1) \cdots (1 - x_{i-1})},
-the last proportion being the remainder \eqn{(1 - x_1) \cdots (1 - x_n)}.
+\eqn{n + 1} proportions \eqn{p_i = x_i (1 - x_1) \cdots (1 - x_{i-1})}{p_i = x_i (1 - x_1) ... (1 - x_(i-1))},
+the last proportion being the remainder \eqn{(1 - x_1) \cdots (1 - x_n)}{(1 - x_1) ... (1 - x_n)}.
 It works on fractions, not on the unbounded coordinates of
 \code{\link{msa_prop_to_coord}}.
 }

@@ -27,16 +27,26 @@ for chain \code{k}; a run of \code{\link{msa_gibbs}} or a numeric matrix
 of draws gives the one pair \code{<base>.ind} and \code{<base>.out}.
 }
 \details{
-The variables of a fit or a run come in the layout of the sampler's
-draws: first the contribution of every source, then the haplotype
-frequencies of source 1, of source 2, and so on; those of a matrix are
-its columns. The files name them \code{var1}, \code{var2}, ... in that
-order. Each line of the index file reads \code{var<v> <first> <last>},
-the range of lines of variable \code{v} in the output file; the output
-file holds, variable after variable, one line \code{<j> <value>} per
-draw, \code{j = 1, 2, ...} whatever the burn-in and thinning, the value
-with six decimals. Values that are not finite are written as R spells
-them (\code{NA}, \code{NaN}, \code{Inf}).
+The variables of a fit come chain by chain: the contributions, named
+\code{contribution[<source>]} for one pool and
+\code{contribution[<pool>,<source>]} for several (pool after pool); then,
+when the fit kept them, the haplotype frequencies
+\code{frequency[<source>,<haplotype>]}, source after source; then, under
+the hierarchical prior, \code{concentration} and \code{mean[<source>]}.
+A run of \code{\link{msa_gibbs}} gives its contributions and its
+frequencies the same way; the columns of a matrix are named by its
+column names, or \code{var1}, \code{var2}, ... when it has none. In the
+names, every character outside \code{A-Z}, \code{a-z}, \code{0-9},
+\code{.} and \code{_} becomes \code{_} (so that \code{coda::read.coda},
+which reads the index with \code{read.table}, reads them whole), and
+names that then coincide get a suffix \code{_1}, \code{_2}, ....
+
+Each line of the index file reads \code{<name> <first> <last>}, the
+range of lines of that variable in the output file; the output file
+holds, variable after variable, one line \code{<j> <value>} per draw,
+\code{j = 1, 2, ...} whatever the burn-in and thinning, the value with
+six decimals. Values that are not finite are written as R spells them
+(\code{NA}, \code{NaN}, \code{Inf}).
 
 Existing files of the same names are replaced. Everything is checked
 before the first file is written. A file that cannot be opened, or that

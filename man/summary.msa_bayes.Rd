@@ -25,20 +25,22 @@ and 1.}
 }
 \value{
 A data frame of class \code{summary.msa_bayes}, one row per
-  source: \code{source}, the posterior mean (\code{estimate}), \code{sd}
-  and \code{median} of its contribution, the ends \code{lower} and
-  \code{upper} of its credible interval, \code{rhat} and \code{ess}; the
-  attribute \code{level} holds the level.
+  source (per pool and source with several pools, pool after pool):
+  \code{pool} (only with several pools), \code{source}, the posterior
+  mean (\code{estimate}), \code{sd} and \code{median} of the
+  contribution, the ends \code{lower} and \code{upper} of its credible
+  interval, \code{rhat} and \code{ess}; the attribute \code{level} holds
+  the level.
 }
 \description{
-Summarises the draws of the contributions of every source over all
-chains, with the convergence diagnostics of the chains.
+Summarises the draws of the contributions of every source to every pool
+over all chains, with the convergence diagnostics of the chains.
 }
 \details{
 R-hat is the potential scale reduction factor of Gelman and Rubin
 (\code{coda::gelman.diag} without its automatic burn-in), which needs at
 least two chains of two draws and is \code{NA} otherwise; values near 1
-say that the chains agree. A warning names the sources whose R-hat
+say that the chains agree. A warning names the contributions whose R-hat
 exceeds 1.1: their chains have not converged, and should be run longer
 with \code{\link[=update.msa_bayes]{update}}. The effective sample size
 is that of \code{coda::effectiveSize}, summed over the chains.

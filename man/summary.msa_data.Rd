@@ -7,16 +7,17 @@
 \method{summary}{msa_data}(object, ...)
 }
 \arguments{
-\item{object}{An \code{msa_data} object, made by \code{\link{msa_data}}
-or \code{\link{msa_read}}.}
+\item{object}{An \code{msa_data} object, made by \code{\link{msa_data}},
+\code{\link{msa_read}} or \code{\link{msa_data_long}}.}
 
 \item{...}{Not used.}
 }
 \value{
 An object of class \code{summary.msa_data}: a list with
-  \code{sources}, a data frame with the size of each source sample and
-  the number of haplotypes seen in it; \code{pool}, the size of the pool
-  sample and the number of haplotypes seen in it; and \code{dropped} and
+  \code{sources} and \code{pools}, data frames with the name of each
+  sample (columns \code{source} and \code{pool}), its size (a double, so
+  that any total fits) and the number of haplotypes seen in it;
+  \code{haplotypes}, the number of haplotypes; and \code{dropped} and
   \code{pool_only} as in the data.
 }
 \description{

@@ -4,7 +4,9 @@
 # finding. Usage: scripts/fuzz.sh [calls per entry] [seed]
 # R_LIBS chooses the installed package to fuzz. A call that runs longer
 # than FUZZ_STALL seconds (60) counts as a hang, and the whole run may take
-# FUZZ_TIMEOUT seconds (1800).
+# FUZZ_TIMEOUT seconds (1800). A run that passes prints one line; the full
+# report goes to FUZZ_REPORT when it is set, and is printed when the run
+# fails.
 set -uo pipefail
 
 calls=${1:-200}
@@ -41,8 +43,12 @@ done
 wait "$child"
 status=$?
 
-[ -f "$work/report.txt" ] && cat "$work/report.txt"
+if [ -f "$work/report.txt" ] && [ -n "${FUZZ_REPORT:-}" ]; then
+  mkdir -p "$(dirname "$FUZZ_REPORT")"
+  cp "$work/report.txt" "$FUZZ_REPORT"
+fi
 if [ -n "$stopped" ] || [ "$status" -ne 0 ]; then
+  [ -f "$work/report.txt" ] && cat "$work/report.txt"
   if [ -n "$stopped" ]; then
     echo "fuzz: $stopped; the child was killed"
   elif [ "$status" -eq 3 ]; then
@@ -55,3 +61,4 @@ if [ -n "$stopped" ] || [ "$status" -ne 0 ]; then
   tail -n 40 "$work/output.txt"
   exit 1
 fi
+echo "$(head -n 1 "$work/report.txt"): no findings${FUZZ_REPORT:+ (report: $FUZZ_REPORT)}"

@@ -8,7 +8,7 @@
 # are not to be had.
 set -euo pipefail
 
-system_packages=(cmake libgtest-dev valgrind pandoc qpdf)
+system_packages=(cmake libgtest-dev valgrind pandoc qpdf jags r-cran-rjags)
 r_packages=(testthat coda roxygen2 knitr rmarkdown)
 
 source "$(dirname "$0")/debian-packages.sh"

@@ -54,7 +54,17 @@ export R_LIBS="$lib:${R_LIBS:-$root/.Rlib}"
 LIB="$lib" Rscript -e 'p <- normalizePath(dirname(find.package("brelmora")))
   if (p != normalizePath(Sys.getenv("LIB"))) stop("not the instrumented brelmora: ", p)'
 
-echo "test-asan-r: testthat suite"
-(cd "$root" && Rscript scripts/run-testthat.R)
-echo "test-asan-r: fuzzer"
-"$root/scripts/fuzz.sh" "$fuzz_calls"
+# One line each for the suite and the fuzzer; a failing one shows its
+# output.
+if ! output=$(cd "$root" && Rscript scripts/run-testthat.R 2>&1); then
+  echo "$output"
+  echo "test-asan-r: the testthat suite failed"
+  exit 1
+fi
+echo "test-asan-r: $(tail -n 1 <<<"$output")"
+if ! output=$(FUZZ_REPORT="$out/fuzz-report.txt" "$root/scripts/fuzz.sh" "$fuzz_calls" 2>&1); then
+  echo "$output"
+  echo "test-asan-r: the fuzzer failed"
+  exit 1
+fi
+echo "test-asan-r: $(tail -n 1 <<<"$output")"

@@ -16,6 +16,12 @@ SEXP brelmora_gibbs_run(SEXP pool, SEXP sources, SEXP prior_scale,
                         SEXP dprior, SEXP fval0, SEXP rookfreqval0,
                         SEXP trace_prefix, SEXP print_every);
 
+SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale,
+                          SEXP contrib_prior, SEXP hyper, SEXP conditional,
+                          SEXP burnin, SEXP total, SEXP thin, SEXP start,
+                          SEXP state, SEXP adapt, SEXP keep_frequencies,
+                          SEXP trace_prefix, SEXP print_every);
+
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
 

@@ -23,6 +23,15 @@ void draw_checked_dirichlet(const double *alpha, int ncat, double *out);
 // proportion rounded to float and floored at the float nearest 1e-30.
 void draw_dirichlet(const float *alpha, int ncat, float *out);
 
+// The sampler's draw of any length, with the arithmetic of the single-
+// precision draw_dirichlet above (for shapes that are floats widened to
+// double the proportions are the same numbers), and no NaN: when the gamma
+// draws are too small for their sum to be a normal double, the vector is
+// drawn again on the log scale. Needs every shape >= 0, at least one of them
+// positive (nothing is checked); scratch holds ncat doubles.
+void draw_dirichlet_shares(const double *alpha, int ncat, float *out,
+                           double *scratch);
+
 }  // namespace brelmora
 
 #endif

@@ -1,5 +1,6 @@
 #include "deviates/multinomial.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -111,6 +112,58 @@ void draw_multinomial(int n, const float *p, int ncat, int *counts,
   }
   for (int i = 0; i < ncat; ++i) widened[i] = p[i];
   draw_multinomial(n, widened, ncat, counts, rescale);
+}
+
+bool accepted_by_rescaled_draw(const float *p, int ncat) {
+  double sum = 0.0;
+  for (int i = 0; i < ncat - 1; ++i) {
+    if (!(p[i] >= 0 && p[i] <= 1)) return false;
+    sum += p[i];
+  }
+  return sum - kSumLimit < kRoundingMargin;
+}
+
+void draw_assignment(int n, const float *p, int ncat, int *counts,
+                     double *scratch) {
+  double sum = 0.0;
+  for (int i = 0; i < ncat; ++i) scratch[i] = p[i];
+  for (int i = 0; i < ncat - 1; ++i) sum += scratch[i];
+  if (sum - kSumLimit > 0) {
+    double factor = sum / kSumLimit;
+    for (int i = 0; i < ncat - 1; ++i) scratch[i] /= factor;
+  }
+  for (int i = 0; i < ncat; ++i) counts[i] = 0;
+  RngScope rng;
+  int remaining = n;
+  double mass = 1.0;
+  for (int i = 0; i < ncat - 1; ++i) {
+    double share = scratch[i] / mass;
+    if (!(share <= 1.0) || mass <= 0) share = scratch[i] > 0 ? 1.0 : 0.0;
+    counts[i] = static_cast<int>(Rf_rbinom(static_cast<double>(remaining), share));
+    remaining -= counts[i];
+    if (remaining <= 0) return;
+    mass -= scratch[i];
+  }
+  counts[ncat - 1] = remaining;
+}
+
+void draw_by_trials(int n, const double *weights, int ncat, int *counts,
+                    double *cumulative) {
+  double total = 0.0;
+  for (int i = 0; i < ncat; ++i) {
+    total += weights[i];
+    cumulative[i] = total;
+    counts[i] = 0;
+  }
+  RngScope rng;
+  const double *end = cumulative + ncat;
+  for (int k = 0; k < n; ++k) {
+    // unif_rand() < 1, so some cumulative weight lies above the point; the
+    // first one above it belongs to a category of positive weight.
+    const double point = unif_rand() * total;
+    const double *at = std::upper_bound(static_cast<const double *>(cumulative), end, point);
+    ++counts[at == end ? ncat - 1 : at - cumulative];
+  }
 }
 
 }  // namespace brelmora

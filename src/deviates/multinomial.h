@@ -25,6 +25,29 @@ void draw_checked_multinomial(int n, const double *p, int ncat, int *counts);
 void draw_multinomial(int n, const float *p, int ncat, int *counts,
                       int rescale);
 
+// Whether draw_multinomial(n, p, ncat, counts, 1) accepts the probabilities
+// and draws proper counts from them: those before the last in [0, 1] (not
+// NaN) and their sum below the limit plus the rounding margin.
+bool accepted_by_rescaled_draw(const float *p, int ncat);
+
+// The sampler's assignment draw: draw_multinomial(n, p, ncat, counts, 1)
+// for float probabilities, widened into scratch (ncat doubles), the same
+// numbers whenever that draw succeeds. Nothing is checked: the caller
+// passes n >= 0, ncat >= 1 and probabilities in [0, 1] of which those
+// before the last sum to less than the limit plus the rounding margin. A
+// conditional probability that rounding takes above 1 counts as 1, where
+// the checked draw would give NaN.
+void draw_assignment(int n, const float *p, int ncat, int *counts,
+                     double *scratch);
+
+// A multinomial draw of n trials by one uniform per trial: each trial's
+// category by inversion of the cumulative weights, which need not sum to 1
+// (ncat >= 1, weights >= 0 with a positive sum). Faster than the draw by
+// conditional binomials when n is small next to ncat. cumulative holds
+// ncat doubles.
+void draw_by_trials(int n, const double *weights, int ncat, int *counts,
+                    double *cumulative);
+
 }  // namespace brelmora
 
 #endif

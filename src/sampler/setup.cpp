@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "deviates/dirichlet.h"
+#include "sampler/source_prior.h"
 
 namespace brelmora {
 namespace {
@@ -13,26 +14,6 @@ int64_t rookery_size(const int *row, int H) {
   int64_t size = 0;
   for (int h = 0; h < H; ++h) size += row[h];
   return size;
-}
-
-float harmonic_mean_size(const int *rooksamp, int H, int R) {
-  double inverse_sum = 0.0;
-  for (int r = 0; r < R; ++r)
-    inverse_sum += 1.0 / static_cast<double>(rookery_size(rooksamp + r * MAXHAP, H));
-  return static_cast<float>(1.0 / (inverse_sum / R));
-}
-
-void mean_haplotype_frequencies(const int *rooksamp, int H, int R,
-                                float *hapfreq) {
-  double size[MAXROOK];
-  for (int r = 0; r < R; ++r)
-    size[r] = static_cast<double>(rookery_size(rooksamp + r * MAXHAP, H));
-  for (int h = 0; h < H; ++h) {
-    double sum = 0.0;
-    for (int r = 0; r < R; ++r) sum += rooksamp[r * MAXHAP + h] / size[r];
-    float total = static_cast<float>(sum);
-    hapfreq[h] = static_cast<float>(static_cast<double>(total) / R);
-  }
 }
 
 }  // namespace
@@ -64,13 +45,10 @@ bool check_rookery_samples(int H, int R, const int *rooksamp,
 void build_rookery_prior(Model &model, float priorscale) {
   const int H = model.H, R = model.R;
   if (R < 1) return;
-  float hapfreq[MAXHAP];
-  mean_haplotype_frequencies(model.rooksamp, H, R, hapfreq);
-  double root = std::sqrt(static_cast<double>(harmonic_mean_size(model.rooksamp, H, R)));
-  for (int r = 0; r < R; ++r)
+  default_source_prior(model.rooksamp, MAXHAP, H, R, priorscale, model.rookprior);
+  for (int r = 1; r < R; ++r)
     for (int h = 0; h < H; ++h)
-      model.rookprior[r * MAXHAP + h] =
-          static_cast<float>(root * priorscale * static_cast<double>(hapfreq[h]));
+      model.rookprior[r * MAXHAP + h] = model.rookprior[h];
 }
 
 void apply_default_contribution_prior(float *dprior, int R) {

@@ -11,8 +11,8 @@ std::string file_name(const char *prefix, const char *extension) {
   return std::string(text, strnlen(text, kTracePrefixLimit)) + extension;
 }
 
-void write_values(std::FILE *file, const float *values, int count) {
-  for (int i = 0; i < count; ++i)
+void write_values(std::FILE *file, const float *values, long long count) {
+  for (long long i = 0; i < count; ++i)
     std::fprintf(file, "%1.10g ", static_cast<double>(values[i]));
 }
 
@@ -41,6 +41,14 @@ void TraceFiles::write(const ChainState &state, int H, int R) {
   write_values(bot_, state.fval, R);
   std::fputc('\n', bot_);
   for (int r = 0; r < R; ++r) write_values(frq_, state.rookfreqval + r * MAXHAP, H);
+  std::fputc('\n', frq_);
+}
+
+void TraceFiles::write(const float *contributions, long long contribution_count,
+                       const float *frequencies, long long frequency_count) {
+  write_values(bot_, contributions, contribution_count);
+  std::fputc('\n', bot_);
+  write_values(frq_, frequencies, frequency_count);
   std::fputc('\n', frq_);
 }
 

@@ -35,6 +35,11 @@ class TraceFiles {
   // Writes one complete line to each file.
   void write(const ChainState &state, int H, int R);
 
+  // Writes one complete line to each file: the contributions to .bot, the
+  // frequencies to .frq.
+  void write(const float *contributions, long long contribution_count,
+             const float *frequencies, long long frequency_count);
+
   // Closes the .bot file, then the .frq file. Returns false, after
   // reporting a message naming the file, when a write to either failed.
   bool close();

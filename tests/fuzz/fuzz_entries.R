@@ -478,6 +478,47 @@ gen_call_ml_profile <- function() {
   call_case(args)
 }
 
+gen_call_mixture_run <- function() {
+  # Mostly calls that run, so that the sweeps see odd but valid values.
+  valid <- chance(0.7)
+  some <- function(good, bad) if (valid || chance(0.8)) good else bad
+  H <- some(sample.int(if (chance(0.05)) 150L else 8L, 1L), small_size(3L))
+  R <- some(sample.int(if (chance(0.05)) 120L else 6L, 1L), small_size(3L))
+  M <- pick(c(0L, 1L, 1L, 2L, 3L))
+  burnin <- some(sample.int(10L, 1L) - 1L, pick(c(-5L, -int_max, NA_integer_)))
+  thin <- some(pick(c(1L, 2L, 3L)), pick(c(0L, -1L, int_max)))
+  total <- as.integer(min(int_max, max(0, burnin, na.rm = TRUE) + sample.int(40L, 1L)))
+  if (H * R * max(1L, M) > 300) total <- min(total, 10L)
+  # Draws of 2^31 rows: more than any memory here; refused, classed.
+  huge <- chance(0.03)
+  if (huge) { H <- 3L; R <- 2L; M <- 1L; burnin <- 0L; thin <- 1L; total <- int_max }
+  hierarchical <- chance(0.4)
+  state <- NULL
+  if (chance(0.3)) {
+    theta <- matrix(some(replicate(M, proportions(R)), doubles(R * M)), R, M)
+    q <- matrix(some(replicate(R, proportions(H)), doubles(H * R)), H, R)
+    state <- list(theta = theta, q = q,
+                  mu = if (hierarchical) proportions(R),
+                  concentration = if (hierarchical) some(pick(c(1, 20, 1e-3)), pick(c(0, -1, NaN, 1e-300))),
+                  tuning = if (hierarchical) c(log(0.3), 0, some(pick(c(0, 3, 49)), pick(c(50, NaN))), 0, 0))
+    if (!valid && chance(0.3)) state[[pick(names(state))]] <- pick(hostile_values)
+  }
+  sources <- matrix(some(sample.int(10L, H * R, replace = TRUE) - 1L, counts(H * R)), H, R)
+  if (valid && R > 0) sources[1, ] <- sources[1, ] + 1L
+  args <- list(pools = matrix(some(counts(H * M), ints(H * M)), H, M),
+               sources = sources,
+               prior_scale = some(pick(c(1, 1, 1e-4, 1e-8, 1e-30, 1e30)), pick(c(0, NaN, -1, 1e-31))),
+               contrib_prior = some(pick(list(proportions(R), rep(1e-8, R), c(0, rep(1, R))[seq_len(R)])),
+                                    doubles(R)),
+               hyper = if (hierarchical) some(pick(list(c(2, 0.1), c(1e-3, 1e3), c(0.01, 100), c(50, 0.01))),
+                                              doubles(2)),
+               conditional = chance(0.3), burnin = burnin, total = total, thin = thin,
+               start = some(pick(c(-1L, -1L, 0L, 1L, R)), pick(c(R + 1L, -2L, NA_integer_))),
+               state = state, adapt = chance(0.5), keep_frequencies = chance(0.5),
+               trace_prefix = maybe_prefix(), print_every = pick(c(0L, 0L, 7L)))
+  call_case(args, huge_ok = FALSE, spoil = !huge && !valid)
+}
+
 call_entries <- list(
   capacities = function() list(args = list(), note = ""),
   gibbs_run = gen_call_gibbs_run,
@@ -491,7 +532,8 @@ call_entries <- list(
   nll_plain = gen_call_nll_plain,
   write_coda = gen_call_write_coda,
   ml_fit = gen_call_ml_fit,
-  ml_profile = gen_call_ml_profile
+  ml_profile = gen_call_ml_profile,
+  mixture_run = gen_call_mixture_run
 )
 
 # ---- running the calls -----------------------------------------------------

@@ -46,8 +46,26 @@ with_stream <- function(stream, draw) {
   draw()
 }
 
+# Chain k of a fit that kept its frequencies, in the one-pool sampler's
+# layout: contributions, then the frequencies source after source.
 chain_matrix <- function(fit, k) {
-  cbind(as.matrix(fit$contributions[[k]]), as.matrix(fit$frequencies[[k]]))
+  unname(cbind(unclass(fit$contributions[[k]]), unclass(fit$frequencies[[k]])))
+}
+
+# A fit with its means over the draws set aside (the assignment
+# probabilities and the acceptance rates): they are sums over calls, so a
+# run split into other calls agrees with them only up to rounding, while
+# every draw is the same.
+without_means <- function(fit) {
+  fit$assignment <- NULL
+  fit$acceptance <- NULL
+  fit
+}
+
+expect_same_fit <- function(object, expected, ...) {
+  expect_identical(without_means(object), without_means(expected), ...)
+  expect_equal(object$assignment, expected$assignment, tolerance = 1e-12, ...)
+  expect_equal(object$acceptance, expected$acceptance, tolerance = 1e-12, ...)
 }
 
 fast_fit <- function(data = example_data(), ...) {

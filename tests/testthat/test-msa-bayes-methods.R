@@ -66,8 +66,9 @@ test_that("summary warns of the sources whose chains disagree", {
 
 test_that("print shows the settings and the summary", {
   out <- capture.output(print(converged()))
-  expect_match(out[1], "10 haplotypes, 4 sources")
-  expect_match(out[2], "4 chains of 1000 draws \\(burn-in 500, thinning 1, seed 1\\)")
+  expect_match(out[1], "10 haplotypes, 4 sources, 1 pool$")
+  expect_match(out[2], "^full model, independent Dirichlet contributions")
+  expect_match(out[3], "4 chains of 1000 draws \\(burn-in 500, thinning 1, seed 1\\)")
   expect_true(any(grepl("^ *west ", out)))
 })
 
@@ -92,11 +93,19 @@ test_that("plot marks known contributions by source name", {
                class = "brelmora_error_argument")
 })
 
-test_that("as.mcmc.list gives either set of chains", {
-  fit <- fast_fit(small_data(), burnin = 1, draws = 4, seed = 3)
+test_that("as.mcmc.list gives each set of chains", {
+  fit <- fast_fit(small_data(), burnin = 1, draws = 4, seed = 3,
+                  keep_frequencies = TRUE)
   expect_identical(coda::as.mcmc.list(fit), fit$contributions)
   expect_identical(coda::as.mcmc.list(fit, "frequencies"), fit$frequencies)
   expect_error(coda::as.mcmc.list(fit, "other"), "'what' must be one of",
+               class = "brelmora_error_argument")
+  # The hierarchical prior's draws, and none without it.
+  linked <- fast_fit(small_data(), burnin = 1, draws = 4, seed = 3,
+                     contrib_prior = msa_hierarchical())
+  expect_identical(coda::as.mcmc.list(linked, "hyper"), linked$hyper)
+  expect_identical(coda::nchain(linked$hyper), 2L)
+  expect_error(coda::as.mcmc.list(fit, "hyper"), "hierarchical prior",
                class = "brelmora_error_argument")
 })
 

@@ -3,6 +3,15 @@
 
 fit_args <- list(burnin = 10, draws = 15, thin = 2, seed = 77, progress = FALSE)
 
+# A progress bar's output on the error stream, and the fit.
+with_bar <- function(call) {
+  err <- capture.output(fit <- call(), type = "message")
+  list(fit = fit, bar = paste(err, collapse = ""))
+}
+
+# How many times the bar was drawn: every update redraws its percentage.
+bar_updates <- function(bar) length(gregexpr("%", bar, fixed = TRUE)[[1]])
+
 test_that("forked cores give the fit of a serial run", {
   skip_on_os("windows")
   serial <- do.call(msa_bayes, c(list(example_data()), fit_args))
@@ -10,6 +19,17 @@ test_that("forked cores give the fit of a serial run", {
   expect_identical(forked, serial)
   expect_identical(update(forked, draws = 5, cores = 2, progress = FALSE),
                    update(serial, draws = 5, progress = FALSE))
+  # Several pools, the hierarchical prior, and a bar that advances as the
+  # chains run in rounds.
+  args <- modifyList(fit_args, list(contrib_prior = msa_hierarchical()))
+  pools <- do.call(msa_bayes, c(list(three_pools()), args))
+  shown <- with_bar(function() {
+    do.call(msa_bayes, c(list(three_pools(), cores = 2),
+                         modifyList(args, list(progress = TRUE))))
+  })
+  expect_same_fit(shown$fit, pools)
+  expect_match(shown$bar, "100%")
+  expect_gt(bar_updates(shown$bar), 10)
 })
 
 test_that("a socket cluster gives the fit of a serial run", {
@@ -22,9 +42,13 @@ test_that("a socket cluster gives the fit of a serial run", {
   expect_identical(clustered, serial)
   expect_identical(update(clustered, draws = 5, cl = cl, progress = FALSE),
                    update(serial, draws = 5, progress = FALSE))
-  expect_output(do.call(msa_bayes, c(list(example_data(), cl = cl),
-                                     modifyList(fit_args, list(progress = TRUE)))),
-                "chain 4 finished: 40 sweeps")
+  shown <- with_bar(function() {
+    do.call(msa_bayes, c(list(example_data(), cl = cl),
+                         modifyList(fit_args, list(progress = TRUE))))
+  })
+  expect_same_fit(shown$fit, serial)
+  expect_match(shown$bar, "100%")
+  expect_gt(bar_updates(shown$bar), 10)
 
   # A chain that fails on a worker fails the call.
   prefix <- file.path(tempdir(), "cluster-blocked")

@@ -11,19 +11,47 @@ test_that("each chain's trace files hold its draws and nothing else", {
   d <- example_data()
   for (thin in c(1, 4)) {
     traced <- fast_fit(d, burnin = 3, draws = 6, thin = thin, seed = 13,
-                       trace_prefix = prefix)
+                       trace_prefix = prefix, keep_frequencies = TRUE)
     # Writing the files changes nothing in the fit.
-    expect_identical(traced, fast_fit(d, burnin = 3, draws = 6, thin = thin,
-                                      seed = 13), info = thin)
+    expect_same_fit(traced, fast_fit(d, burnin = 3, draws = 6, thin = thin,
+                                     seed = 13, keep_frequencies = TRUE),
+                    info = thin)
     for (k in 1:4) {
       files <- paste0(prefix, "_chain", k, c(".bot", ".frq"))
       bot <- read_trace(files[1])
       frq <- read_trace(files[2])
       expect_equal(dim(bot), c(6, 4))
       expect_equal(dim(frq), c(6, 40))
-      expect_equal(bot, unname(as.matrix(traced$contributions[[k]])), tolerance = 1e-8)
-      expect_equal(frq, unname(as.matrix(traced$frequencies[[k]])), tolerance = 1e-8)
+      expect_equal(bot, unname(unclass(traced$contributions[[k]]))[, ], tolerance = 1e-8)
+      expect_equal(frq, unname(unclass(traced$frequencies[[k]]))[, ], tolerance = 1e-8)
     }
+  }
+})
+
+test_that("one pool's trace files are those of the one-pool sampler", {
+  prefix <- file.path(tempdir(), "same")
+  d <- example_data()
+  fast_fit(d, chains = 1, burnin = 5, draws = 4, thin = 2, seed = 3,
+           trace_prefix = prefix)
+  with_stream(chain_stream(3, 1), function() {
+    call_gibbs_run(d$pool, d$sources, total = 13, burnin = 6, thin = 2,
+                   start = 1L, prefix = file.path(tempdir(), "gibbs"))
+  })
+  for (ext in c(".bot", ".frq")) {
+    expect_identical(readBin(paste0(prefix, "_chain1", ext), "raw", 1e5),
+                     readBin(file.path(tempdir(), paste0("gibbs", ext)), "raw", 1e5),
+                     info = ext)
+  }
+})
+
+test_that("with several pools each line holds every pool's contributions", {
+  prefix <- file.path(tempdir(), "pools")
+  fit <- fast_fit(three_pools(), chains = 2, burnin = 2, draws = 5, seed = 9,
+                  trace_prefix = prefix)
+  for (k in 1:2) {
+    bot <- read_trace(paste0(prefix, "_chain", k, ".bot"))
+    expect_equal(dim(bot), c(5, 12))
+    expect_equal(bot, unname(unclass(fit$contributions[[k]]))[, ], tolerance = 1e-8)
   }
 })
 
@@ -32,8 +60,8 @@ test_that("a traced fit continues like any other", {
   d <- small_data()
   traced <- fast_fit(d, burnin = 2, draws = 4, thin = 3, seed = 6,
                      trace_prefix = prefix)
-  expect_identical(update(traced, draws = 5, progress = FALSE),
-                   fast_fit(d, burnin = 2, draws = 9, thin = 3, seed = 6))
+  expect_same_fit(update(traced, draws = 5, progress = FALSE),
+                  fast_fit(d, burnin = 2, draws = 9, thin = 3, seed = 6))
   # update writes no trace files: the old ones stay as they were.
   expect_length(readLines(paste0(prefix, "_chain1.bot")), 4)
 })

@@ -2,13 +2,17 @@
 # random streams, continuation by update() and the session's generator.
 
 test_that("a fit holds one chain per source, named, with the sampler's layout", {
-  fit <- fast_fit(small_data(), burnin = 3, draws = 5, thin = 2, seed = 11)
+  fit <- fast_fit(small_data(), burnin = 3, draws = 5, thin = 2, seed = 11,
+                  keep_frequencies = TRUE)
   expect_s3_class(fit, "msa_bayes")
   expect_equal(fit$settings$chains, 2)
   expect_equal(fit$settings$starts, c(1L, 2L))
   expect_equal(fit$settings$seed, 11L)
+  expect_identical(fit$settings$pools, "pool")
+  expect_identical(fit$settings$model, "full")
   expect_length(fit$contributions, 2)
   expect_s3_class(fit$contributions, "mcmc.list")
+  expect_null(fit$hyper)
   for (k in 1:2) {
     contrib <- fit$contributions[[k]]
     freq <- fit$frequencies[[k]]
@@ -22,12 +26,54 @@ test_that("a fit holds one chain per source, named, with the sampler's layout", 
     expect_equal(unname(rowSums(contrib)), rep(1, 5), tolerance = 1e-6)
     expect_equal(unname(rowSums(freq[, 1:3])), rep(1, 5), tolerance = 1e-6)
     last <- fit$last[[k]]
-    expect_equal(last$fval, unname(contrib[5, ]))
-    expect_equal(last$rookfreqval, unname(freq[5, ]))
+    expect_equal(as.vector(last$theta), unname(contrib[5, ]))
+    expect_equal(dim(last$q), c(3L, 2L))
+    expect_equal(as.vector(last$q), unname(freq[5, ]))
     expect_equal(last$sweeps, 13)
     expect_identical(last$seed[1], 10407L)
   }
   expect_false(identical(fit$contributions[[1]], fit$contributions[[2]]))
+  expect_identical(dimnames(fit$assignment),
+                   list(haplotype = c("a", "b", "c"), source = c("north", "south"),
+                        pool = "pool"))
+  expect_equal(apply(fit$assignment, c(1, 3), sum), matrix(1, 3, 1,
+               dimnames = list(haplotype = c("a", "b", "c"), pool = "pool")),
+               tolerance = 1e-6)
+  expect_true(all(is.na(fit$acceptance)))
+  expect_equal(dim(fit$acceptance), c(2L, 2L))
+})
+
+test_that("the frequencies' draws are kept only when asked for", {
+  kept <- fast_fit(small_data(), burnin = 3, draws = 5, seed = 11,
+                   keep_frequencies = TRUE)
+  lean <- fast_fit(small_data(), burnin = 3, draws = 5, seed = 11)
+  expect_null(lean$frequencies)
+  expect_false(lean$settings$keep_frequencies)
+  # Keeping them changes no other draw.
+  expect_identical(lean$contributions, kept$contributions)
+  expect_identical(lean$last, kept$last)
+  expect_identical(lean$assignment, kept$assignment)
+})
+
+test_that("one pool draws the chains of the one-pool sampler as it stood", {
+  # Stored from the fit made before the sampler of several pools existed:
+  # the same call, its draws and the chains' streams, then update(draws = 4).
+  ref <- readRDS(test_path("fixtures", "one-pool-chains.rds"))
+  fit <- fast_fit(example_data(), burnin = 7, draws = 6, thin = 3, seed = 31,
+                  keep_frequencies = TRUE)
+  more <- update(fit, draws = 4, progress = FALSE)
+  for (case in list(list(fit, ref$fit), list(more, ref$updated))) {
+    got <- case[[1]]
+    want <- case[[2]]
+    for (k in 1:4) {
+      expect_identical(unname(unclass(got$contributions[[k]]))[, ],
+                       unname(want$contributions[[k]])[, ])
+      expect_identical(unname(unclass(got$frequencies[[k]]))[, ],
+                       unname(want$frequencies[[k]])[, ])
+      expect_identical(got$last[[k]]$seed, want$seeds[[k]])
+      expect_identical(got$last[[k]]$sweeps, want$sweeps[[k]])
+    }
+  }
 })
 
 test_that("more chains than sources take the start rules in turn", {
@@ -43,14 +89,15 @@ test_that("each chain keeps every thin-th sweep after the burn-in, ending on one
   for (case in cases) {
     b <- case[["burnin"]]; n <- case[["draws"]]; th <- case[["thin"]]
     info <- paste(case, collapse = " ")
-    fit <- fast_fit(d, chains = 2, burnin = b, draws = n, thin = th, seed = 5)
+    fit <- fast_fit(d, chains = 2, burnin = b, draws = n, thin = th, seed = 5,
+                    keep_frequencies = TRUE)
     for (k in 1:2) {
       # Every sweep of one long run under the chain's stream, of which the
       # chain must keep b + th, b + 2 th, ..., b + n th.
       every <- with_stream(chain_stream(5, k), function() {
         every_sweep(d$pool, d$sources, b + n * th, start = k)
       })
-      expect_identical(unname(chain_matrix(fit, k)), every[b + th * seq_len(n), ],
+      expect_identical(chain_matrix(fit, k), every[b + th * seq_len(n), ],
                        info = info)
       # One call of the sampler's entry recording those sweeps gives the
       # same draws, leaves the stream where the chain leaves it, and ends
@@ -60,9 +107,10 @@ test_that("each chain keeps every thin-th sweep after the burn-in, ending on one
                               burnin = b + th - 1, thin = th, start = k)
         c(run, list(stream = .Random.seed))
       })
-      expect_identical(unname(chain_matrix(fit, k)), one$draws, info = info)
+      expect_identical(chain_matrix(fit, k), one$draws, info = info)
       expect_identical(fit$last[[k]]$seed, one$stream, info = info)
-      expect_identical(fit$last[[k]][c("fval", "rookfreqval")], one$last,
+      expect_identical(as.vector(fit$last[[k]]$theta), one$last$fval, info = info)
+      expect_identical(as.vector(fit$last[[k]]$q), one$last$rookfreqval,
                        info = info)
     }
   }
@@ -70,28 +118,33 @@ test_that("each chain keeps every thin-th sweep after the burn-in, ending on one
 
 test_that("a progress bar splits the calls of a chain without changing it", {
   d <- example_data()
-  fit <- fast_fit(d, burnin = 130, draws = 70, thin = 3, seed = 8)
-  capture.output(shown <- msa_bayes(d, burnin = 130, draws = 70, thin = 3,
-                                    seed = 8, progress = TRUE))
-  expect_identical(shown, fit)
-  # The calls of a stage (sweeps, unit): whole multiples of the unit that add up to
-  # the stage, all in one call without a progress bar.
+  for (prior in list(NULL, msa_hierarchical())) {
+    fit <- fast_fit(d, burnin = 130, draws = 70, thin = 3, seed = 8,
+                    contrib_prior = prior)
+    capture.output(shown <- msa_bayes(d, burnin = 130, draws = 70, thin = 3,
+                                      seed = 8, contrib_prior = prior,
+                                      progress = TRUE), type = "message")
+    expect_same_fit(shown, fit)
+  }
+  # The calls of a stage (sweeps, unit): whole multiples of the unit that
+  # add up to the stage, all in one call for one step.
   cases <- rbind(c(0, 1), c(1, 1), c(130, 1), c(210, 3),
                  c(7, 7), c(12000, 4), c(3 * 2^31, 3))
   for (i in seq_len(nrow(cases))) {
     sweeps <- cases[i, 1]
     unit <- cases[i, 2]
-    for (progress in c(FALSE, TRUE)) {
-      sizes <- brelmora:::call_sizes(sweeps, unit, progress)
-      info <- paste(sweeps, unit, progress)
+    for (steps in c(1, 20, 50)) {
+      sizes <- brelmora:::call_sizes(sweeps, unit, steps)
+      info <- paste(sweeps, unit, steps)
       expect_identical(sum(sizes), sweeps, info = info)
       expect_true(all(sizes %% unit == 0 & sizes <= .Machine$integer.max),
                   info = info)
-      if (!progress && sweeps <= .Machine$integer.max) {
+      if (steps == 1 && sweeps <= .Machine$integer.max) {
         expect_length(sizes, 1)
       }
-      if (progress && sweeps >= 100 * unit) {
-        expect_gt(length(sizes), 10)
+      if (steps > 1 && sweeps >= 100 * unit) {
+        expect_gt(length(sizes), steps / 2)
+        expect_lte(length(sizes), steps + 1)
       }
     }
   }
@@ -99,13 +152,23 @@ test_that("a progress bar splits the calls of a chain without changing it", {
 
 test_that("update continues the chains exactly as one longer run", {
   d <- example_data()
-  for (thin in c(1, 3)) {
-    long <- fast_fit(d, burnin = 4, draws = 9, thin = thin, seed = 21)
-    short <- fast_fit(d, burnin = 4, draws = 5, thin = thin, seed = 21)
-    expect_identical(update(short, draws = 4, progress = FALSE), long, info = thin)
+  cases <- list(list(thin = 1, prior = NULL, model = "full"),
+                list(thin = 3, prior = NULL, model = "full"),
+                list(thin = 2, prior = msa_hierarchical(), model = "full"),
+                list(thin = 1, prior = msa_hierarchical(1, 0.5), model = "conditional"))
+  for (case in cases) {
+    info <- paste(case$thin, is.null(case$prior), case$model)
+    run <- function(draws) {
+      fast_fit(d, burnin = 4, draws = draws, thin = case$thin, seed = 21,
+               contrib_prior = case$prior, model = case$model,
+               keep_frequencies = TRUE)
+    }
+    long <- run(9)
+    short <- run(5)
+    expect_same_fit(update(short, draws = 4, progress = FALSE), long, info = info)
     twice <- update(update(short, draws = 1, progress = FALSE), draws = 3,
                     progress = FALSE)
-    expect_identical(twice, long, info = thin)
+    expect_same_fit(twice, long, info = info)
   }
 })
 
@@ -119,9 +182,11 @@ test_that("the same seed gives the same fit, another seed another one", {
 
 test_that("the priors reach the sampler", {
   d <- small_data()
-  base <- fast_fit(d, burnin = 0, draws = 3, seed = 4)
+  base <- fast_fit(d, burnin = 0, draws = 3, seed = 4, keep_frequencies = TRUE)
   expect_false(identical(fast_fit(d, burnin = 0, draws = 3, seed = 4,
-                                  prior_scale = 5)$frequencies, base$frequencies))
+                                  prior_scale = 5,
+                                  keep_frequencies = TRUE)$frequencies,
+                         base$frequencies))
   # A prior of 1/R for every source is the default.
   expect_identical(fast_fit(d, burnin = 0, draws = 3, seed = 4,
                             contrib_prior = c(0.5, 0.5))$contributions,
@@ -200,13 +265,30 @@ test_that("an interrupted run stops between sweeps and restores the generator", 
   expect_identical(sink.number(), sinks)
 })
 
-test_that("a serial run shows a progress bar and nothing else", {
-  out <- capture.output(fit <- msa_bayes(small_data(), burnin = 30, draws = 20,
-                                         seed = 1, progress = TRUE))
-  expect_match(paste(out, collapse = ""), "100%")
-  expect_false(any(grepl("continuation", out)))
-  expect_identical(capture.output(quiet <- fast_fit(small_data(), burnin = 30,
-                                                    draws = 20, seed = 1)),
-                   character())
-  expect_identical(quiet, fit)
+test_that("a serial run shows a progress bar on the error stream and nothing else", {
+  out <- capture.output(err <- capture.output(
+    fit <- msa_bayes(small_data(), burnin = 30, draws = 20, seed = 1,
+                     progress = TRUE), type = "message"))
+  expect_identical(out, character())
+  expect_match(paste(err, collapse = ""), "100%")
+  quiet <- capture.output(err <- capture.output(
+    fit_quiet <- fast_fit(small_data(), burnin = 30, draws = 20, seed = 1),
+    type = "message"))
+  expect_identical(c(quiet, err), character())
+  expect_same_fit(fit_quiet, fit)
+})
+
+test_that("one pool held as a one-column matrix gives the fit of the vector", {
+  d <- small_data()
+  from_vector <- fast_fit(d, burnin = 3, draws = 4, seed = 2)
+  expect_identical(fast_fit(pools_data(cbind(pool = d$pool), d$sources),
+                            burnin = 3, draws = 4, seed = 2), from_vector)
+  # The pool keeps its name, and the one-pool functions still get a vector.
+  named <- fast_fit(pools_data(cbind(ground = d$pool), d$sources),
+                    burnin = 3, draws = 4, seed = 2)
+  expect_identical(named$settings$pools, "ground")
+  expect_identical(named$data$pool, d$pool)
+  expect_identical(dimnames(named$assignment)$pool, "ground")
+  expect_identical(unique(msa_assign(named)$pool), "ground")
+  expect_identical(named$contributions, from_vector$contributions)
 })

@@ -12,7 +12,7 @@ boot_data <- msa_sim(boot_contrib, boot_freq, pool_size = 60,
 # The samples of replicate b, drawn here as the bootstrap should draw them.
 redrawn <- function(data, seed, b) {
   with_stream(chain_stream(seed, b), function() {
-    data$pool[] <- as.integer(msa_rmultinom(1, sum(data$pool), data$pool))
+    data$pool[] <- as.integer(msa_rmultinom(1, sum(data$pool), as.vector(data$pool)))
     for (r in seq_len(ncol(data$sources))) {
       data$sources[, r] <- as.integer(msa_rmultinom(1, sum(data$sources[, r]),
                                                     data$sources[, r]))
@@ -108,8 +108,8 @@ test_that("conditional replicates leave out pool individuals no resampled source
   b <- which(lost)[1]
   replicate_data <- redrawn(data, 3, b)
   expect_identical(sum(replicate_data$sources["r", ]), 0L)
-  expect_identical(boot$dropped[b], as.double(replicate_data$pool[["r"]]))
-  replicate_data$pool[["r"]] <- 0L
+  expect_identical(boot$dropped[b], as.double(replicate_data$pool["r", 1]))
+  replicate_data$pool["r", 1] <- 0L
   expect_identical(boot$replicates[b, ],
                    coef(msa_ml(replicate_data, model = "conditional", se = FALSE)))
   expect_true(all(boot$converged))

@@ -1,41 +1,73 @@
-# A fit of the msa_bayes shape, built by hand: two chains of 25 draws for 3
-# sources and 4 haplotypes, recorded after a burn-in of 100 with thinning 2.
+# A fit built by hand: chains of 25 draws for 3 sources and 4 haplotypes,
+# recorded after a burn-in of 100 with thinning 2, with its frequencies.
 hand_fit <- function(chains = 2L, draws = 25L, R = 3L, H = 4L) {
-  sources <- paste0("S", seq_len(R))
-  haplotypes <- paste0("H", seq_len(H))
-  one_chain <- function(k) {
-    set.seed(k)
-    contributions <- matrix(runif(draws * R), draws, R,
-                            dimnames = list(NULL, sources))
-    contributions <- contributions / rowSums(contributions)
-    frequencies <- matrix(runif(draws * R * H) / H, draws, R * H,
-                          dimnames = list(NULL, paste(rep(sources, each = H),
-                                                      haplotypes, sep = ":")))
-    list(coda::mcmc(contributions, start = 102, thin = 2),
-         coda::mcmc(frequencies, start = 102, thin = 2))
-  }
-  parts <- lapply(seq_len(chains), one_chain)
-  structure(list(
-    contributions = coda::mcmc.list(lapply(parts, `[[`, 1)),
-    frequencies = coda::mcmc.list(lapply(parts, `[[`, 2))),
-    class = "msa_bayes")
+  set.seed(chains * 100 + draws)
+  sources <- matrix(1L, H, R, dimnames = list(haplotype = paste0("H", seq_len(H)),
+                                              source = paste0("S", seq_len(R))))
+  fit <- random_fit(as_msa_data(stats::setNames(rep(1L, H), rownames(sources)),
+                                sources),
+                    chains = chains, draws = draws, burnin = 100, thin = 2,
+                    frequencies = TRUE)
+  fit
 }
 
-test_that("each chain is written as its own pair of CODA files", {
+read_back <- function(files, k) {
+  coda::read.coda(files[2 * k], files[2 * k - 1], quiet = TRUE)
+}
+
+test_that("each chain is written as its own pair of CODA files, its variables named", {
   fit <- hand_fit()
   base <- tempfile("fit")
   files <- msa_write_coda(fit, base)
   expect_identical(files, paste0(base, rep(c("_chain1", "_chain2"), each = 2),
                                  c(".ind", ".out")))
+  names <- c(sprintf("contribution[S%d]", 1:3),
+             sprintf("frequency[S%d,H%d]", rep(1:3, each = 4), 1:4))
   for (k in 1:2) {
-    x <- coda::read.coda(files[2 * k], files[2 * k - 1], quiet = TRUE)
-    expected <- cbind(as.matrix(fit$contributions[[k]]),
-                      as.matrix(fit$frequencies[[k]]))
-    expect_identical(coda::varnames(x), paste0("var", 1:15))
+    x <- read_back(files, k)
+    expected <- cbind(unclass(fit$contributions[[k]]), unclass(fit$frequencies[[k]]))
+    expect_identical(coda::varnames(x), names)
     expect_equal(coda::niter(x), 25)
     # Contributions first, then the frequencies source after source.
-    expect_equal(unname(round(as.matrix(x), 6)), unname(round(expected, 6)),
+    expect_equal(unname(round(unclass(x), 6))[, ], unname(round(expected, 6)),
                  tolerance = 0)
+  }
+})
+
+test_that("the names carry pools and sources, made safe, and what the fit holds", {
+  sources <- matrix(c(3L, 1L, 0L, 2L, 2L, 1L), 3,
+                    dimnames = list(haplotype = c("h 1", "h-2", "h.3"),
+                                    source = c("NW Florida", "Brazil (Bahia)")))
+  pools <- cbind(`pool A` = c(1L, 2L, 0L), `pool,B` = c(0L, 1L, 4L))
+  d <- pools_data(pools, sources)
+  cases <- list(
+    list(fit = random_fit(d, chains = 1, draws = 3),
+         names = c("contribution[pool_A,NW_Florida]",
+                   "contribution[pool_A,Brazil__Bahia_]",
+                   "contribution[pool_B,NW_Florida]",
+                   "contribution[pool_B,Brazil__Bahia_]")),
+    list(fit = fast_fit(d, chains = 1, burnin = 2, draws = 3, seed = 1,
+                        contrib_prior = msa_hierarchical(),
+                        keep_frequencies = TRUE),
+         names = c("contribution[pool_A,NW_Florida]",
+                   "contribution[pool_A,Brazil__Bahia_]",
+                   "contribution[pool_B,NW_Florida]",
+                   "contribution[pool_B,Brazil__Bahia_]",
+                   "frequency[NW_Florida,h_1]", "frequency[NW_Florida,h_2]",
+                   "frequency[NW_Florida,h.3]", "frequency[Brazil__Bahia_,h_1]",
+                   "frequency[Brazil__Bahia_,h_2]", "frequency[Brazil__Bahia_,h.3]",
+                   "concentration", "mean[NW_Florida]", "mean[Brazil__Bahia_]")),
+    list(fit = fast_fit(as_msa_data(stats::setNames(pools[, 1], rownames(sources)),
+                                    sources), chains = 1, burnin = 2, draws = 3, seed = 1),
+         names = c("contribution[NW_Florida]", "contribution[Brazil__Bahia_]")))
+  for (case in cases) {
+    files <- msa_write_coda(case$fit, tempfile("named"))
+    x <- read_back(files, 1)
+    expect_identical(coda::varnames(x), case$names)
+    values <- cbind(unclass(case$fit$contributions[[1]]),
+                    if (!is.null(case$fit$frequencies)) unclass(case$fit$frequencies[[1]]),
+                    if (!is.null(case$fit$hyper)) unclass(case$fit$hyper[[1]]))
+    expect_equal(unname(unclass(x))[, ], unname(round(values, 6)), tolerance = 1e-12)
   }
 })
 
@@ -45,10 +77,21 @@ test_that("a fit of one chain and one draw is written", {
   files <- msa_write_coda(fit, base)
   expect_identical(files, paste0(base, "_chain1", c(".ind", ".out")))
   expect_identical(readLines(files[1]),
-                   c("var1 1 1", "var2 2 2", "var3 3 3", "var4 4 4"))
+                   c("contribution[S1] 1 1", "contribution[S2] 2 2",
+                     "frequency[S1,H1] 3 3", "frequency[S2,H1] 4 4"))
   expect_identical(readLines(files[2]),
                    sprintf("1 %f", c(fit$contributions[[1]],
                                      fit$frequencies[[1]])))
+})
+
+test_that("a matrix is written with its column names, or the writer's var<v>", {
+  plain <- matrix(c(0.25, 0.5, 0.75, 1, 2, 3), nrow = 3)
+  files <- msa_write_coda(plain, tempfile("plain"))
+  expect_identical(readLines(files[1]), c("var1 1 3", "var2 4 6"))
+  named <- plain
+  colnames(named) <- c("a b", "a_b")
+  files <- msa_write_coda(named, tempfile("named"))
+  expect_identical(coda::varnames(read_back(files, 1)), c("a_b", "a_b_1"))
 })
 
 test_that("a run of msa_gibbs is written as one pair of files in the sampler's layout", {
@@ -59,7 +102,9 @@ test_that("a run of msa_gibbs is written as one pair of files in the sampler's l
   files <- msa_write_coda(run, base)
   expect_identical(files, paste0(base, c(".ind", ".out")))
   x <- coda::read.coda(files[2], files[1], quiet = TRUE)
-  expect_identical(coda::varnames(x), paste0("var", 1:8))
+  expect_identical(coda::varnames(x),
+                   c("contribution[S1]", "contribution[S2]",
+                     sprintf("frequency[S%d,%s]", rep(1:2, each = 3), c("a", "b", "c"))))
   expect_equal(coda::niter(x), 3)
   expect_equal(unname(as.matrix(x)), unname(round(run$draws, 6)), tolerance = 0)
 })

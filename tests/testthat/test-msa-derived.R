@@ -1,42 +1,27 @@
 three_haplotypes <- msa_data(c(a = 2, b = 0, c = 1),
                              cbind(x = c(1, 1, 0), y = c(0, 1, 1)))
 
-test_that("msa_assign averages the assignment probabilities over all chains", {
-  # One draw in each chain; frequencies of x first, then of y.
-  fit <- fit_by_hand(three_haplotypes,
-                     list(rbind(c(0.5, 0.5)), rbind(c(0.2, 0.8))),
-                     list(rbind(c(0.6, 0.3, 0.1, 0.2, 0.3, 0.5)),
-                          rbind(c(0.5, 0.25, 0.25, 0.1, 0.4, 0.5))))
-  # By hand: haplotype a gives (0.3, 0.1) and (0.1, 0.08) before scaling,
-  # haplotype c gives (0.05, 0.25) and (0.05, 0.4); b is not in the pool.
-  expected <- rbind(a = c((3 / 4 + 5 / 9) / 2, (1 / 4 + 4 / 9) / 2),
-                    c = c((1 / 6 + 1 / 9) / 2, (5 / 6 + 8 / 9) / 2))
-  dimnames(expected) <- list(haplotype = c("a", "c"), source = c("x", "y"))
-  expect_equal(msa_assign(fit), expected, tolerance = 1e-14)
-})
-
-test_that("msa_assign agrees with Bayes' rule applied draw by draw", {
-  set.seed(11)
-  sources <- matrix(c(5, 0, 2, 1, 0, 3, 3, 0, 1, 1, 0, 6), 4,
-                    dimnames = list(paste0("h", 1:4), c("p", "q", "r")))
-  data <- msa_data(c(h1 = 4, h2 = 3, h3 = 0, h4 = 2), sources)
-  fit <- random_fit(data, chains = 3, draws = 25)
-  f <- do.call(rbind, lapply(fit$contributions, as.matrix))
-  q <- do.call(rbind, lapply(fit$frequencies, as.matrix))
-  expected <- matrix(0, 3, 3)
-  for (d in seq_len(nrow(f))) {
-    by_source <- matrix(q[d, ], nrow = 3, byrow = TRUE)
-    for (i in 1:3) {
-      h <- c(1, 2, 4)[i]
-      weight <- f[d, ] * by_source[, h]
-      expected[i, ] <- expected[i, ] + weight / sum(weight) / nrow(f)
-    }
-  }
-  dimnames(expected) <- list(haplotype = c("h1", "h2", "h4"),
-                             source = c("p", "q", "r"))
-  out <- msa_assign(fit)
-  expect_equal(out, expected, tolerance = 1e-12)
-  expect_equal(unname(rowSums(out)), rep(1, 3), tolerance = 1e-12)
+test_that("msa_assign gives the fit's mean assignment probabilities as a table", {
+  # Haplotype b is not in the pool and gets no rows.
+  assignment <- array(c(0.7, 0.5, 0.2, 0.3, 0.5, 0.8), c(3, 2, 1))
+  fit <- fit_by_hand(three_haplotypes, list(rbind(c(0.5, 0.5))),
+                     assignment = assignment)
+  expect_identical(msa_assign(fit),
+                   data.frame(pool = "pool", haplotype = c("a", "a", "c", "c"),
+                              source = c("x", "y", "x", "y"),
+                              probability = c(0.7, 0.3, 0.2, 0.8)))
+  # With several pools, every pool's own haplotypes, pool after pool.
+  two <- pools_data(cbind(left = c(0L, 3L, 1L), right = c(2L, 0L, 0L)),
+                    three_haplotypes$sources)
+  assignment <- array(seq_len(12) / 12, c(3, 2, 2))
+  fit <- fit_by_hand(two, list(rbind(c(0.5, 0.5, 0.1, 0.9))),
+                     assignment = assignment)
+  table <- msa_assign(fit)
+  expect_identical(table$pool, rep(c("left", "right"), c(4, 2)))
+  expect_identical(table$haplotype, c("b", "b", "c", "c", "a", "a"))
+  expect_identical(table$probability,
+                   assignment[cbind(c(2, 2, 3, 3, 1, 1), c(1, 2, 1, 2, 1, 2),
+                                    c(1, 1, 1, 1, 2, 2))])
 })
 
 four_sources <- msa_data(c(a = 3, b = 2, c = 4),
@@ -53,7 +38,7 @@ test_that("msa_groups sums the contributions of each group draw by draw", {
   expect_s3_class(g$draws, "mcmc.list")
   expect_length(g$draws, 2)
   for (k in 1:2) {
-    f <- as.matrix(fit$contributions[[k]])
+    f <- unclass(fit$contributions[[k]])
     chain <- g$draws[[k]]
     expect_equal(unname(as.matrix(chain)),
                  cbind(f[, "e"] + f[, "w"], f[, "n"] + f[, "s"]))
@@ -83,6 +68,26 @@ test_that("groups given as labels match the list form", {
   expect_equal(msa_groups(fit, c("A", "B", "A", "B")), as_list)
   expect_equal(msa_groups(fit, c(w = "B", s = "A", e = "B", n = "A")), as_list)
   expect_equal(msa_groups(fit, factor(c("A", "B", "A", "B"))), as_list)
+})
+
+test_that("msa_groups sums the groups of every pool on its own", {
+  set.seed(8)
+  d <- pools_data(cbind(P = c(3L, 2L, 4L), Q = c(1L, 1L, 5L)), four_sources$sources)
+  fit <- random_fit(d, chains = 2, draws = 20)
+  g <- msa_groups(fit, list(A = c("n", "s"), B = c("e", "w")))
+  expect_identical(coda::varnames(g$draws), c("P:A", "P:B", "Q:A", "Q:B"))
+  for (k in 1:2) {
+    f <- unclass(fit$contributions[[k]])
+    expect_equal(unname(unclass(g$draws[[k]]))[, ],
+                 cbind(f[, "P:n"] + f[, "P:s"], f[, "P:e"] + f[, "P:w"],
+                       f[, "Q:n"] + f[, "Q:s"], f[, "Q:e"] + f[, "Q:w"]))
+  }
+  expect_identical(names(g$summary), c("pool", "group", "estimate", "sd",
+                                       "median", "lower", "upper"))
+  expect_identical(g$summary$pool, c("P", "P", "Q", "Q"))
+  expect_identical(g$summary$group, c("A", "B", "A", "B"))
+  pooled <- rbind(unclass(g$draws[[1]]), unclass(g$draws[[2]]))
+  expect_equal(g$summary$estimate, unname(colMeans(pooled)))
 })
 
 test_that("print shows the groups and their summary", {

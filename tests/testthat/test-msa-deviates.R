@@ -72,17 +72,17 @@ test_that("msa_rmultinom draws from the multinomial distribution", {
     x <- msa_rmultinom(n, size, case$prob)
     p <- case$p
     expect_true(is.integer(x))
-    expect_identical(dim(x), c(length(p), n))
-    expect_identical(rownames(x), names(case$prob))
-    expect_true(all(colSums(x) == size))
-    expect_true(all(x[p == 0, ] == 0))
+    expect_identical(dim(x), c(n, length(p)))
+    expect_identical(colnames(x), names(case$prob))
+    expect_true(all(rowSums(x) == size))
+    expect_true(all(x[, p == 0] == 0))
     drawn <- p > 0
     sd <- sqrt(size * p * (1 - p))
-    expect_true(all(abs(rowMeans(x) - size * p)[drawn] < 4 * sd[drawn] / sqrt(n)))
-    expect_equal(unname(apply(x, 1, var))[drawn], sd[drawn]^2, tolerance = 0.15)
-    expect_equal(cov(x[1, ], x[2, ]), -size * p[1] * p[2], tolerance = 0.2)
+    expect_true(all(abs(colMeans(x) - size * p)[drawn] < 4 * sd[drawn] / sqrt(n)))
+    expect_equal(unname(apply(x, 2, var))[drawn], sd[drawn]^2, tolerance = 0.15)
+    expect_equal(cov(x[, 1], x[, 2]), -size * p[1] * p[2], tolerance = 0.2)
     # All trials together: one multinomial of n * size trials.
-    fit <- stats::chisq.test(rowSums(x)[drawn], p = p[drawn])
+    fit <- stats::chisq.test(colSums(x)[drawn], p = p[drawn])
     expect_gt(fit$p.value, 0.001)
   }
 })
@@ -91,15 +91,15 @@ test_that("msa_rmultinom gives a single positive category every trial without a 
   set.seed(2)
   before <- .Random.seed
   x <- msa_rmultinom(3, 17, c(a = 0, b = 0.4, c = 0))
-  expect_identical(x, matrix(c(0L, 17L, 0L), 3, 3,
-                             dimnames = list(c("a", "b", "c"), NULL)))
-  expect_identical(msa_rmultinom(2, 9, 1), matrix(9L, 1, 2))
+  expect_identical(x, matrix(c(0L, 17L, 0L), 3, 3, byrow = TRUE,
+                             dimnames = list(NULL, c("a", "b", "c"))))
+  expect_identical(msa_rmultinom(2, 9, 1), matrix(9L, 2, 1))
   expect_identical(.Random.seed, before)
 })
 
 test_that("msa_rmultinom with no trials or no draws gives zeros or nothing", {
-  expect_identical(msa_rmultinom(3, 0, c(0.2, 0.8)), matrix(0L, 2, 3))
-  expect_identical(dim(msa_rmultinom(0, 5, c(0.2, 0.8))), c(2L, 0L))
+  expect_identical(msa_rmultinom(3, 0, c(0.2, 0.8)), matrix(0L, 3, 2))
+  expect_identical(dim(msa_rmultinom(0, 5, c(0.2, 0.8))), c(0L, 2L))
 })
 
 test_that("msa_rmultinom repeats after set.seed", {

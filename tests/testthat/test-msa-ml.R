@@ -49,6 +49,7 @@ numerical_hessian <- function(fn, x, h = 1e-4) {
 }
 
 em_contributions <- function(pool, frequencies, iterations = 20000) {
+  pool <- as.vector(pool)
   f <- rep(1 / ncol(frequencies), ncol(frequencies))
   for (i in seq_len(iterations)) {
     pool_freq <- drop(frequencies %*% f)
@@ -91,6 +92,7 @@ test_that("the conditional fit is the EM solution with the sample frequencies", 
 # missing data; each source's frequencies are estimated from its own sample
 # and the pool individuals allotted to it.
 em_unconditional <- function(pool, sources, iterations = 20000) {
+  pool <- as.vector(pool)
   R <- ncol(sources)
   f <- rep(1 / R, R)
   P <- sweep(sources + 0.5, 2, colSums(sources + 0.5), "/")

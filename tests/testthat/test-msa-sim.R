@@ -6,8 +6,10 @@ sim_freq <- cbind(A = c(0.7, 0.2, 0.1, 0, 0),
                   C = c(0.1, 0, 0.2, 0.2, 0.5))
 rownames(sim_freq) <- paste0("h", 1:5)
 
-# Counts of every haplotype of the truth, 0 for those the data dropped.
+# Counts of every haplotype of the truth, 0 for those the data dropped; a
+# matrix of counts gives those of its first column.
 all_haplotypes <- function(counts, haplotypes) {
+  if (is.matrix(counts)) counts <- stats::setNames(counts[, 1], rownames(counts))
   out <- stats::setNames(integer(length(haplotypes)), haplotypes)
   out[names(counts)] <- counts
   out
@@ -63,7 +65,7 @@ test_that("the truth keeps the haplotypes that the data drop", {
   freq <- rbind(sim_freq, h6 = 0)
   d <- msa_sim(sim_contrib, freq, 50, 20, seed = 5)
   expect_identical(rownames(d$truth$frequencies), paste0("h", 1:6))
-  expect_false("h6" %in% names(d$pool))
+  expect_false("h6" %in% rownames(d$pool))
   expect_true("h6" %in% d$dropped$absent)
 })
 
@@ -273,4 +275,53 @@ test_that("a data set left without pool individuals is named in the error", {
                class = "brelmora_error_data")
   expect_length(msa_sim(c(A = 1, B = 0), freq, 1, 1, nsim = 20, seed = 1,
                         pool_only = "keep"), 20)
+})
+
+test_that("one pool draws what it drew as a vector, whatever the form of contrib", {
+  # The draws of one pool: the pool first, then every source, each one
+  # multinomial vector from the session's generator.
+  set.seed(21)
+  pool <- msa_rmultinom(1, 40, as.vector(sim_freq %*% sim_contrib))
+  sources <- sapply(colnames(sim_freq), function(r) as.vector(msa_rmultinom(1, 20, sim_freq[, r])))
+  by_hand <- msa_data(as.vector(pool), `rownames<-`(sources, rownames(sim_freq)),
+                      pool_only = "keep", quiet = TRUE)
+  set.seed(21)
+  d <- msa_sim(sim_contrib, sim_freq, 40, 20, pool_only = "keep")
+  expect_identical(d[names(by_hand)], unclass(by_hand))
+  set.seed(21)
+  column <- msa_sim(cbind(pool = sim_contrib), sim_freq, 40, 20, pool_only = "keep")
+  expect_identical(column[names(by_hand)], d[names(by_hand)])
+  expect_identical(column$truth$contributions,
+                   matrix(sim_contrib, 3, dimnames = list(source = c("A", "B", "C"),
+                                                          pool = "pool")))
+})
+
+test_that("several pools are drawn from their own contributions and sizes", {
+  contrib <- cbind(bay = c(A = 1, B = 0, C = 0), reef = c(0, 0.5, 0.5))
+  d <- msa_sim(contrib, sim_freq, pool_size = c(30, 50), source_sizes = 20,
+               seed = 5, pool_only = "keep")
+  expect_identical(colnames(d$pool), c("bay", "reef"))
+  expect_identical(colSums(d$pool), c(bay = 30, reef = 50))
+  expect_identical(d$truth$contributions,
+                   `dimnames<-`(contrib, list(source = c("A", "B", "C"),
+                                              pool = c("bay", "reef"))))
+  # Source A never carries h4 or h5, and all of the bay comes from A.
+  expect_true(all(d$pool[intersect(c("h4", "h5"), rownames(d$pool)), "bay"] == 0))
+  many <- msa_sim(contrib, sim_freq, pool_size = 40, source_sizes = 10,
+                  nsim = 300, seed = 6, pool_only = "keep")
+  reef <- sapply(many, function(x) {
+    all_haplotypes(x$pool[, "reef", drop = FALSE], rownames(sim_freq))
+  })
+  p <- as.vector(sim_freq %*% contrib[, "reef"])
+  expect_true(all(abs(rowMeans(reef) - 40 * p) <= 4 * sqrt(40 * p * (1 - p) / 300)))
+  unnamed <- msa_sim(unname(contrib), sim_freq, 10, 10, seed = 1)
+  expect_identical(colnames(unnamed$pool), c("P1", "P2"))
+})
+
+test_that("msa_sim takes more sources and haplotypes than the one-pool sampler", {
+  freq <- diag(150)[, rep_len(1:150, 120)]
+  freq <- sweep(freq, 2, colSums(freq), "/")
+  d <- msa_sim(rep(1 / 120, 120), freq, 500, 5, seed = 1, pool_only = "keep")
+  expect_identical(ncol(d$sources), 120L)
+  expect_true(nrow(d$sources) > 100)
 })

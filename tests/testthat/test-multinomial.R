@@ -46,7 +46,7 @@ test_that("msa_rmultinom draws the most probable category last, by the same sequ
   r <- with_seed(9, function() {
     replicate(2, as.integer(binomial_sequence(40, c(0.2, 0.3, 0.5))[c(3, 1, 2)]))
   })
-  expect_identical(unname(ours$value), r$value)
+  expect_identical(unname(t(ours$value)), r$value)
   expect_identical(ours$next_uniform, r$next_uniform)
 })
 

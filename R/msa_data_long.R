@@ -1,0 +1,189 @@
+#' Mixed stock data from one row per animal
+#'
+#' Counts the haplotypes of individual animals, one row each, into the
+#' samples of an \code{msa_data} object: the layout in which individual
+#' genetic data are often kept (as for rubias, whose \code{sample_type}
+#' values \code{"reference"} and \code{"mixture"} are taken too).
+#'
+#' Every row names the animal's haplotype, the sample it belongs to and the
+#' type of that sample: \code{"source"} (or \code{"reference"}) for a
+#' source sample, \code{"pool"} (or \code{"mixture"}) for a pool. Every
+#' sample has one type. Rows whose haplotype is missing (\code{NA} or
+#' empty) are dropped, with a message unless \code{quiet}. Haplotypes,
+#' sources and pools come in the order in which they first appear in
+#' \code{x}. The counts then go through \code{\link{msa_data}}, with its
+#' checks and its treatment of haplotypes seen only in the pools: the
+#' result is the one that \code{msa_data(pools, sources)} gives for the
+#' matrices of counts.
+#'
+#' A file is read with \code{\link[utils]{read.csv}}, every column as text
+#' and the column names as written; empty fields and \code{NA} are missing.
+#'
+#' @param x A data frame, or the name of a CSV file, with one row per
+#'   animal.
+#' @param haplotype,sample,type Names of the columns of \code{x} that hold
+#'   the animal's haplotype, the name of its sample and the sample's type.
+#' @param pool_only,quiet As in \code{\link{msa_data}}.
+#' @return An object of class \code{msa_data}, as made by
+#'   \code{\link{msa_data}}. Errors have the class
+#'   \code{brelmora_error_argument} (or \code{brelmora_error_file} for a
+#'   file that does not exist) and name the argument at fault: the column
+#'   argument for a column that \code{x} lacks, \code{x} for what its rows
+#'   hold (unknown types, a sample of two types, a row without a sample, no
+#'   pool). Errors of \code{msa_data} about the counts keep their class and
+#'   name \code{x} too.
+#' @seealso \code{\link{msa_data}} and \code{\link{msa_read}} for counts.
+#' @examples
+#' animals <- data.frame(
+#'   haplotype = c("A1", "A2", "A1", "B1", "B1", "A2", "B1", "A1"),
+#'   sample = c("north", "north", "north", "south", "south", "bay", "bay",
+#'              "reef"),
+#'   type = c("source", "source", "source", "source", "source", "pool",
+#'            "pool", "pool"))
+#' d <- msa_data_long(animals)
+#' d
+#' d$pool
+#' @export
+msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
+                          type = "type", pool_only = c("drop", "keep"),
+                          quiet = FALSE) {
+  pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
+  quiet <- check_flag(quiet, "quiet")
+  columns <- long_columns(haplotype, sample, type)
+  animals <- long_table(x)
+  animals <- long_values(animals, columns)
+  animals <- typed_animals(animals, quiet)
+  counts <- long_counts(animals)
+  tryCatch(msa_data(counts$pools, counts$sources, pool_only = pool_only,
+                    quiet = quiet),
+           brelmora_error = function(e) {
+             e$argument <- "x"
+             stop(e)
+           })
+}
+
+# The names of the three columns, each a string, no two the same.
+long_columns <- function(haplotype, sample, type) {
+  columns <- c(haplotype = check_string(haplotype, "haplotype"),
+               sample = check_string(sample, "sample"),
+               type = check_string(type, "type"))
+  twice <- which(duplicated(columns))
+  if (length(twice) > 0L) {
+    arg <- names(columns)[twice[1]]
+    abort_argument(sprintf("'%s' names the column '%s', which '%s' names already",
+                           arg, columns[[arg]],
+                           names(columns)[match(columns[[arg]], columns)]),
+                   arg)
+  }
+  columns
+}
+
+# The animals as a data frame: `x` itself or the CSV file it names.
+long_table <- function(x) {
+  if (is.data.frame(x)) return(x)
+  if (!is.character(x) && !inherits(x, "connection")) {
+    abort_argument("'x' must be a data frame or the name of a CSV file", "x")
+  }
+  file <- check_input_file(x, "x")
+  table <- utils::read.csv(file, check.names = FALSE, colClasses = "character",
+                           na.strings = c("", "NA"))
+  repeated <- unique(names(table)[duplicated(names(table))])
+  if (length(repeated) > 0L) {
+    abort_argument(sprintf("the file has more than one column named %s; every column needs a name of its own",
+                           quoted(repeated)), "x")
+  }
+  table
+}
+
+# The three columns as text, named haplotype, sample and type; a column
+# that x lacks is told with the columns it has, naming the argument that
+# asked for it.
+long_values <- function(animals, columns) {
+  for (arg in names(columns)) {
+    if (!columns[[arg]] %in% names(animals)) {
+      found <- if (ncol(animals) > 0L) quoted(names(animals)) else "none"
+      abort_argument(sprintf("'x' has no column '%s' (named by '%s'); its columns are: %s",
+                             columns[[arg]], arg, found), arg)
+    }
+  }
+  values <- lapply(columns, function(column) {
+    value <- animals[[column]]
+    if (!is.atomic(value) || !is.null(dim(value))) {
+      abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
+                             column), "x")
+    }
+    as.character(value)
+  })
+  data.frame(values, stringsAsFactors = FALSE)
+}
+
+# The animals with a known haplotype, their sample types as "source" or
+# "pool". Rows without a haplotype go with a message; a row without a
+# sample or of an unknown type, and a sample of two types, are refused.
+typed_animals <- function(animals, quiet) {
+  missing <- which(is.na(animals$haplotype) | animals$haplotype == "")
+  if (length(missing) > 0L) {
+    if (!quiet) {
+      message(sprintf("dropped %d row(s) without a haplotype: %s",
+                      length(missing), row_list(missing)))
+    }
+    animals <- animals[-missing, , drop = FALSE]
+  }
+  no_sample <- which(is.na(animals$sample) | animals$sample == "")
+  if (length(no_sample) > 0L) {
+    abort_argument(sprintf("%d row(s) of 'x' name no sample: %s",
+                           length(no_sample),
+                           row_list(as.integer(rownames(animals)[no_sample]))),
+                   "x")
+  }
+  animals$type <- sample_types(animals$type)
+  check_one_type_per_sample(animals)
+  if (!any(animals$type == "pool")) {
+    abort_argument("'x' has no animal of a pool (type \"pool\" or \"mixture\")",
+                   "x")
+  }
+  animals
+}
+
+# Row numbers for a message, the first ten of them.
+row_list <- function(rows) {
+  shown <- paste(utils::head(rows, 10L), collapse = ", ")
+  if (length(rows) > 10L) paste0(shown, ", ...") else shown
+}
+
+# The sample types as "source" or "pool".
+sample_types <- function(type) {
+  known <- c(source = "source", reference = "source", pool = "pool",
+             mixture = "pool")
+  unknown <- unique(type[is.na(type) | !type %in% names(known)])
+  if (length(unknown) > 0L) {
+    abort_argument(sprintf(paste("unknown sample type %s in 'x': the types are",
+                                 "\"source\" or \"reference\", \"pool\" or",
+                                 "\"mixture\""),
+                           quoted(utils::head(unknown, 5L))), "x")
+  }
+  unname(known[type])
+}
+
+check_one_type_per_sample <- function(animals) {
+  types <- tapply(animals$type, animals$sample, function(t) length(unique(t)))
+  both <- names(types)[types > 1L]
+  if (length(both) > 0L) {
+    abort_argument(sprintf("sample %s of 'x' is named both as a source and as a pool",
+                           quoted(both)), "x")
+  }
+}
+
+# Counts of every haplotype in every source and every pool, in the order
+# of first appearance.
+long_counts <- function(animals) {
+  haplotypes <- unique(animals$haplotype)
+  counts_of <- function(kind) {
+    rows <- animals[animals$type == kind, , drop = FALSE]
+    counts <- table(factor(rows$haplotype, levels = haplotypes),
+                    factor(rows$sample, levels = unique(rows$sample)))
+    matrix(as.integer(counts), length(haplotypes),
+           dimnames = list(haplotypes, colnames(counts)))
+  }
+  list(pools = counts_of("pool"), sources = counts_of("source"))
+}

@@ -1,0 +1,50 @@
+#' Hierarchical prior of the contributions of several pools
+#'
+#' Given as \code{contrib_prior} to \code{\link{msa_bayes}}, links the
+#' contributions of the pools: the contributions \eqn{\theta_j} of every
+#' pool \eqn{j} are Dirichlet\eqn{(c \mu)} given a mean \eqn{\mu} and a
+#' concentration \eqn{c}, with \eqn{\mu} ~ Dirichlet(1, ..., 1) over the
+#' sources and \eqn{c} ~ Gamma(\code{shape}, \code{rate}). Pools that look
+#' alike then borrow strength from each other; a large concentration pulls
+#' every pool towards the common mean, a small one lets them differ.
+#'
+#' The sampler updates \eqn{\mu} and \eqn{c} by five pairs of
+#' Metropolis-Hastings steps inside every Gibbs sweep: \eqn{\mu} by a
+#' Gaussian random walk on its log-ratio coordinates (\eqn{\mu'_r}{mu'[r]}
+#' proportional to \eqn{\mu_r \exp(s_\mu e_r)}{mu[r] exp(s_mu e[r])} with
+#' standard normal \eqn{e_r}{e[r]}), and \eqn{c} by a Gaussian random walk
+#' on \eqn{\log c}{log c} with scale \eqn{s_c}. A fresh chain starts with
+#' \eqn{\mu} at 1/R for every source and \eqn{c} at the mean of its Gamma
+#' prior, \code{shape / rate}, and with the proposal scales
+#' \eqn{s_\mu = 0.3}{s_mu = 0.3} and \eqn{s_c = 1}. During the burn-in,
+#' and only then, the scales are tuned: every 50 sweeps (250 steps) each
+#' log scale moves by \eqn{2 (a - 0.35)}, with \eqn{a} the acceptance rate
+#' of those sweeps, and stays within \eqn{[10^{-6}, 20]}{[1e-6, 20]}. The
+#' kept draws come from one chain with fixed proposals, so they are valid
+#' with \code{burnin = 0} too. The acceptance rates over the kept sweeps
+#' are in the fit's \code{acceptance}.
+#'
+#' @param shape,rate Shape and rate of the Gamma prior of the
+#'   concentration, single positive numbers; the prior mean is
+#'   \code{shape / rate}.
+#' @return An object of class \code{msa_hierarchical}: a list with
+#'   \code{shape} and \code{rate}.
+#' @examples
+#' msa_hierarchical()
+#' msa_hierarchical(shape = 1, rate = 0.05)
+#' @export
+msa_hierarchical <- function(shape = 2, rate = 0.1) {
+  structure(list(shape = check_number(shape, "shape", above = 0),
+                 rate = check_number(rate, "rate", above = 0)),
+            class = "msa_hierarchical")
+}
+
+#' @export
+print.msa_hierarchical <- function(x, ...) {
+  cat(sprintf(paste("Hierarchical prior of the contributions: Dirichlet(c mu),",
+                    "mu ~ Dirichlet(1, ..., 1), c ~ Gamma(shape = %g, rate = %g)\n"),
+              x$shape, x$rate))
+  invisible(x)
+}
+
+is_hierarchical <- function(prior) inherits(prior, "msa_hierarchical")

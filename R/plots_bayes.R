@@ -1,0 +1,114 @@
+#' Plot the contributions of a Bayesian fit
+#'
+#' Draws the posterior of every source's contribution in base graphics:
+#' its point estimate and central credible interval, or the chains' traces,
+#' or the chains' densities.
+#'
+#' \describe{
+#'   \item{\code{"intervals"}}{one panel per pool, the sources from top to
+#'     bottom: the posterior mean (or median) as a point on a line that
+#'     spans the credible interval of probability \code{level}.}
+#'   \item{\code{"trace"}}{one panel per source: every chain's draws
+#'     against the sweep they were recorded at, one colour per chain.
+#'     Chains that have converged overlap as one band.}
+#'   \item{\code{"density"}}{one panel per source: a kernel density
+#'     estimate of every chain's draws, one colour per chain, cut at 0
+#'     and 1. Chains that have converged give the same curve.}
+#' }
+#' Traces and densities of several pools take one page per pool (choose
+#' pools with \code{pools}); on a screen the plot asks before a new page,
+#' into a file every pool gets a page of its own (use a file name such as
+#' \code{"trace-\%d.png"} for bitmaps, or one PDF file).
+#'
+#' True values, for data simulated from known contributions, are marked by
+#' black crosses (intervals) or dashed black lines (traces and densities).
+#' The margin left of the panels grows with the source names, and a legend
+#' at the right explains every mark. The colours (from the Okabe-Ito
+#' palette) stay apart for readers with colour-blindness, and the point
+#' symbols differ in shape too.
+#'
+#' @param x A result of \code{\link{msa_bayes}}.
+#' @param type \code{"intervals"}, \code{"trace"} or \code{"density"}.
+#' @param level Probability of the credible intervals, between 0 and 1.
+#' @param point Point estimate of the intervals: the posterior
+#'   \code{"mean"} or \code{"median"}.
+#' @param truth Known contributions to mark, for data simulated from them.
+#'   One pool: a numeric vector with one number per source, by name when
+#'   named, else in the order of the sources. Several pools: a matrix with
+#'   one row per source and one column per pool, matched by its dimnames
+#'   when it has them (a matrix of pools by sources is taken when its
+#'   dimnames say so). \code{NULL} marks none.
+#' @param pools Pools to draw, by name or number; \code{NULL} draws all.
+#' @param main Title; \code{NULL} gives one that says what is drawn.
+#' @param xlab Label of the horizontal axis; \code{NULL} gives one that
+#'   fits the type.
+#' @param ask Whether to ask before a new page of traces or densities.
+#' @param ... Further graphical parameters for \code{graphics::plot} of
+#'   every panel.
+#' @return \code{x}, invisibly.
+#' @examples
+#' data <- msa_data(msa_example$pool, msa_example$sources)
+#' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
+#'                  progress = FALSE)
+#' plot(fit, truth = msa_example$contributions)
+#' plot(fit, point = "median", level = 0.9)
+#' plot(fit, type = "trace")
+#' plot(fit, type = "density", truth = msa_example$contributions)
+#' @export
+plot.msa_bayes <- function(x, type = c("intervals", "trace", "density"),
+                           level = 0.95, point = c("mean", "median"),
+                           truth = NULL, pools = NULL, main = NULL,
+                           xlab = NULL,
+                           ask = grDevices::dev.interactive(), ...) {
+  # Every argument is checked before anything is drawn, so that a refusal
+  # leaves no half-drawn plot behind.
+  check_bayes_fit(x, "x")
+  type <- check_choice(type, c("intervals", "trace", "density"), "type")
+  level <- check_level(level)
+  point <- check_choice(point, c("mean", "median"), "point")
+  chains <- pool_chains(x)
+  if (!is.null(truth)) truth <- check_truth(truth, fit_sources(x), names(chains))
+  # A fit of several pools names the pool of every panel or page, also
+  # when only one of them is drawn.
+  pool_titles <- length(chains) > 1L
+  chosen <- check_pool_choice(pools, names(chains))
+  chains <- chains[chosen]
+  truth <- truth[, chosen, drop = FALSE]
+  if (is.null(main)) main <- default_bayes_title(type)
+  if (type == "intervals") {
+    posterior_intervals(contribution_draws(x)[chosen], level, point, truth, main,
+                        if (is.null(xlab)) "Contribution" else xlab,
+                        pool_titles, ...)
+  } else {
+    check_flag(ask, "ask")
+    chain_pages(chains, type, truth, main, xlab, ask, pool_titles, ...)
+  }
+  invisible(x)
+}
+
+default_bayes_title <- function(type) {
+  c(intervals = "Contributions", trace = "Traces of the contributions",
+    density = "Posterior densities of the contributions")[[type]]
+}
+
+# The posterior's point estimates and credible intervals, pool by pool;
+# `draws` holds the stacked draws of every pool.
+posterior_intervals <- function(draws, level, point, truth, main, xlab,
+                                pool_titles, ...) {
+  rows <- do.call(rbind, lapply(names(draws), function(pool) {
+    table <- draw_table(draws[[pool]], level)
+    data.frame(pool = pool, series = "posterior", source = table$source,
+               point = table[[if (point == "mean") "estimate" else "median"]],
+               lower = table$lower, upper = table$upper,
+               stringsAsFactors = FALSE)
+  }))
+  rows$pool <- factor(rows$pool, levels = names(draws))
+  rows$series <- factor(rows$series)
+  rows$source <- factor(rows$source, levels = colnames(draws[[1]]))
+  colour <- series_colours(1)
+  key <- list(legend = c(paste("posterior", point),
+                         sprintf("%g%% credible interval", 100 * level)),
+              col = c(colour, colour), pch = c(series_symbols(1), NA),
+              lty = c(NA, 1))
+  interval_page(rows, truth, main, xlab, key, pool_titles, ...)
+}

@@ -1,0 +1,71 @@
+# Interval plots: one panel per pool, the sources from top to bottom, every
+# series (a fit, or the one posterior) as a point estimate on a line that
+# spans its interval, and the true values as black crosses.
+
+# `rows`: a data frame with the factors `pool`, `series` and `source` and
+# the columns `point`, `lower` and `upper`. `truth`: NULL or a matrix of
+# sources by pools. `key`: the legend, a list of `legend`, `col`, `pch`,
+# `lty` and `title`, to which the truth's entry is added here.
+# `pool_titles`: whether every panel is titled by its pool, `main` then
+# going over the page. `...` goes to plot() of every panel.
+interval_page <- function(rows, truth, main, xlab, key, pool_titles, ...) {
+  pools <- levels(rows$pool)
+  sources <- levels(rows$source)
+  if (!is.null(truth)) key <- add_truth_key(key, pch = truth_symbol, lty = NA)
+  old <- begin_page(length(pools), sources, c(key$legend, key$title),
+                    title = pool_titles)
+  on.exit(graphics::par(old))
+  # One scale for all panels, so that pools compare at a glance.
+  ends <- range(0, 1, rows$lower, rows$upper, rows$point, truth, na.rm = TRUE)
+  for (pool in pools) {
+    panel_main <- if (pool_titles) pool else main
+    interval_panel(rows[rows$pool == pool, ], sources,
+                   if (!is.null(truth)) truth[, pool], ends, panel_main, xlab, ...)
+  }
+  if (pool_titles) page_title(main)
+  pt_lwd <- if (is.null(key$pt.lwd)) 1 else key$pt.lwd
+  side_legend(legend = key$legend, col = key$col, pch = key$pch,
+              lty = key$lty, lwd = 2, pt.lwd = pt_lwd, title = key$title)
+}
+
+interval_panel <- function(rows, sources, truth, ends, main, xlab, ...) {
+  series <- nlevels(rows$series)
+  at <- rev(seq_along(sources))
+  # The series of a source just below each other, around its line.
+  offset <- (as.integer(rows$series) - (series + 1) / 2) * 0.6 / series
+  y <- at[as.integer(rows$source)] - offset
+  graphics::plot(NA, xlim = ends, ylim = c(0.5, length(sources) + 0.5),
+                 yaxt = "n", xlab = xlab, ylab = "", ...)
+  panel_title(main)
+  graphics::abline(h = at, col = "grey90")
+  colours <- series_colours(series)[rows$series]
+  graphics::segments(rows$lower, y, rows$upper, y, col = colours, lwd = 2)
+  graphics::points(rows$point, y, col = colours,
+                   pch = series_symbols(series)[rows$series], cex = 1.2)
+  if (!is.null(truth)) {
+    graphics::points(truth, at, pch = truth_symbol, col = truth_colour,
+                     cex = 1.5, lwd = 2)
+  }
+  graphics::axis(2, at = at, labels = sources, las = 1,
+                 cex.axis = rows_cex(length(sources)))
+}
+
+# The size of the source names, shrunk where the rows of many sources are
+# lower than the names are high, so that neighbours do not overlap.
+rows_cex <- function(rows) {
+  cex <- graphics::par("cex.axis")
+  high <- graphics::strheight("Mg", units = "inches", cex = cex)
+  room <- graphics::par("pin")[2] / (rows + 0.5)
+  if (high <= 0.9 * room) cex else cex * 0.9 * room / high
+}
+
+# The legend's entry of the true values, drawn as they are drawn.
+add_truth_key <- function(key, pch, lty) {
+  if (is.null(key$pt.lwd)) key$pt.lwd <- rep(1, length(key$legend))
+  key$legend <- c(key$legend, "true value")
+  key$col <- c(key$col, truth_colour)
+  key$pch <- c(key$pch, pch)
+  key$lty <- c(key$lty, lty)
+  key$pt.lwd <- c(key$pt.lwd, 2)
+  key
+}

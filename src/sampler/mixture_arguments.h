@@ -1,0 +1,54 @@
+// The checked arguments of the .Call entry mixture_run and the state an
+// earlier call handed back. Every check throws RError of kind argument
+// naming the argument, before any memory of it is read that its type and
+// length do not vouch for.
+#ifndef BRELMORA_SAMPLER_MIXTURE_ARGUMENTS_H
+#define BRELMORA_SAMPLER_MIXTURE_ARGUMENTS_H
+
+#include <Rinternals.h>
+
+#include "sampler/mixture_model.h"
+
+namespace brelmora {
+
+// The prior scale's accepted range. Below it the source prior cannot be
+// told from 0 next to the frequencies' floor of 1e-30 (and rounds to 0 in
+// single precision further down); above it the prior's parameters would
+// leave the range of single precision.
+constexpr double kSmallestPriorScale = 1e-30;
+constexpr double kLargestPriorScale = 1e30;
+
+struct MixtureCall {
+  int H = 0;
+  int R = 0;
+  int M = 0;
+  const int *pools = nullptr;    // H x M, column-major
+  const int *sources = nullptr;  // H x R, column-major
+  double prior_scale = 1.0;
+  const double *contrib_prior = nullptr;  // R; null under the hierarchical prior
+  bool hierarchical = false;
+  double shape = 0.0;
+  double rate = 0.0;
+  bool conditional = false;
+  int burnin = 0;
+  int total = 0;
+  int thin = 1;
+  int start = -1;
+  SEXP state = nullptr;  // R_NilValue for a fresh start
+  bool adapt = false;
+  bool keep_frequencies = false;
+  const char *trace_prefix = nullptr;  // null: no trace files
+  int print_every = 0;
+};
+
+// The entry's 15 arguments, in the entry's order.
+MixtureCall read_mixture_arguments(const SEXP *args);
+
+// The state a call handed back as `last`: theta (R x M), q (H x R), and
+// under the hierarchical prior mu (R), concentration and tuning. Values are
+// checked: positive, finite proportions whose columns sum to 1.
+void read_mixture_state(SEXP state, const MixtureCall &call, MixtureState &s);
+
+}  // namespace brelmora
+
+#endif
