@@ -1,10 +1,10 @@
 #' Bootstrap intervals for a maximum-likelihood fit
 #'
-#' Resamples the pool and every source sample from their observed haplotype
-#' frequencies (a parametric bootstrap of the samples: each replicate draws
-#' the same number of individuals per sample with
-#' \code{\link{msa_rmultinom}}) and refits each replicate with
-#' \code{\link{msa_ml}}. The spread of the refitted contributions gives
+#' Resamples every pool and every source sample from their observed
+#' haplotype frequencies (a parametric bootstrap of the samples: each
+#' replicate draws the same number of individuals per sample with
+#' \code{\link{msa_rmultinom}}) and refits each replicate with the compiled
+#' fit of \code{\link{msa_ml}}. The spread of the refitted contributions gives
 #' bootstrap standard errors and percentile intervals
 #' (\code{\link[=confint.msa_boot]{confint}}).
 #'
@@ -22,6 +22,10 @@
 #' are left out of the intervals, with a warning of class
 #' \code{brelmora_warning_convergence}.
 #'
+#' The multinomial deviate draws at most \code{.Machine$integer.max}
+#' individuals at once, so data with a larger sample are refused (an error
+#' of class \code{brelmora_error_data}) before any replicate starts.
+#'
 #' @inheritParams msa_ml
 #' @param nboot Number of bootstrap replicates, at least 1.
 #' @param seed A whole number that fixes the replicates' random streams,
@@ -32,10 +36,11 @@
 #'   replicates on, instead of \code{cores}; the package must be installed
 #'   on its workers.
 #' @param progress If \code{TRUE}, a progress bar (serial runs only).
+#' @param control The settings of every fit, as for \code{\link{msa_ml}}.
 #' @return An object of class \code{msa_boot}: a list with \code{fit}, the
 #'   \code{msa_ml} fit of the data; \code{replicates}, an \code{nboot} x
-#'   source matrix of the refitted contributions (\code{NA} rows for failed
-#'   fits); \code{converged}, one flag per replicate; \code{dropped}, the
+#'   contribution matrix of the refitted contributions, its columns named
+#'   as the fit's contributions (\code{NA} rows for failed fits); \code{converged}, one flag per replicate; \code{dropped}, the
 #'   pool individuals left out of each replicate; and \code{settings}
 #'   (\code{nboot}, \code{model}, \code{seed}).
 #' @seealso \code{\link[=confint.msa_boot]{confint}} and
@@ -47,14 +52,16 @@
 #' @export
 msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
                      seed = NULL, cores = 1L, cl = NULL,
-                     progress = interactive()) {
+                     progress = interactive(), control = list()) {
   data <- check_msa_data(data)
   model <- check_choice(model, c("full", "conditional"), "model")
   nboot <- check_whole(nboot, "nboot", min = 1)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
   seed <- check_seed(seed)
-  fit <- msa_ml(data, model = model)
+  control <- check_ml_control(control)
+  check_resampling_sizes(data)
+  fit <- msa_ml(data, model = model, control = control)
 
   saved <- save_rng()
   on.exit(restore_rng(saved))
@@ -63,7 +70,8 @@ msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
     saved <- save_rng()
   }
   streams <- chain_streams(seed, nboot)
-  problem <- list(data = data, model = model)
+  problem <- list(counts = ml_counts(data, model), model = model,
+                  control = control)
   blocks <- replicate_blocks(streams, runner)
   results <- if (runner$kind == "serial") {
     boot_serial(blocks, problem, progress)
@@ -71,6 +79,20 @@ msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
     parallel_map(blocks, boot_worker, runner, problem, "bootstrap block")
   }
   boot_result(fit, do.call(rbind, results), model, seed, nboot)
+}
+
+# The multinomial deviate takes sample sizes up to the largest int; a
+# larger sample cannot be redrawn, which is told before any work starts.
+check_resampling_sizes <- function(data) {
+  totals <- c(colSums(pool_matrix(data)), colSums(data$sources))
+  too_large <- totals > .Machine$integer.max
+  if (any(too_large)) {
+    abort_data(sprintf(paste("the bootstrap redraws every sample with a multinomial",
+                             "deviate of at most %d individuals; too large: %s"),
+                       .Machine$integer.max,
+                       paste(sprintf("%s (%.0f)", names(totals)[too_large],
+                                     totals[too_large]), collapse = ", ")), "data")
+  }
 }
 
 # The replicates in blocks of consecutive streams: one block in a serial
@@ -110,41 +132,39 @@ boot_worker <- function(block, problem) {
 # then whether the fit converged and how many pool individuals it left out.
 boot_replicate <- function(stream, problem) {
   use_stream(stream)
-  resampled <- resample_data(problem$data)
+  counts <- resample_counts(problem$counts)
   dropped <- 0
   if (problem$model == "conditional") {
-    unseen <- rowSums(resampled$sources) == 0
-    dropped <- sum(resampled$pool[unseen])
-    resampled$pool[unseen] <- 0L
+    unseen <- rowSums(counts$sources) == 0
+    dropped <- sum(counts$pools[unseen, ])
+    counts$pools[unseen, ] <- 0L
   }
-  R <- ncol(resampled$sources)
-  fit <- if (sum(resampled$pool) > 0) {
-    tryCatch(suppressWarnings(msa_ml(resampled, model = problem$model,
-                                     se = FALSE)),
+  n <- ncol(counts$sources) * ncol(counts$pools)
+  fit <- if (all(colSums(counts$pools) > 0)) {
+    tryCatch(native_ml_fit(counts, problem$model, NULL, problem$control, FALSE),
              error = function(e) NULL)
   }
-  if (is.null(fit)) return(c(rep(NA_real_, R), 0, dropped))
-  c(fit$contributions, as.double(fit$converged), dropped)
+  if (is.null(fit) || !is.finite(fit$loglik)) return(c(rep(NA_real_, n), 0, dropped))
+  c(as.double(fit$contributions), as.double(fit$converged), dropped)
 }
 
 # Every sample drawn anew from its own haplotype frequencies, with its own
-# size; the haplotypes stay the same, also those a replicate lacks.
-resample_data <- function(data) {
-  draw <- function(counts) {
-    as.integer(msa_rmultinom(1, sum(counts), counts))
+# size, pools first, then the sources; the haplotypes stay the same, also
+# those a replicate lacks.
+resample_counts <- function(counts) {
+  draw <- function(x) as.integer(msa_rmultinom(1, sum(x), x))
+  for (j in seq_len(ncol(counts$pools))) counts$pools[, j] <- draw(counts$pools[, j])
+  for (r in seq_len(ncol(counts$sources))) {
+    counts$sources[, r] <- draw(counts$sources[, r])
   }
-  data$pool[] <- draw(data$pool)
-  for (r in seq_len(ncol(data$sources))) {
-    data$sources[, r] <- draw(data$sources[, r])
-  }
-  data
+  counts
 }
 
 boot_result <- function(fit, rows, model, seed, nboot) {
-  R <- length(fit$contributions)
-  replicates <- rows[, seq_len(R), drop = FALSE]
+  n <- length(fit$contributions)
+  replicates <- rows[, seq_len(n), drop = FALSE]
   dimnames(replicates) <- list(NULL, names(fit$contributions))
-  converged <- rows[, R + 1L] == 1
+  converged <- rows[, n + 1L] == 1
   replicates[!converged, ] <- NA_real_
   failed <- sum(!converged)
   if (failed > 0) {
@@ -153,7 +173,7 @@ boot_result <- function(fit, rows, model, seed, nboot) {
                              failed, nboot))
   }
   structure(list(fit = fit, replicates = replicates, converged = converged,
-                 dropped = rows[, R + 2L],
+                 dropped = rows[, n + 2L],
                  settings = list(nboot = nboot, model = model, seed = seed)),
             class = "msa_boot")
 }

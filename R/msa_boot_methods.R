@@ -2,35 +2,43 @@
 #'
 #' \code{confint} gives percentile intervals of the contributions: the
 #' quantiles of the refitted contributions over the replicates that
-#' converged. \code{summary} gives per source the estimate of the fit to the
-#' data, the standard deviation of the replicates (the bootstrap standard
-#' error), the interval and the mean of the replicates.
+#' converged. \code{summary} gives per contribution the estimate of the fit
+#' to the data, the standard deviation of the replicates (the bootstrap
+#' standard error), their median and the interval. \code{as.data.frame}
+#' gives the replicates in long form.
 #'
 #' @param object,x A result of \code{\link{msa_boot}}, or for \code{print}
 #'   its summary.
-#' @param parm Sources to give intervals for, by name or number; all by
-#'   default.
+#' @param parm Contributions to give intervals for, by name or number; all
+#'   by default.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param digits Decimals printed.
+#' @param row.names,optional Not used.
 #' @param ... Not used.
-#' @return \code{confint}: a matrix with one row per source and the columns
-#'   of the lower and upper ends. \code{summary}: a data frame of class
-#'   \code{summary.msa_boot} with \code{source}, \code{estimate},
-#'   \code{se} (the bootstrap standard error), \code{lower}, \code{upper}
-#'   and \code{boot_mean}.
+#' @return \code{confint}: a matrix with one row per contribution and the
+#'   columns of the lower and upper ends. \code{summary}: a data frame of
+#'   class \code{summary.msa_boot} with \code{pool} (several pools only),
+#'   \code{source}, \code{estimate}, \code{se} (the bootstrap standard
+#'   error), \code{median} (of the replicates), \code{lower} and
+#'   \code{upper}. \code{as.data.frame}: a data frame with one row per
+#'   replicate and contribution: \code{replicate}, \code{pool} (several
+#'   pools only), \code{source} and \code{value} (\code{NA} for a
+#'   replicate whose fit failed).
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
 #' summary(boot, level = 0.9)
 #' confint(boot, "north")
+#' head(as.data.frame(boot))
 #' @name msa_boot_methods
 NULL
 
 #' @rdname msa_boot_methods
 #' @export
 confint.msa_boot <- function(object, parm, level = 0.95, ...) {
-  table <- percentile_table(check_boot(object), level)
-  interval_matrix(table, parm, level)
+  object <- check_boot(object)
+  table <- percentile_table(object, level)
+  labelled_intervals(table, colnames(object$replicates), level, parm)
 }
 
 #' @rdname msa_boot_methods
@@ -75,14 +83,39 @@ percentile_table <- function(boot, level) {
                "object")
   }
   tail <- (1 - level) / 2
-  ends <- apply(used, 2L, stats::quantile, probs = c(tail, 1 - tail),
+  ends <- apply(used, 2L, stats::quantile, probs = c(tail, 1 - tail, 0.5),
                 names = FALSE)
-  data.frame(source = colnames(used),
-             estimate = unname(boot$fit$contributions),
-             se = unname(apply(used, 2L, stats::sd)),
-             lower = ends[1, ], upper = ends[2, ],
-             boot_mean = unname(colMeans(used)),
-             row.names = NULL, stringsAsFactors = FALSE)
+  fit <- boot$fit
+  R <- length(fit$sources)
+  index <- seq_along(fit$contributions)
+  out <- data.frame(source = fit$sources[(index - 1L) %% R + 1L],
+                    estimate = unname(fit$contributions),
+                    se = unname(apply(used, 2L, stats::sd)),
+                    median = ends[3, ], lower = ends[1, ], upper = ends[2, ],
+                    row.names = NULL, stringsAsFactors = FALSE)
+  if (length(fit$pools) > 1L) {
+    out <- cbind(pool = fit$pools[(index - 1L) %/% R + 1L], out,
+                 stringsAsFactors = FALSE)
+  }
+  out
+}
+
+#' @rdname msa_boot_methods
+#' @export
+as.data.frame.msa_boot <- function(x, row.names = NULL, optional = FALSE, ...) {
+  x <- check_boot(x, "x")
+  fit <- x$fit
+  R <- length(fit$sources)
+  n <- nrow(x$replicates)
+  index <- rep(seq_along(fit$contributions), each = n)
+  out <- data.frame(replicate = rep(seq_len(n), times = length(fit$contributions)),
+                    source = fit$sources[(index - 1L) %% R + 1L],
+                    value = as.vector(x$replicates), stringsAsFactors = FALSE)
+  if (length(fit$pools) > 1L) {
+    out <- cbind(out[1L], pool = fit$pools[(index - 1L) %/% R + 1L], out[-1L],
+                 stringsAsFactors = FALSE)
+  }
+  out
 }
 
 check_boot <- function(object, name = "object") {
@@ -102,5 +135,6 @@ check_boot <- function(object, name = "object") {
 #' @export
 msa_estimates.msa_boot <- function(fit, level = 0.95, ...) {
   table <- percentile_table(check_boot(fit, "fit"), level)
-  estimates_frame(table$source, table$estimate, table$lower, table$upper, level)
+  estimates_frame(table$source, table$estimate, table$lower, table$upper, level,
+                  table$pool)
 }

@@ -41,11 +41,13 @@ msa_estimates.default <- function(fit, level = 0.95, ...) {
                          class(fit)[1]), "fit")
 }
 
-# The form every method of msa_estimates() returns.
-estimates_frame <- function(source, estimate, lower, upper, level) {
+# The form every method of msa_estimates() returns; a fit of several pools
+# adds the column pool in front.
+estimates_frame <- function(source, estimate, lower, upper, level, pool = NULL) {
   out <- data.frame(source = as.character(source),
                     estimate = as.double(estimate), lower = as.double(lower),
                     upper = as.double(upper), stringsAsFactors = FALSE)
+  if (!is.null(pool)) out <- cbind(pool = as.character(pool), out, stringsAsFactors = FALSE)
   attr(out, "level") <- level
   out
 }

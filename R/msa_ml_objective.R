@@ -11,7 +11,11 @@
 # The problem a fit works on: the counts, their sizes and, for the
 # conditional model, the fixed source frequencies.
 ml_problem <- function(data, model) {
-  pool <- data$pool
+  pools <- pool_matrix(data)
+  if (ncol(pools) != 1L) {
+    abort_argument("the optim-based reference fits one pool only", "data")
+  }
+  pool <- stats::setNames(pools[, 1L], rownames(pools))
   sources <- data$sources
   if (sum(pool) == 0) {
     abort_data("the pool sample of 'data' is empty: there is nothing to fit",

@@ -22,7 +22,7 @@
 #'   (which also holds the truth, in its element \code{truth}) that returns
 #'   a fit with an \code{\link{msa_estimates}} method. The default is the
 #'   maximum-likelihood fit of the full model, \code{\link{msa_ml}}, with
-#'   its Wald intervals.
+#'   its default (profile-likelihood) intervals.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param x A result of \code{msa_sim_study}.
 #' @param digits Decimals printed.
@@ -31,14 +31,19 @@
 #'   \code{table}, a data frame with one row per source giving its
 #'   \code{truth}, the \code{mean} of its estimates, their \code{bias}
 #'   (mean minus truth) and root mean square error \code{rmse}, the
-#'   \code{coverage} (share of the intervals holding the truth), the mean
-#'   \code{width} of the intervals and the number of data sets that gave
-#'   an interval (\code{intervals}); \code{estimates}, \code{lower} and
+#'   \code{coverage} (share of the intervals holding the truth, over the
+#'   intervals there are), \code{coverage_all} (share of all data sets
+#'   whose interval holds the truth, a missing interval counting as a miss),
+#'   the mean \code{width} of the intervals and the number of data sets
+#'   that gave an interval (\code{intervals}); \code{estimates}, \code{lower} and
 #'   \code{upper}, matrices of one row per data set and one column per
 #'   source; and \code{settings}, the design of the study. A missing
-#'   estimate makes the mean, bias and RMSE \code{NA}. Coverage and width
-#'   are taken over the intervals there are: a maximum-likelihood fit gives
-#'   no Wald interval for a contribution estimated at 0.
+#'   estimate makes the mean, bias and RMSE \code{NA}. \code{coverage} and
+#'   width are taken over the intervals there are: a maximum-likelihood fit
+#'   gives no Wald interval for a contribution estimated at 0, so its
+#'   \code{coverage} can look good while \code{coverage_all} shows how often
+#'   the user is left without an interval that holds the truth. The print
+#'   method gives both over all sources as well.
 #' @examples
 #' # How well would 100 pool and 50 source individuals resolve the sources?
 #' study <- msa_sim_study(msa_example$contributions, msa_example$frequencies,
@@ -121,6 +126,7 @@ study_table <- function(truth, study) {
              bias = unname(colMeans(error)),
              rmse = unname(sqrt(colMeans(error^2))),
              coverage = unname(colMeans(held, na.rm = TRUE)),
+             coverage_all = unname(colMeans(held & !is.na(held), na.rm = FALSE)),
              width = unname(colMeans(study$upper - study$lower, na.rm = TRUE)),
              intervals = unname(colSums(!is.na(held))),
              row.names = NULL, stringsAsFactors = FALSE)
@@ -137,5 +143,11 @@ print.msa_sim_study <- function(x, digits = 3, ...) {
   shown <- fixed_decimals(x$table, digits)
   shown$intervals <- x$table$intervals
   print(shown, row.names = FALSE)
+  held <- sweep(x$lower, 2, s$contributions, "<=") &
+    sweep(x$upper, 2, s$contributions, ">=")
+  cat(sprintf(paste("Coverage over all sources: %.1f%% of the %d intervals there are,",
+                    "%.1f%% of all %d counting a missing interval as a miss\n"),
+              100 * mean(held, na.rm = TRUE), sum(!is.na(held)),
+              100 * mean(held & !is.na(held)), length(held)))
   invisible(x)
 }

@@ -11,7 +11,8 @@ msa_boot(
   seed = NULL,
   cores = 1L,
   cl = NULL,
-  progress = interactive()
+  progress = interactive(),
+  control = list()
 )
 }
 \arguments{
@@ -34,21 +35,23 @@ replicates on, instead of \code{cores}; the package must be installed
 on its workers.}
 
 \item{progress}{If \code{TRUE}, a progress bar (serial runs only).}
+
+\item{control}{The settings of every fit, as for \code{\link{msa_ml}}.}
 }
 \value{
 An object of class \code{msa_boot}: a list with \code{fit}, the
   \code{msa_ml} fit of the data; \code{replicates}, an \code{nboot} x
-  source matrix of the refitted contributions (\code{NA} rows for failed
-  fits); \code{converged}, one flag per replicate; \code{dropped}, the
+  contribution matrix of the refitted contributions, its columns named
+  as the fit's contributions (\code{NA} rows for failed fits); \code{converged}, one flag per replicate; \code{dropped}, the
   pool individuals left out of each replicate; and \code{settings}
   (\code{nboot}, \code{model}, \code{seed}).
 }
 \description{
-Resamples the pool and every source sample from their observed haplotype
-frequencies (a parametric bootstrap of the samples: each replicate draws
-the same number of individuals per sample with
-\code{\link{msa_rmultinom}}) and refits each replicate with
-\code{\link{msa_ml}}. The spread of the refitted contributions gives
+Resamples every pool and every source sample from their observed
+haplotype frequencies (a parametric bootstrap of the samples: each
+replicate draws the same number of individuals per sample with
+\code{\link{msa_rmultinom}}) and refits each replicate with the compiled
+fit of \code{\link{msa_ml}}. The spread of the refitted contributions gives
 bootstrap standard errors and percentile intervals
 (\code{\link[=confint.msa_boot]{confint}}).
 }
@@ -66,6 +69,10 @@ individuals are left out of that replicate's fit, and their number is
 kept in \code{dropped}. Replicates whose fit fails or does not converge
 are left out of the intervals, with a warning of class
 \code{brelmora_warning_convergence}.
+
+The multinomial deviate draws at most \code{.Machine$integer.max}
+individuals at once, so data with a larger sample are refused (an error
+of class \code{brelmora_error_data}) before any replicate starts.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

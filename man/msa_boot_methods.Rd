@@ -6,6 +6,7 @@
 \alias{summary.msa_boot}
 \alias{print.summary.msa_boot}
 \alias{print.msa_boot}
+\alias{as.data.frame.msa_boot}
 \alias{msa_estimates.msa_boot}
 \title{Summaries and intervals of a bootstrap}
 \usage{
@@ -17,14 +18,16 @@
 
 \method{print}{msa_boot}(x, ...)
 
+\method{as.data.frame}{msa_boot}(x, row.names = NULL, optional = FALSE, ...)
+
 \method{msa_estimates}{msa_boot}(fit, level = 0.95, ...)
 }
 \arguments{
 \item{object, x}{A result of \code{\link{msa_boot}}, or for \code{print}
 its summary.}
 
-\item{parm}{Sources to give intervals for, by name or number; all by
-default.}
+\item{parm}{Contributions to give intervals for, by name or number; all
+by default.}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 
@@ -32,21 +35,28 @@ default.}
 
 \item{digits}{Decimals printed.}
 
+\item{row.names, optional}{Not used.}
+
 \item{fit}{As \code{object}.}
 }
 \value{
-\code{confint}: a matrix with one row per source and the columns
-  of the lower and upper ends. \code{summary}: a data frame of class
-  \code{summary.msa_boot} with \code{source}, \code{estimate},
-  \code{se} (the bootstrap standard error), \code{lower}, \code{upper}
-  and \code{boot_mean}.
+\code{confint}: a matrix with one row per contribution and the
+  columns of the lower and upper ends. \code{summary}: a data frame of
+  class \code{summary.msa_boot} with \code{pool} (several pools only),
+  \code{source}, \code{estimate}, \code{se} (the bootstrap standard
+  error), \code{median} (of the replicates), \code{lower} and
+  \code{upper}. \code{as.data.frame}: a data frame with one row per
+  replicate and contribution: \code{replicate}, \code{pool} (several
+  pools only), \code{source} and \code{value} (\code{NA} for a
+  replicate whose fit failed).
 }
 \description{
 \code{confint} gives percentile intervals of the contributions: the
 quantiles of the refitted contributions over the replicates that
-converged. \code{summary} gives per source the estimate of the fit to the
-data, the standard deviation of the replicates (the bootstrap standard
-error), the interval and the mean of the replicates.
+converged. \code{summary} gives per contribution the estimate of the fit
+to the data, the standard deviation of the replicates (the bootstrap
+standard error), their median and the interval. \code{as.data.frame}
+gives the replicates in long form.
 }
 \section{Functions}{
 \itemize{
@@ -59,4 +69,5 @@ data <- msa_data(msa_example$pool, msa_example$sources)
 boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
 summary(boot, level = 0.9)
 confint(boot, "north")
+head(as.data.frame(boot))
 }

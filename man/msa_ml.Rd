@@ -19,23 +19,25 @@ or \code{\link{msa_read}}.}
 \item{model}{The model, \code{"full"} or \code{"conditional"}; see
 Details.}
 
-\item{start}{Starting contributions, one per source, positive and
-summing to 1; \code{NULL} starts them equal.}
+\item{start}{Starting contributions: one positive number per source,
+summing to 1, for every pool, or a source x pool matrix of them;
+\code{NULL} starts them equal. The full model tries other starts too.}
 
-\item{control}{A list of control settings for \code{\link[stats]{optim}},
-added to the defaults \code{maxit = 1000} and \code{reltol = 1e-10},
-for each BFGS run; \code{parscale} is set by the fit itself.}
+\item{control}{A list with at most the settings \code{maxit}, the
+largest number of iterations (accelerated EM cycles and Newton steps
+together, at least 1; default 1000), and \code{tol}, the stationarity
+to reach (positive; default \code{1e-8}). Other names are refused.}
 
-\item{se}{If \code{FALSE}, no standard errors are computed, which is
-faster (the bootstrap refits without them).}
+\item{se}{If \code{FALSE}, no standard errors are computed.}
 }
 \value{
 An object of class \code{msa_ml}: a list with
   \describe{
     \item{\code{contributions}}{the estimated contributions, named by
-      source;}
+      source for one pool, and by \code{"<pool>:<source>"}, pool after
+      pool, for several;}
     \item{\code{se}}{their standard errors (\code{NULL} with
-      \code{se = FALSE});}
+      \code{se = FALSE}; \code{NA} on the boundary);}
     \item{\code{vcov}}{their covariance matrix, or \code{NULL};}
     \item{\code{frequencies}}{the haplotype frequencies of the sources, a
       haplotype x source matrix: estimated (full model) or the sample
@@ -44,69 +46,87 @@ An object of class \code{msa_ml}: a list with
       multinomial coefficients of every sample it models;}
     \item{\code{df}}{the number of free parameters;}
     \item{\code{nobs}}{the number of individuals it models;}
-    \item{\code{coordinates}}{the coordinates at the optimum;}
-    \item{\code{converged}, \code{optim}}{whether the optimiser
-      converged, and how: the \code{convergence} code and \code{message}
-      of the last BFGS run, the \code{counts} of evaluations over all
-      runs, and the number of \code{rounds} of BFGS;}
-    \item{\code{model}, \code{data}}{the model and the data.}
+    \item{\code{converged}, \code{iterations}, \code{stationarity}}{
+      whether the fit reached its tolerance, after how many iterations,
+      and the stationarity where it stopped;}
+    \item{\code{control}}{the settings used;}
+    \item{\code{model}, \code{data}, \code{pools}, \code{sources}}{the
+      model, the data and the names of the pools and the sources.}
   }
 }
 \description{
-Estimates the contributions of the sources to the pool by maximum
-likelihood. The negative log-likelihood is minimised with
-\code{\link[stats]{optim}} (BFGS, with the exact gradient) over the
-unbounded coordinates of the arctan stick-breaking transform
-(\code{\link{msa_prop_to_coord}}), so that every step of the optimiser
-stands for valid proportions.
+Estimates the contributions of the sources to one pool or to several by
+maximum likelihood. Several pools share the sources: each pool has its
+own contributions, and all pools and source samples enter one joint
+likelihood.
 }
 \details{
 Two models are offered:
 \describe{
   \item{\code{"full"}}{the contributions and the haplotype
-    frequencies of every source are estimated jointly, from the pool and
-    the source samples. Haplotypes seen only in the pool, kept with
+    frequencies of every source are estimated jointly, from the pools and
+    the source samples. Haplotypes seen only in a pool, kept with
     \code{msa_data(pool_only = "keep")}, are allowed: the fit gives them
-    frequencies in the sources that explain the pool best.}
+    frequencies in the sources that explain the pools best.}
   \item{\code{"conditional"}}{the source frequencies are held at their
     sample frequencies and only the contributions are estimated, from the
-    pool alone. A pool haplotype that no source sample holds would make
+    pools alone. A pool haplotype that no source sample holds would make
     the pool impossible, so such data are refused; \code{msa_data()}
     drops those haplotypes by default.}
 }
 
-The fit starts from equal contributions and, for the full model,
-from the sample frequencies of each source with half a count added to
-every cell. BFGS runs in short rounds, each with the coordinates scaled
-by the slope of the arctan map where they stand. Coordinates can only
-approach the boundary of the parameter space (a source lacking a
-haplotype, or contributing nothing), so between rounds the stick fractions
-close to 0 or 1 whose derivative points out of the parameter space are put
-on the boundary when that leaves the fit as good (to a relative
-\eqn{10^{-9}}), and fractions on the boundary whose derivative points
-back in are tried inside again, until neither the boundary nor the fit
-changes. A warning says when the optimiser did not converge; the fit is
-returned all the same, with \code{converged = FALSE}. The warning has the
-class \code{brelmora_warning_convergence}.
+The fit runs in compiled code. It is an EM algorithm with the pool
+individuals' sources as the missing data, whose steps have closed forms
+(each pool's contributions are the expected shares of its individuals;
+under the full model each source's frequencies pool its sample with the
+pool individuals expected from it), accelerated by SQUAREM with a check
+that every step raises the likelihood. Newton steps on the analytic
+observed information finish the fit: contributions and frequencies at 0
+whose derivative points out of the parameter space are held there (an
+active set), and those whose derivative points back in are let go again.
 
-Standard errors of the contributions come from the delta method: the
-inverse of the Hessian of the negative log-likelihood in the coordinates
-(computed by \code{\link[stats]{optimHess}} from the exact gradient),
-carried to the contributions by the derivative of the arctan map and the
-stick-breaking derivative matrix (\code{\link{msa_stick_jacobian}}).
-Parameters whose stick fraction lies within \eqn{10^{-6}} of 0 or 1 sit
-on the boundary of the parameter space, where the theory behind the
-standard errors does not hold; they are held fixed for the Hessian, and a
-contribution on the boundary gets the standard error \code{NA}. When the
-Hessian is not positive definite, all standard errors are \code{NA}, with
-a warning of the same class.
+The likelihood of the full model can have several local maxima: a source
+may take over the pool individuals that another explains. The fit
+therefore takes the start and five more, with contributions drawn from a
+flat Dirichlet distribution, by accelerated EM near their maxima, and
+fits the best two to the end; it keeps the better. Those draws come from
+a generator of the compiled code seeded from the counts, so the same data
+always give the same fit and R's random numbers are not touched. No
+method can promise the global maximum here; in the package's benchmark
+the fit matched or beat the previous optim-based fit in 99\% of
+bootstrap replicates, and beat it by up to 7 log-likelihood units. The
+conditional model's likelihood is concave in the contributions and has
+one maximum.
+
+The fit has converged when it is stationary: in every block of
+proportions (a pool's contributions, a source's frequencies) each
+positive component \eqn{w_k} has
+\eqn{w_k |g_k / \lambda - 1|}{w_k |g_k / lambda - 1|} below
+\code{tol}, where \eqn{g_k} is the derivative of the log-likelihood and
+\eqn{\lambda}{lambda} the block's Lagrange multiplier (the EM step
+relative to the component), and no component at 0 has
+\eqn{g_k / \lambda - 1}{g_k / lambda - 1}
+above \code{tol}. A fit that stops before, at \code{maxit} iterations,
+is returned with \code{converged = FALSE} and a warning of class
+\code{brelmora_warning_convergence}.
+
+Standard errors of the contributions come from the inverse of the
+observed information of the free parameters, under the constraints that
+every block sums to 1; this is the delta-method covariance of any
+unconstrained parametrisation. The frequencies are eliminated haplotype by
+haplotype (their information is block-diagonal by haplotype), so only a
+matrix of the contributions' size is inverted. A contribution estimated
+at 0 lies on the boundary of the parameter space, where the theory
+behind these standard errors fails: it gets the standard error
+\code{NA}, and \code{summary()} says so. Profile-likelihood intervals
+(\code{confint(fit, type = "profile")}) exist there too.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_ml(data)
 fit
 coef(fit)
-sqrt(diag(vcov(fit)))
+confint(fit, type = "wald")
 logLik(fit)
 summary(msa_ml(data, model = "conditional"))
 }

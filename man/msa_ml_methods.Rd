@@ -10,6 +10,7 @@
 \alias{summary.msa_ml}
 \alias{print.summary.msa_ml}
 \alias{print.msa_ml}
+\alias{as.data.frame.msa_ml}
 \alias{msa_estimates.msa_ml}
 \title{Methods for maximum-likelihood fits}
 \usage{
@@ -21,15 +22,24 @@
 
 \method{nobs}{msa_ml}(object, ...)
 
-\method{confint}{msa_ml}(object, parm, level = 0.95, ...)
+\method{confint}{msa_ml}(object, parm, level = 0.95, type = c("profile", "wald"), ...)
 
-\method{summary}{msa_ml}(object, level = 0.95, ...)
+\method{summary}{msa_ml}(object, level = 0.95, type = c("profile", "wald"), ...)
 
 \method{print}{summary.msa_ml}(x, digits = 3, ...)
 
 \method{print}{msa_ml}(x, ...)
 
-\method{msa_estimates}{msa_ml}(fit, level = 0.95, ...)
+\method{as.data.frame}{msa_ml}(
+  x,
+  row.names = NULL,
+  optional = FALSE,
+  level = 0.95,
+  type = c("profile", "wald"),
+  ...
+)
+
+\method{msa_estimates}{msa_ml}(fit, level = 0.95, type = c("profile", "wald"), ...)
 }
 \arguments{
 \item{object, x}{A result of \code{\link{msa_ml}}, or for \code{print} its
@@ -37,34 +47,62 @@ summary.}
 
 \item{...}{Not used.}
 
-\item{parm}{Sources to give intervals for, by name or number; all by
-default.}
+\item{parm}{Contributions to give intervals for, by name or number; all
+by default.}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 
+\item{type}{The kind of interval, \code{"profile"} or \code{"wald"}.}
+
 \item{digits}{Decimals printed.}
+
+\item{row.names, optional}{Not used.}
 
 \item{fit}{As \code{object}.}
 }
 \value{
 \code{summary}: a data frame of class \code{summary.msa_ml}, one
-  row per source, with \code{source}, \code{estimate}, \code{se},
-  \code{lower} and \code{upper}. \code{confint}: a matrix with one row per
-  source and the columns of the lower and upper ends.
+  row per contribution, with \code{pool} (several pools only),
+  \code{source}, \code{estimate}, \code{se}, \code{lower} and
+  \code{upper}, and the attributes \code{level}, \code{type} and
+  \code{boundary} (the names of the contributions on the boundary).
+  \code{confint}: a matrix with one row per contribution and the columns
+  of the lower and upper ends.
 }
 \description{
 \code{coef} gives the estimated contributions, \code{vcov} their
-delta-method covariance matrix, \code{logLik} the maximised
-log-likelihood (with \code{df} the number of free parameters, so that
-\code{AIC} works), \code{nobs} the number of individuals modelled, and
-\code{confint} Wald intervals, estimate \eqn{\pm z}{+/- z} standard errors,
-clipped to \eqn{[0, 1]}. \code{summary} puts estimates, standard errors and
-intervals in one table.
+covariance matrix, \code{logLik} the maximised log-likelihood (with
+\code{df} the number of free parameters, so that \code{AIC} works),
+\code{nobs} the number of individuals modelled, and \code{confint}
+intervals of the contributions. \code{summary} puts estimates, standard
+errors and intervals in one table, and names the contributions estimated
+on the boundary of the parameter space (at 0 or 1); \code{as.data.frame}
+gives that table as a plain data frame.
+}
+\details{
+Two kinds of interval are offered:
+\describe{
+  \item{\code{"profile"}}{(the default) the profile-likelihood interval:
+    the contributions \eqn{c} at which the log-likelihood, maximised
+    with the contribution held at \eqn{c} (the pool's other contributions
+    sharing \eqn{1 - c}), lies within
+    \eqn{\chi^2_1(level) / 2}{qchisq(level, 1) / 2} of its
+    maximum. It exists on the boundary too: an estimate of 0 gets an
+    interval \eqn{[0, u]}.}
+  \item{\code{"wald"}}{estimate \eqn{\pm z}{+/- z} standard errors, clipped to
+    \eqn{[0, 1]}. There is none for a contribution estimated at 0, and
+    near the boundary it holds its level poorly.}
+}
+In a simulation study of 100 data sets of 20 haplotypes and 10 sources
+(50 individuals per source sample, 200 in the pool; see the package's
+\code{bench/bench_ml.R}), 90\% profile intervals of the full model
+covered the true contributions far more often than Wald intervals,
+counting a missing interval as a miss; hence the default.
 }
 \section{Functions}{
 \itemize{
-\item \code{msa_estimates(msa_ml)}: The estimates and Wald intervals in the form
-of \code{\link{msa_estimates}}, for comparisons and simulation studies.
+\item \code{msa_estimates(msa_ml)}: The estimates and intervals in the form of
+\code{\link{msa_estimates}}, for comparisons and simulation studies.
 
 }}
 \examples{
@@ -72,5 +110,7 @@ data <- msa_data(msa_example$pool, msa_example$sources)
 fit <- msa_ml(data)
 summary(fit)
 confint(fit, level = 0.9)
+confint(fit, "north", type = "wald")
+as.data.frame(fit)
 AIC(fit, msa_ml(data, model = "conditional"))
 }

@@ -47,7 +47,7 @@ at least 1 per source, or one for all.}
 (which also holds the truth, in its element \code{truth}) that returns
 a fit with an \code{\link{msa_estimates}} method. The default is the
 maximum-likelihood fit of the full model, \code{\link{msa_ml}}, with
-its Wald intervals.}
+its default (profile-likelihood) intervals.}
 
 \item{level}{Probability of the intervals, between 0 and 1.}
 
@@ -64,14 +64,19 @@ An object of class \code{msa_sim_study}: a list with
   \code{table}, a data frame with one row per source giving its
   \code{truth}, the \code{mean} of its estimates, their \code{bias}
   (mean minus truth) and root mean square error \code{rmse}, the
-  \code{coverage} (share of the intervals holding the truth), the mean
-  \code{width} of the intervals and the number of data sets that gave
-  an interval (\code{intervals}); \code{estimates}, \code{lower} and
+  \code{coverage} (share of the intervals holding the truth, over the
+  intervals there are), \code{coverage_all} (share of all data sets
+  whose interval holds the truth, a missing interval counting as a miss),
+  the mean \code{width} of the intervals and the number of data sets
+  that gave an interval (\code{intervals}); \code{estimates}, \code{lower} and
   \code{upper}, matrices of one row per data set and one column per
   source; and \code{settings}, the design of the study. A missing
-  estimate makes the mean, bias and RMSE \code{NA}. Coverage and width
-  are taken over the intervals there are: a maximum-likelihood fit gives
-  no Wald interval for a contribution estimated at 0.
+  estimate makes the mean, bias and RMSE \code{NA}. \code{coverage} and
+  width are taken over the intervals there are: a maximum-likelihood fit
+  gives no Wald interval for a contribution estimated at 0, so its
+  \code{coverage} can look good while \code{coverage_all} shows how often
+  the user is left without an interval that holds the truth. The print
+  method gives both over all sources as well.
 }
 \description{
 Simulates \code{nsim} data sets of known composition with

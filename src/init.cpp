@@ -7,6 +7,7 @@
 
 #include "brelmora.h"
 #include "call_entries.h"
+#include "likelihood/mixture_calls.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(remainders, 1),        CALL_ENTRY(stick_jacobian, 2),
     CALL_ENTRY(nll_packed, 10),       CALL_ENTRY(nll_plain, 6),
     CALL_ENTRY(write_coda, 5),        CALL_ENTRY(mixture_run, 15),
+    CALL_ENTRY(ml_fit, 7),            CALL_ENTRY(ml_profile, 10),
     {nullptr, nullptr, 0}};
 
 #define C_CALLABLE(name) \

@@ -414,6 +414,70 @@ gen_call_write_coda <- function() {
                                   file.path("no-such-dir", "c")))))
 }
 
+# The maximum-likelihood fits: count matrices of small random shapes (at
+# times with counts near the int range, or with a dimension attribute that
+# lies), start values and settings around their edges.
+ml_count_matrix <- function(rows, columns) {
+  x <- if (chance(0.9)) sample.int(10L, rows * columns, replace = TRUE) - 1L else counts(rows * columns)
+  if (length(x) > 0 && chance(0.05)) x[sample.int(length(x), 1L)] <- int_max
+  if (chance(0.05)) return(x)
+  dim(x) <- c(rows, columns)
+  x
+}
+ml_proportion_matrix <- function(rows, columns) {
+  if (chance(0.2)) return(doubles(rows * columns))
+  if (rows * columns == 0) return(matrix(double(0), rows, columns))
+  matrix(replicate(columns, proportions(rows)), rows, columns)
+}
+ml_settings <- function() {
+  list(maxit = if (chance(0.8)) pick(c(1L, 2L, 5L, 20L, 100L)) else pick(c(0L, -1L, NA_integer_)),
+       tol = if (chance(0.8)) pick(c(1e-8, 1e-4, 1e-14)) else pick(c(0, -1, NaN, Inf)))
+}
+ml_size <- function(hi) if (chance(0.9)) sample.int(hi, 1L) else pick(c(0L, 1L, hi))
+ml_flag <- function() if (chance(0.9)) pick(c(0L, 1L)) else flag()
+# Counts that can mostly be fitted: every pool and source sample non-empty.
+ml_counts <- function(H, R, M) {
+  pools <- ml_count_matrix(H, M)
+  sources <- ml_count_matrix(H, R)
+  if (chance(0.8) && is.matrix(pools) && is.matrix(sources) && H > 0) {
+    pools[1, ] <- pools[1, ] + 1L
+    sources[1, ] <- sources[1, ] + 1L
+  }
+  list(pools = pools, sources = sources)
+}
+gen_call_ml_fit <- function() {
+  H <- ml_size(12L); R <- ml_size(6L); M <- ml_size(3L)
+  start <- if (chance(0.5)) NULL else ml_proportion_matrix(R, M)
+  settings <- ml_settings()
+  data <- ml_counts(H, R, M)
+  call_case(list(pools = data$pools, sources = data$sources, full = ml_flag(),
+                 start = start, maxit = settings$maxit, tol = settings$tol,
+                 se = ml_flag()))
+}
+gen_call_ml_profile <- function() {
+  H <- ml_size(8L); R <- ml_size(4L); M <- ml_size(2L)
+  settings <- ml_settings()
+  data <- ml_counts(H, R, M)
+  full <- ml_flag()
+  args <- list(pools = data$pools, sources = data$sources, full = full,
+               contributions = ml_proportion_matrix(R, M),
+               frequencies = ml_proportion_matrix(H, R),
+               loglik = if (chance(0.8)) -runif(1, 0, 100) else pick(special_doubles),
+               cutoff = if (chance(0.8)) 3.84 else pick(special_doubles),
+               which = if (chance(0.8)) seq_len(max(0, as.double(R) * M)) else ints(pick(c(1L, 2L))),
+               maxit = settings$maxit, tol = settings$tol)
+  # Mostly around a real fit of the counts, where the profile fits run.
+  fit <- if (chance(0.7)) tryCatch(
+    .Call(get("C_ml_fit", envir = asNamespace("brelmora")), data$pools,
+          data$sources, full, NULL, 100L, 1e-8, 0L), error = function(e) NULL)
+  if (!is.null(fit) && is.finite(fit$loglik)) {
+    args$contributions <- fit$contributions
+    args$frequencies <- fit$frequencies
+    args$loglik <- fit$loglik
+  }
+  call_case(args)
+}
+
 gen_call_mixture_run <- function() {
   # Mostly calls that run, so that the sweeps see odd but valid values.
   valid <- chance(0.7)
@@ -467,6 +531,8 @@ call_entries <- list(
   nll_packed = gen_call_nll_packed,
   nll_plain = gen_call_nll_plain,
   write_coda = gen_call_write_coda,
+  ml_fit = gen_call_ml_fit,
+  ml_profile = gen_call_ml_profile,
   mixture_run = gen_call_mixture_run
 )
 

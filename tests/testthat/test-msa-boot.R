@@ -12,7 +12,7 @@ boot_data <- msa_sim(boot_contrib, boot_freq, pool_size = 60,
 # The samples of replicate b, drawn here as the bootstrap should draw them.
 redrawn <- function(data, seed, b) {
   with_stream(chain_stream(seed, b), function() {
-    data$pool[] <- as.integer(msa_rmultinom(1, sum(data$pool), data$pool))
+    data$pool[] <- as.integer(msa_rmultinom(1, sum(data$pool), as.vector(data$pool)))
     for (r in seq_len(ncol(data$sources))) {
       data$sources[, r] <- as.integer(msa_rmultinom(1, sum(data$sources[, r]),
                                                     data$sources[, r]))
@@ -69,10 +69,10 @@ test_that("intervals and summaries are the quantiles of the replicates", {
   expect_equal(ci["B", ], stats::quantile(boot$replicates[, "B"], c(0.1, 0.9)),
                ignore_attr = TRUE)
   s <- summary(boot, level = 0.8)
-  expect_identical(names(s), c("source", "estimate", "se", "lower", "upper",
-                               "boot_mean"))
+  expect_identical(names(s), c("source", "estimate", "se", "median", "lower",
+                               "upper"))
   expect_equal(s$se, unname(apply(boot$replicates, 2, stats::sd)))
-  expect_equal(s$boot_mean, unname(colMeans(boot$replicates)))
+  expect_equal(s$median, unname(apply(boot$replicates, 2, stats::median)))
   expect_equal(s$upper, unname(ci[, 2]))
   expect_equal(s$estimate, unname(coef(boot$fit)))
   e <- msa_estimates(boot, level = 0.8)
@@ -90,7 +90,7 @@ test_that("replicates that fail are left out with a warning", {
                  class = "brelmora_warning_convergence")
   expect_identical(boot$converged, c(TRUE, FALSE, TRUE, FALSE))
   expect_true(all(is.na(boot$replicates[4, ])))
-  expect_equal(summary(boot)$boot_mean, c(0.45, 0.35, 0.2))
+  expect_equal(summary(boot)$median, c(0.45, 0.35, 0.2))
   expect_output(print(summary(boot)), "2 of 4 replicates used")
 })
 
@@ -108,8 +108,8 @@ test_that("conditional replicates leave out pool individuals no resampled source
   b <- which(lost)[1]
   replicate_data <- redrawn(data, 3, b)
   expect_identical(sum(replicate_data$sources["r", ]), 0L)
-  expect_identical(boot$dropped[b], as.double(replicate_data$pool[["r"]]))
-  replicate_data$pool[["r"]] <- 0L
+  expect_identical(boot$dropped[b], as.double(replicate_data$pool["r", 1]))
+  replicate_data$pool["r", 1] <- 0L
   expect_identical(boot$replicates[b, ],
                    coef(msa_ml(replicate_data, model = "conditional", se = FALSE)))
   expect_true(all(boot$converged))
@@ -129,4 +129,30 @@ test_that("bootstrap intervals cover the truth at close to their level", {
   # The mean of 25 estimates is within three of its standard errors.
   expect_true(all(abs(study$table$bias) < 3 * study$table$rmse / sqrt(25)),
               info = format(study$table))
+})
+
+test_that("the replicates come as a long data frame", {
+  boot <- msa_boot(boot_data, nboot = 5, seed = 6, progress = FALSE)
+  long <- as.data.frame(boot)
+  expect_identical(names(long), c("replicate", "source", "value"))
+  expect_identical(nrow(long), 5L * 3L)
+  expect_identical(long$replicate, rep(1:5, times = 3))
+  expect_identical(long$source, rep(c("A", "B", "C"), each = 5))
+  expect_identical(long$value, as.vector(boot$replicates))
+  expect_identical(long$value[long$source == "B"], unname(boot$replicates[, "B"]))
+})
+
+test_that("a sample too large for the multinomial deviate is refused before any work", {
+  big <- boot_data
+  big$sources[, "A"] <- c(.Machine$integer.max, .Machine$integer.max, 1L, 1L)
+  fits <- 0
+  suppressMessages(trace(brelmora:::native_ml_fit, function() fits <<- fits + 1,
+                         print = FALSE, where = asNamespace("brelmora")))
+  on.exit(suppressMessages(untrace(brelmora:::native_ml_fit,
+                                   where = asNamespace("brelmora"))))
+  err <- expect_error(msa_boot(big, nboot = 2, seed = 1, progress = FALSE),
+                      "at most 2147483647 individuals; too large: A",
+                      class = "brelmora_error_data")
+  expect_identical(err$argument, "data")
+  expect_identical(fits, 0)
 })

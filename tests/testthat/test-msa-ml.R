@@ -1,6 +1,7 @@
 # Maximum-likelihood fits, checked against computations written here from
-# the model itself: R's own multinomial densities, an EM algorithm and a
-# finite-difference Hessian on the proportions.
+# the model itself: R's own multinomial densities, an EM algorithm, a
+# finite-difference Hessian on the proportions, and the optim-based
+# reference fit.
 
 truth_contributions <- c(A = 0.5, B = 0.3, C = 0.2)
 truth_frequencies <- matrix(c(0.60, 0.25, 0.10, 0.05,
@@ -48,6 +49,7 @@ numerical_hessian <- function(fn, x, h = 1e-4) {
 }
 
 em_contributions <- function(pool, frequencies, iterations = 20000) {
+  pool <- as.vector(pool)
   f <- rep(1 / ncol(frequencies), ncol(frequencies))
   for (i in seq_len(iterations)) {
     pool_freq <- drop(frequencies %*% f)
@@ -90,6 +92,7 @@ test_that("the conditional fit is the EM solution with the sample frequencies", 
 # missing data; each source's frequencies are estimated from its own sample
 # and the pool individuals allotted to it.
 em_unconditional <- function(pool, sources, iterations = 20000) {
+  pool <- as.vector(pool)
   R <- ncol(sources)
   f <- rep(1 / R, R)
   P <- sweep(sources + 0.5, 2, colSums(sources + 0.5), "/")
@@ -112,8 +115,8 @@ test_that("fits with estimates on the boundary agree with EM", {
                   pool_size = 200, source_sizes = 50, seed = 37)
   fit <- msa_ml(data)
   em <- em_unconditional(data$pool, data$sources)
-  problem <- brelmora:::ml_problem(data, "full")
-  nll <- -(as.numeric(logLik(fit)) - brelmora:::ml_constant(problem))
+  nll <- -sum(data$pool * log(drop(fit$frequencies %*% coef(fit)))) -
+    sum(data$sources[data$sources > 0] * log(fit$frequencies[data$sources > 0]))
   expect_lte(nll, em$nll + 1e-6)
   expect_equal(unname(coef(fit)), unname(em$contributions), tolerance = 1e-3)
   expect_equal(unname(fit$frequencies), unname(em$frequencies), tolerance = 1e-3)
@@ -156,9 +159,9 @@ test_that("the log-likelihood is that of R's multinomial densities at the estima
   expect_equal(as.numeric(logLik(un)), expected, tolerance = 1e-10)
   expect_identical(attr(logLik(un), "df"), 2L + 3L * 3L)
   expect_identical(nobs(un), sum(data$pool) + sum(data$sources))
-  # It is the likelihood of msa_nll() at the coordinates of the fit, with
-  # one multinomial coefficient per sample.
-  kernel <- msa_nll(un$coordinates, data, layout = "coordinates")
+  # It is the likelihood of msa_nll() at the estimates, with one
+  # multinomial coefficient per sample.
+  kernel <- msa_nll(c(coef(un), un$frequencies), data)
   coefficients <- lfactorial(sum(data$pool)) - sum(lfactorial(data$pool)) +
     sum(lfactorial(colSums(data$sources))) - sum(lfactorial(data$sources))
   expect_equal(as.numeric(logLik(un)), coefficients - kernel, tolerance = 1e-12)
@@ -239,50 +242,143 @@ test_that("another start leads to the same optimum", {
   }
 })
 
-test_that("an optimiser stopped early is reported", {
+test_that("a fit stopped before its tolerance says so", {
   data <- simulated(pool_size = 100, source_size = 50, seed = 16)
   expect_warning(fit <- msa_ml(data, control = list(maxit = 1)),
-                 "did not converge .*iteration limit 'maxit'",
+                 "stopped after 1 iterations, before it reached its tolerance",
                  class = "brelmora_warning_convergence")
   expect_false(fit$converged)
+  expect_identical(fit$iterations, 1L)
+  expect_gt(fit$stationarity, 1e-8)
+  expect_lt(logLik(fit), logLik(msa_ml(data)))
   expect_output(print(fit), "did not converge")
+  # A tolerance too strict for the iterations allowed is not met either.
+  expect_warning(strict <- msa_ml(data, control = list(maxit = 3, tol = 1e-300)),
+                 class = "brelmora_warning_convergence")
+  expect_false(strict$converged)
+  converged <- msa_ml(data, control = list(tol = 1e-12))
+  expect_true(converged$converged)
+  expect_lt(converged$stationarity, 1e-12)
+})
+
+test_that("control takes maxit and tol only, with sound values", {
+  data <- simulated(pool_size = 30, source_size = 20, seed = 19)
+  refused <- list(list(maxit = 0), list(maxit = -5), list(maxit = NA),
+                  list(maxit = 2.5), list(maxit = 1:2), list(maxit = "10"),
+                  list(tol = 0), list(tol = -1), list(tol = NA),
+                  list(tol = Inf), list(fnscale = -1), list(reltol = 1e-8),
+                  list(maxit = 10, parscale = 1), list(5), list(maxit = 5, maxit = 6))
+  for (control in refused) {
+    err <- expect_error(msa_ml(data, control = control),
+                        class = "brelmora_error_argument",
+                        label = deparse(control))
+    expect_identical(err$argument, "control")
+  }
+  expect_error(msa_ml(data, control = list(fnscale = -1)),
+               "takes only 'maxit' and 'tol', not 'fnscale'")
+  fit <- msa_ml(data, control = list(maxit = 500, tol = 1e-10))
+  expect_identical(fit$control, list(maxit = 500L, tol = 1e-10))
 })
 
 test_that("summary, confint and print agree with the fit", {
   data <- simulated(pool_size = 100, source_size = 50, seed = 17)
   fit <- msa_ml(data)
-  s <- summary(fit, level = 0.9)
+  s <- summary(fit, level = 0.9, type = "wald")
   z <- stats::qnorm(0.95)
   expect_equal(s$estimate, unname(coef(fit)))
   expect_equal(s$lower, pmax(0, unname(coef(fit) - z * fit$se)))
-  ci <- confint(fit, level = 0.9)
+  ci <- confint(fit, level = 0.9, type = "wald")
   expect_identical(dimnames(ci), list(names(truth_contributions), c("5 %", "95 %")))
   expect_equal(unname(ci[, 2]), s$upper)
-  expect_identical(confint(fit, "B"), confint(fit)["B", , drop = FALSE])
+  expect_identical(confint(fit, "B", type = "wald"),
+                   confint(fit, type = "wald")["B", , drop = FALSE])
   expect_identical(confint(fit, 2:3), confint(fit)[2:3, , drop = FALSE])
   expect_identical(names(s), c("source", "estimate", "se", "lower", "upper"))
-  expect_output(print(fit), "maximum likelihood, full model, 95% Wald intervals")
+  expect_identical(attr(s, "type"), "wald")
+  # The profile intervals are the default.
+  expect_identical(attr(summary(fit), "type"), "profile")
+  expect_identical(confint(fit), confint(fit, type = "profile"))
+  expect_output(print(fit), "maximum likelihood, full model, 95% profile-likelihood intervals")
+  expect_output(print(summary(fit, type = "wald")), "95% Wald intervals")
   without <- msa_ml(data, se = FALSE)
   expect_equal(coef(without), coef(fit))
   expect_true(all(is.na(summary(without)$se)))
   expect_error(vcov(without), "no standard errors",
                class = "brelmora_error_argument")
+  table <- as.data.frame(fit, level = 0.9)
+  expect_identical(class(table), "data.frame")
+  expect_identical(names(table), c("source", "estimate", "se", "lower", "upper"))
+  expect_identical(attr(table, "level"), 0.9)
+  expect_equal(table$upper, unname(confint(fit, level = 0.9)[, 2]))
 })
 
-test_that("the fit is at least as good as BFGS on all coordinates at once", {
-  # BFGS run on every coordinate from the same start, without the handling
-  # of the boundary, stops short of estimates on the boundary; the fit must
-  # do at least as well and agree with it to that optimiser's precision.
-  data <- msa_data(msa_example$pool, msa_example$sources, quiet = TRUE)
-  problem <- brelmora:::ml_problem(data, "full")
-  start <- brelmora:::ml_start(problem, NULL)
-  plain_bfgs <- stats::optim(start, function(q) {
-    msa_nll(q, data, layout = "coordinates")
-  }, method = "BFGS", control = list(maxit = 1000))
-  expect_identical(plain_bfgs$convergence, 0L)
-  fit <- msa_ml(data, se = FALSE)
-  kernel <- msa_nll(fit$coordinates, data, layout = "coordinates")
-  expect_lte(kernel, plain_bfgs$value + 1e-9)
-  plain_contributions <- msa_coord_to_prop(plain_bfgs$par[1:3])
-  expect_equal(unname(coef(fit)), plain_contributions, tolerance = 2e-3)
+test_that("summary names the estimates on the boundary and points to other intervals", {
+  sources <- matrix(c(10, 10, 0, 0,
+                      0, 10, 10, 0,
+                      0, 0, 10, 10), nrow = 4,
+                    dimnames = list(paste0("h", 1:4), c("A", "B", "C")))
+  data <- msa_data(c(h1 = 20, h2 = 25, h3 = 5, h4 = 0), sources, quiet = TRUE)
+  fit <- msa_ml(data)
+  expect_identical(unname(coef(fit)[["C"]]), 0)
+  s <- summary(fit)
+  expect_identical(attr(s, "boundary"), "C")
+  printed <- paste(capture.output(print(s)), collapse = " ")
+  expect_match(printed, "On the boundary of the parameter space .*: C\\.")
+  expect_match(printed, "not available or not reliable")
+  expect_match(printed, "msa_boot\\(\\)")
+  expect_match(printed, "msa_bayes\\(\\)")
+  expect_match(printed, "type = \"profile\"")
+  # The profile interval exists there: [0, u].
+  expect_identical(s$lower[3], 0)
+  expect_gt(s$upper[3], 0)
+  expect_true(is.na(summary(fit, type = "wald")$lower[3]))
+  # Nothing is said when no estimate is on the boundary.
+  inside <- msa_ml(simulated(pool_size = 300, source_size = 150, seed = 14))
+  expect_identical(attr(summary(inside), "boundary"), character(0))
+  expect_false(any(grepl("boundary", capture.output(print(summary(inside))))))
+})
+
+test_that("the native fit is at least as good as the optim-based reference", {
+  sets <- list(msa_data(msa_example$pool, msa_example$sources, quiet = TRUE))
+  for (seed in 1:4) {
+    set.seed(seed)
+    frequencies <- t(msa_rdirichlet(10, rep(0.5, 20)))
+    dimnames(frequencies) <- list(paste0("h", 1:20), paste0("s", 1:10))
+    contributions <- stats::setNames(drop(msa_rdirichlet(1, rep(1, 10))),
+                                     colnames(frequencies))
+    sets[[length(sets) + 1]] <- msa_sim(contributions, frequencies,
+                                        pool_size = 200, source_sizes = 50,
+                                        seed = seed)
+  }
+  for (k in seq_along(sets)) for (model in c("full", "conditional")) {
+    data <- sets[[k]]
+    native <- msa_ml(data, model = model, se = FALSE)
+    reference <- suppressWarnings(
+      brelmora:::ml_fit_optim(data, model = model, se = FALSE))
+    label <- sprintf("data set %d, %s model", k, model)
+    expect_true(native$converged, label = label)
+    expect_gte(native$loglik, reference$loglik - 1e-9, label = label)
+    expect_equal(unname(coef(native)), unname(reference$contributions),
+                 tolerance = 1e-3, label = label)
+  }
+})
+
+test_that("the full fit screens several starts without touching R's generator", {
+  set.seed(4)
+  frequencies <- t(msa_rdirichlet(10, rep(0.5, 20)))
+  dimnames(frequencies) <- list(paste0("h", 1:20), paste0("s", 1:10))
+  contributions <- stats::setNames(drop(msa_rdirichlet(1, rep(1, 10))),
+                                   colnames(frequencies))
+  data <- msa_sim(contributions, frequencies, pool_size = 200, source_sizes = 50,
+                  seed = 11)
+  set.seed(9)
+  before <- .Random.seed
+  fit <- msa_ml(data)
+  expect_identical(.Random.seed, before)
+  expect_identical(msa_ml(data), fit)
+  # No fit from one of a few other starts is better.
+  for (k in 1:4) {
+    start <- drop(msa_rdirichlet(1, rep(1, 10)))
+    expect_lte(logLik(msa_ml(data, start = start, se = FALSE)), logLik(fit) + 1e-8)
+  }
 })

@@ -1,0 +1,30 @@
+// Profile-likelihood intervals of the contributions: contribution r of
+// pool j held at c, the likelihood maximised over everything else (the
+// pool's other contributions share 1 - c), and the interval the values of
+// c whose profile log-likelihood lies within half the chi-square cutoff of
+// the maximum.
+#ifndef BRELMORA_MIXTURE_PROFILE_H
+#define BRELMORA_MIXTURE_PROFILE_H
+
+#include <vector>
+
+#include "likelihood/mixture_fit.h"
+#include "likelihood/mixture_model.h"
+
+namespace brelmora {
+
+struct ProfileInterval {
+  double lower;
+  double upper;
+  bool converged;  // every profile fit behind it reached its tolerance
+};
+
+// The interval of contribution r of pool j around the fit w_hat with
+// log-likelihood loglik_hat.
+ProfileInterval profile_interval(const MixtureModel &model, const std::vector<double> &w_hat,
+                                 double loglik_hat, int j, int r, double cutoff,
+                                 const FitSettings &settings);
+
+}  // namespace brelmora
+
+#endif
