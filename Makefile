@@ -18,7 +18,7 @@ export R_LIBS := $(LIB)
 
 .PHONY: all setup install driver main test test-r test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary bench-many validate clean
+        bench-boundary bench-many bench-ml validate clean
 
 all: install
 
@@ -102,3 +102,8 @@ validate: install
 	@bash scripts/setup-bench.sh || echo "validate: JAGS or rjags could not be installed"
 	$(RSCRIPT) bench/validate_jags.R
 	$(RSCRIPT) bench/validate_exact.R
+
+# The native maximum-likelihood fit and bootstrap against the optim-based
+# reference, and the coverage of their intervals.
+bench-ml: install
+	$(RSCRIPT) bench/bench_ml.R
