@@ -12,8 +12,9 @@
 #' @param fit A fit, such as a result of \code{\link{msa_bayes}}.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param ... Passed to the methods.
-#' @return A data frame with one row per source and the columns
-#'   \code{source} (character), \code{estimate}, \code{lower} and
+#' @return A data frame with one row per source (per pool and source for
+#'   a fit of several pools, with the column \code{pool} first) and the
+#'   columns \code{source} (character), \code{estimate}, \code{lower} and
 #'   \code{upper}; the attribute \code{level} holds the level.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
@@ -29,10 +30,13 @@ msa_estimates <- function(fit, level = 0.95, ...) {
 #' @rdname msa_estimates
 #' @export
 msa_estimates.msa_bayes <- function(fit, level = 0.95, ...) {
-  check_bayes_fit(fit, "fit")
-  table <- draw_table(pooled_draws(fit$contributions), check_level(level))
+  level <- check_level(level)
+  draws <- contribution_draws(fit)
+  tables <- lapply(draws, draw_table, level = level)
+  table <- do.call(rbind, tables)
+  pool <- if (length(draws) > 1L) rep(names(draws), vapply(tables, nrow, 1L))
   estimates_frame(table$source, table$estimate, table$lower, table$upper,
-                  level)
+                  level, pool)
 }
 
 #' @export

@@ -17,8 +17,9 @@ msa_estimates(fit, level = 0.95, ...)
 \item{...}{Passed to the methods.}
 }
 \value{
-A data frame with one row per source and the columns
-  \code{source} (character), \code{estimate}, \code{lower} and
+A data frame with one row per source (per pool and source for
+  a fit of several pools, with the column \code{pool} first) and the
+  columns \code{source} (character), \code{estimate}, \code{lower} and
   \code{upper}; the attribute \code{level} holds the level.
 }
 \description{

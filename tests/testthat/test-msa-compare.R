@@ -47,3 +47,28 @@ test_that("a comparison plots to a device, with the truth marked", {
   grDevices::dev.off()
   expect_gt(file.size(file), 1000)
 })
+
+test_that("Bayesian and ML fits of several pools compare pool by pool", {
+  file <- system.file("extdata", "feeding_grounds.csv", package = "brelmora")
+  grounds <- msa_data_long(file, quiet = TRUE)
+  bayes <- msa_bayes(grounds, chains = 2, burnin = 50, draws = 60, seed = 3,
+                     progress = FALSE)
+  estimates <- msa_estimates(bayes, level = 0.9)
+  # Short chains: the R-hat warning is not what this test is about.
+  posterior <- suppressWarnings(summary(bayes, level = 0.9))
+  expect_identical(names(estimates), c("pool", "source", "estimate", "lower", "upper"))
+  expect_identical(estimates$pool, as.character(posterior$pool))
+  expect_identical(estimates$source, as.character(posterior$source))
+  expect_equal(estimates$estimate, posterior$estimate)
+  expect_equal(estimates$upper, posterior$upper)
+  ml <- msa_ml(grounds)
+  comparison <- msa_compare(bayes = bayes, ml = ml, level = 0.9)
+  table <- as.data.frame(comparison)
+  expect_setequal(unique(table$pool), colnames(grounds$pool))
+  expect_equal(nrow(table), 2L * nrow(estimates))
+  key <- function(x) paste(x$pool, x$source, sep = ":")
+  from_ml <- table[table$fit == "ml", ]
+  ml_table <- msa_estimates(ml, level = 0.9)
+  expect_equal(from_ml$estimate[match(key(ml_table), key(from_ml))],
+               ml_table$estimate)
+})
