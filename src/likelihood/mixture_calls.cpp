@@ -46,7 +46,7 @@ Extent count_matrix(SEXP x, const char *name) {
 }
 
 // The model of the counts, after the checks that the data can be fitted.
-MixtureModel read_model(SEXP pools, SEXP sources, SEXP full) {
+MixtureLikelihood read_model(SEXP pools, SEXP sources, SEXP full) {
   Extent p = count_matrix(pools, "pools");
   Extent s = count_matrix(sources, "sources");
   if (p.rows != s.rows)
@@ -57,7 +57,7 @@ MixtureModel read_model(SEXP pools, SEXP sources, SEXP full) {
                 "%d pools of %d sources are more contributions than the fit takes (10^6)",
                 p.columns, s.columns);
   int is_full = count_scalar(full, "full");
-  MixtureModel model(p.rows, s.columns, p.columns, int_data(pools), int_data(sources),
+  MixtureLikelihood model(p.rows, s.columns, p.columns, int_data(pools), int_data(sources),
                      is_full != 0);
   for (int j = 0; j < model.M(); ++j)
     if (!(model.pool_total(j) > 0))
@@ -143,11 +143,11 @@ SEXP scalar_int(int value, SEXPTYPE type) {
 }
 
 // The contributions (R x M, column-major) and frequencies (H x R) of w.
-std::vector<double> contributions_of(const MixtureModel &m, const std::vector<double> &w) {
+std::vector<double> contributions_of(const MixtureLikelihood &m, const std::vector<double> &w) {
   return std::vector<double>(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(m.M()) * m.R());
 }
 
-std::vector<double> frequencies_of(const MixtureModel &m, const std::vector<double> &w) {
+std::vector<double> frequencies_of(const MixtureLikelihood &m, const std::vector<double> &w) {
   std::vector<double> out(static_cast<std::size_t>(m.H()) * m.R());
   for (int r = 0; r < m.R(); ++r)
     for (int h = 0; h < m.H(); ++h)
@@ -157,7 +157,7 @@ std::vector<double> frequencies_of(const MixtureModel &m, const std::vector<doub
 
 // The covariance of the contributions at the fit; NULL when the
 // information cannot be inverted there.
-SEXP covariance_result(const MixtureModel &model, const std::vector<double> &w) {
+SEXP covariance_result(const MixtureLikelihood &model, const std::vector<double> &w) {
   std::vector<char> held = model.held_by_model();
   MixtureInformation information(model, w, held);
   if (!information.ok()) return R_NilValue;
@@ -174,7 +174,7 @@ extern "C" SEXP brelmora_ml_fit(SEXP pools, SEXP sources, SEXP full, SEXP start,
                                 SEXP maxit, SEXP tol, SEXP se) {
   using namespace brelmora;
   return run_entry([&]() -> SEXP {
-    MixtureModel model = read_model(pools, sources, full);
+    MixtureLikelihood model = read_model(pools, sources, full);
     FitSettings settings = read_settings(maxit, tol);
     int want_se = count_scalar(se, "se");
     const double *start_values =
@@ -204,7 +204,7 @@ extern "C" SEXP brelmora_ml_profile(SEXP pools, SEXP sources, SEXP full,
                                     SEXP cutoff, SEXP which, SEXP maxit, SEXP tol) {
   using namespace brelmora;
   return run_entry([&]() -> SEXP {
-    MixtureModel model = read_model(pools, sources, full);
+    MixtureLikelihood model = read_model(pools, sources, full);
     FitSettings settings = read_settings(maxit, tol);
     const int R = model.R(), M = model.M(), H = model.H();
     const double *theta = proportion_blocks(contributions, R, M, "contributions");

@@ -39,7 +39,7 @@ const std::size_t kFinalists = 2;
 
 
 struct Search {
-  const MixtureModel &model;
+  const MixtureLikelihood &model;
   const std::vector<char> &held;
   std::vector<double> &w;
   double loglik;
@@ -55,7 +55,7 @@ struct Search {
 // extrapolation; a point that is not feasible or that does worse than the
 // two EM steps is drawn back towards them, and one more EM step settles it.
 void accelerated_em(Search &s, double target) {
-  const MixtureModel &model = s.model;
+  const MixtureLikelihood &model = s.model;
   std::vector<double> w1, w2, w3, r(model.size()), v(model.size()), trial;
   double step_max = 4.0;
   int stalled = 0;
@@ -184,7 +184,7 @@ bool damped_newton_step(Search &s, double &damping) {
 
 // The size of the dense system a Newton step solves, at most: every
 // contribution and one multiplier per source and per pool.
-long long reduced_size(const MixtureModel &model) {
+long long reduced_size(const MixtureLikelihood &model) {
   return static_cast<long long>(model.M()) * model.R() + model.R() + model.M();
 }
 
@@ -243,7 +243,7 @@ bool release_components(Search &s, double tol) {
 
 }  // namespace
 
-FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w,
+FitOutcome maximise_likelihood(const MixtureLikelihood &model, std::vector<double> &w,
                                const std::vector<char> &held, const FitSettings &settings) {
   Search s{model, held, w, model.loglik(w), 0, settings.maxit,
            std::vector<char>(w.size(), 0)};
@@ -269,7 +269,7 @@ FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w
 }
 
 // A seed from every count (FNV-1a over their values).
-unsigned counts_seed(const MixtureModel &model) {
+unsigned counts_seed(const MixtureLikelihood &model) {
   std::uint64_t hash = 1469598103934665603ull;
   auto mix = [&hash](double value) {
     hash ^= static_cast<std::uint64_t>(value);
@@ -283,7 +283,7 @@ unsigned counts_seed(const MixtureModel &model) {
 }
 
 // Flat Dirichlet contributions for every pool of w.
-void random_contributions(const MixtureModel &model, std::mt19937 &generator,
+void random_contributions(const MixtureLikelihood &model, std::mt19937 &generator,
                           std::vector<double> &w) {
   std::exponential_distribution<double> exponential(1.0);
   for (int j = 0; j < model.M(); ++j) {
@@ -293,7 +293,7 @@ void random_contributions(const MixtureModel &model, std::mt19937 &generator,
   }
 }
 
-FitOutcome maximise_from_starts(const MixtureModel &model, std::vector<double> &w,
+FitOutcome maximise_from_starts(const MixtureLikelihood &model, std::vector<double> &w,
                                 const std::vector<char> &held, const FitSettings &settings,
                                 int extra_starts) {
   if (!model.full() || extra_starts < 1) return maximise_likelihood(model, w, held, settings);
@@ -344,7 +344,7 @@ FitOutcome maximise_from_starts(const MixtureModel &model, std::vector<double> &
   return best;
 }
 
-std::vector<double> starting_point(const MixtureModel &model, const double *start) {
+std::vector<double> starting_point(const MixtureLikelihood &model, const double *start) {
   const int H = model.H(), R = model.R(), M = model.M();
   std::vector<double> w(model.size(), 0.0);
   for (int j = 0; j < M; ++j)

@@ -12,7 +12,7 @@ namespace brelmora {
 
 struct FitSettings {
   int maxit;   // SQUAREM cycles and Newton steps together
-  double tol;  // the stationarity (MixtureModel::stationarity) to reach
+  double tol;  // the stationarity (MixtureLikelihood::stationarity) to reach
 };
 
 struct FitOutcome {
@@ -25,7 +25,7 @@ struct FitOutcome {
 // Maximises the log-likelihood from w, in place, moving only the
 // components that are not held. w must be a feasible point (blocks
 // summing to 1, components >= 0).
-FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w,
+FitOutcome maximise_likelihood(const MixtureLikelihood &model, std::vector<double> &w,
                                const std::vector<char> &held, const FitSettings &settings);
 
 // The full model's likelihood can have several local maxima (a source may
@@ -35,7 +35,7 @@ FitOutcome maximise_likelihood(const MixtureModel &model, std::vector<double> &w
 // fits the best two of them to the end and keeps the better. All
 // iterations count against maxit. The conditional model, whose likelihood
 // is concave, is maximised from w alone.
-FitOutcome maximise_from_starts(const MixtureModel &model, std::vector<double> &w,
+FitOutcome maximise_from_starts(const MixtureLikelihood &model, std::vector<double> &w,
                                 const std::vector<char> &held, const FitSettings &settings,
                                 int extra_starts);
 
@@ -43,7 +43,7 @@ FitOutcome maximise_from_starts(const MixtureModel &model, std::vector<double> &
 // column-major) when it is not null; the frequencies of the sources'
 // samples, with half a count added to every cell under the full model, so
 // that the start lies inside the parameter space.
-std::vector<double> starting_point(const MixtureModel &model, const double *start);
+std::vector<double> starting_point(const MixtureLikelihood &model, const double *start);
 
 }  // namespace brelmora
 

@@ -26,7 +26,7 @@ bool factor_with_ridge(std::vector<double> a, int n, std::vector<double> &factor
 
 }  // namespace
 
-MixtureInformation::MixtureInformation(const MixtureModel &model,
+MixtureInformation::MixtureInformation(const MixtureLikelihood &model,
                                        const std::vector<double> &w,
                                        const std::vector<char> &held, double damping)
     : model_(model) {
@@ -73,7 +73,7 @@ MixtureInformation::MixtureInformation(const MixtureModel &model,
         lu_.factor(sigma_, n_);
 }
 
-void MixtureInformation::set_damping(const MixtureModel &model, const std::vector<double> &w,
+void MixtureInformation::set_damping(const MixtureLikelihood &model, const std::vector<double> &w,
                                      const std::vector<char> &held, double damping) {
   damping_.assign(model.size(), 0.0);
   if (!(damping > 0)) return;
@@ -96,7 +96,7 @@ void MixtureInformation::set_damping(const MixtureModel &model, const std::vecto
   });
 }
 
-void MixtureInformation::add_contribution_block(const MixtureModel &model,
+void MixtureInformation::add_contribution_block(const MixtureLikelihood &model,
                                                 const std::vector<double> &w,
                                                 const std::vector<double> &m) {
   const int H = model.H(), R = model.R(), M = model.M();
@@ -122,7 +122,7 @@ void MixtureInformation::add_contribution_block(const MixtureModel &model,
   }
 }
 
-void MixtureInformation::add_constraints(const MixtureModel &model) {
+void MixtureInformation::add_constraints(const MixtureLikelihood &model) {
   for (int j = 0; j < model.M(); ++j) {
     if (pool_row_[j] < 0) continue;
     for (int r = 0; r < model.R(); ++r) {
@@ -134,7 +134,7 @@ void MixtureInformation::add_constraints(const MixtureModel &model) {
   }
 }
 
-void MixtureInformation::eliminate_haplotype(const MixtureModel &model,
+void MixtureInformation::eliminate_haplotype(const MixtureLikelihood &model,
                                              const std::vector<double> &w,
                                              const std::vector<double> &m,
                                              const std::vector<double> &u, int h,

@@ -26,7 +26,7 @@ class MixtureInformation {
   // EM step: lambda / w_k for component k of a block with multiplier
   // lambda) to the diagonal, for Levenberg-Marquardt steps where the
   // information is not positive definite; 0 for the information itself.
-  MixtureInformation(const MixtureModel &model, const std::vector<double> &w,
+  MixtureInformation(const MixtureLikelihood &model, const std::vector<double> &w,
                      const std::vector<char> &held, double damping = 0.0);
 
   // false when the reduced system is singular.
@@ -53,17 +53,17 @@ class MixtureInformation {
     std::vector<double> y;          // A_h^{-1} K_h
   };
 
-  void add_contribution_block(const MixtureModel &model, const std::vector<double> &w,
+  void add_contribution_block(const MixtureLikelihood &model, const std::vector<double> &w,
                               const std::vector<double> &m);
-  void set_damping(const MixtureModel &model, const std::vector<double> &w,
+  void set_damping(const MixtureLikelihood &model, const std::vector<double> &w,
                    const std::vector<char> &held, double damping);
-  void add_constraints(const MixtureModel &model);
-  void eliminate_haplotype(const MixtureModel &model, const std::vector<double> &w,
+  void add_constraints(const MixtureLikelihood &model);
+  void eliminate_haplotype(const MixtureLikelihood &model, const std::vector<double> &w,
                            const std::vector<double> &m, const std::vector<double> &u,
                            int h, std::vector<int> sources);
   double &at(int i, int j) { return sigma_[static_cast<std::size_t>(i) * n_ + j]; }
 
-  const MixtureModel &model_;
+  const MixtureLikelihood &model_;
   std::vector<int> theta_free_;     // parameter index of free contribution t
   std::vector<int> theta_position_; // t of parameter index i < M R, or -1
   std::vector<int> source_row_;     // reduced row of source r's multiplier, or -1

@@ -5,7 +5,7 @@
 
 namespace brelmora {
 
-MixtureModel::MixtureModel(int H, int R, int M, const int *pools,
+MixtureLikelihood::MixtureLikelihood(int H, int R, int M, const int *pools,
                            const int *sources, bool full)
     : H_(H), R_(R), M_(M), full_(full),
       pool_(static_cast<std::size_t>(H) * M), source_(static_cast<std::size_t>(H) * R),
@@ -24,14 +24,14 @@ MixtureModel::MixtureModel(int H, int R, int M, const int *pools,
     }
 }
 
-void MixtureModel::sample_frequencies(std::vector<double> &w) const {
+void MixtureLikelihood::sample_frequencies(std::vector<double> &w) const {
   for (int r = 0; r < R_; ++r)
     for (int h = 0; h < H_; ++h)
       w[freq_index(h, r)] =
           source_total_[r] > 0 ? source(h, r) / source_total_[r] : 0.0;
 }
 
-void MixtureModel::pool_ratios(const std::vector<double> &w, std::vector<double> &m,
+void MixtureLikelihood::pool_ratios(const std::vector<double> &w, std::vector<double> &m,
                                std::vector<double> &u) const {
   m.assign(static_cast<std::size_t>(H_) * M_, 0.0);
   u.assign(m.size(), 0.0);
@@ -49,7 +49,7 @@ void MixtureModel::pool_ratios(const std::vector<double> &w, std::vector<double>
   }
 }
 
-double MixtureModel::loglik(const std::vector<double> &w) const {
+double MixtureLikelihood::loglik(const std::vector<double> &w) const {
   const double minus_infinity = -std::numeric_limits<double>::infinity();
   std::vector<double> m, u;
   pool_ratios(w, m, u);
@@ -80,7 +80,7 @@ struct RatioSums {
   std::vector<double> by_freq;
 };
 
-RatioSums ratio_sums(const MixtureModel &model, const std::vector<double> &w) {
+RatioSums ratio_sums(const MixtureLikelihood &model, const std::vector<double> &w) {
   const int H = model.H(), R = model.R(), M = model.M();
   std::vector<double> m, u;
   model.pool_ratios(w, m, u);
@@ -126,7 +126,7 @@ void share_out(const std::vector<double> &weights, const std::vector<char> &held
 
 }  // namespace
 
-void MixtureModel::gradient(const std::vector<double> &w, std::vector<double> &g) const {
+void MixtureLikelihood::gradient(const std::vector<double> &w, std::vector<double> &g) const {
   RatioSums sums = ratio_sums(*this, w);
   g.assign(size(), 0.0);
   for (std::size_t i = 0; i < sums.by_theta.size(); ++i) g[i] = sums.by_theta[i];
@@ -141,7 +141,7 @@ void MixtureModel::gradient(const std::vector<double> &w, std::vector<double> &g
     }
 }
 
-void MixtureModel::em_step(const std::vector<double> &w, const std::vector<char> &held,
+void MixtureLikelihood::em_step(const std::vector<double> &w, const std::vector<char> &held,
                            std::vector<double> &out) const {
   RatioSums sums = ratio_sums(*this, w);
   out = w;
@@ -161,7 +161,7 @@ void MixtureModel::em_step(const std::vector<double> &w, const std::vector<char>
   });
 }
 
-double MixtureModel::stationarity(const std::vector<double> &w,
+double MixtureLikelihood::stationarity(const std::vector<double> &w,
                                   const std::vector<char> &held) const {
   std::vector<double> g;
   gradient(w, g);
@@ -187,14 +187,14 @@ double MixtureModel::stationarity(const std::vector<double> &w,
   return worst;
 }
 
-std::vector<char> MixtureModel::held_by_model() const {
+std::vector<char> MixtureLikelihood::held_by_model() const {
   std::vector<char> held(size(), 0);
   if (!full_)
     for (std::size_t i = static_cast<std::size_t>(M_) * R_; i < held.size(); ++i) held[i] = 1;
   return held;
 }
 
-bool MixtureModel::project(std::vector<double> &w, const std::vector<char> &held) const {
+bool MixtureLikelihood::project(std::vector<double> &w, const std::vector<char> &held) const {
   bool ok = true;
   for_each_block([&](std::size_t first, std::size_t stride, int count) {
     double held_mass = 0.0, free_mass = 0.0;

@@ -24,11 +24,11 @@
 
 namespace brelmora {
 
-class MixtureModel {
+class MixtureLikelihood {
  public:
   // pools: H x M counts, column-major (pool j's count of haplotype h at
   // h + j * H); sources: H x R, likewise. Counts must be finite and >= 0.
-  MixtureModel(int H, int R, int M, const int *pools, const int *sources,
+  MixtureLikelihood(int H, int R, int M, const int *pools, const int *sources,
                bool full);
 
   int H() const { return H_; }

@@ -19,7 +19,7 @@ const int kRootSteps = 100;
 // warm-started from the last point that gave a finite value.
 class ProfileCurve {
  public:
-  ProfileCurve(const MixtureModel &model, const std::vector<double> &w_hat, double level,
+  ProfileCurve(const MixtureLikelihood &model, const std::vector<double> &w_hat, double level,
                int j, int r, const FitSettings &settings)
       : model_(model), warm_(w_hat), level_(level), j_(j), r_(r),
         settings_(settings), held_(model.held_by_model()) {
@@ -52,7 +52,7 @@ class ProfileCurve {
  private:
   std::size_t target() const { return model_.theta_index(j_, r_); }
 
-  const MixtureModel &model_;
+  const MixtureLikelihood &model_;
   std::vector<double> warm_;
   double level_;
   int j_;
@@ -99,7 +99,7 @@ double find_end(ProfileCurve &f, double inside, double f_inside, double outside,
 
 }  // namespace
 
-ProfileInterval profile_interval(const MixtureModel &model, const std::vector<double> &w_hat,
+ProfileInterval profile_interval(const MixtureLikelihood &model, const std::vector<double> &w_hat,
                                  double loglik_hat, int j, int r, double cutoff,
                                  const FitSettings &settings) {
   const double level = loglik_hat - cutoff / 2.0;

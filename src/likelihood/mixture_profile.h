@@ -21,7 +21,7 @@ struct ProfileInterval {
 
 // The interval of contribution r of pool j around the fit w_hat with
 // log-likelihood loglik_hat.
-ProfileInterval profile_interval(const MixtureModel &model, const std::vector<double> &w_hat,
+ProfileInterval profile_interval(const MixtureLikelihood &model, const std::vector<double> &w_hat,
                                  double loglik_hat, int j, int r, double cutoff,
                                  const FitSettings &settings);
 

@@ -18,7 +18,7 @@ namespace {
 using brelmora::FitOutcome;
 using brelmora::FitSettings;
 using brelmora::MixtureInformation;
-using brelmora::MixtureModel;
+using brelmora::MixtureLikelihood;
 
 struct Counts {
   int H, R, M;
@@ -37,12 +37,12 @@ Counts random_counts(int H, int R, int M, unsigned seed, double sparsity) {
   return c;
 }
 
-MixtureModel model_of(const Counts &c, bool full) {
-  return MixtureModel(c.H, c.R, c.M, c.pools.data(), c.sources.data(), full);
+MixtureLikelihood model_of(const Counts &c, bool full) {
+  return MixtureLikelihood(c.H, c.R, c.M, c.pools.data(), c.sources.data(), full);
 }
 
 // A random interior point.
-std::vector<double> interior_point(const MixtureModel &model, unsigned seed) {
+std::vector<double> interior_point(const MixtureLikelihood &model, unsigned seed) {
   std::mt19937 gen(seed);
   std::gamma_distribution<double> gamma(2.0, 1.0);
   std::vector<double> w = brelmora::starting_point(model, nullptr);
@@ -53,7 +53,7 @@ std::vector<double> interior_point(const MixtureModel &model, unsigned seed) {
   return w;
 }
 
-double block_sum(const MixtureModel &model, const std::vector<double> &d, std::size_t first,
+double block_sum(const MixtureLikelihood &model, const std::vector<double> &d, std::size_t first,
                  std::size_t stride, int count) {
   (void)model;
   double sum = 0.0;
@@ -65,7 +65,7 @@ TEST(MixtureEm, StepsNeverLowerTheLikelihoodAndKeepTheBlocks) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     Counts c = random_counts(8, 4, 1 + seed % 3, seed, 0.3);
     for (bool full : {true, false}) {
-      MixtureModel model = model_of(c, full);
+      MixtureLikelihood model = model_of(c, full);
       std::vector<double> w = interior_point(model, seed), next;
       std::vector<char> held = model.held_by_model();
       double l = model.loglik(w);
@@ -90,7 +90,7 @@ TEST(MixtureInformation, NewtonDirectionSolvesTheConstrainedSystem) {
   for (unsigned seed = 1; seed <= 5; ++seed) {
     Counts c = random_counts(6, 3, 1 + seed % 2, 10 + seed, 0.0);
     for (bool full : {true, false}) {
-      MixtureModel model = model_of(c, full);
+      MixtureLikelihood model = model_of(c, full);
       std::vector<double> w = interior_point(model, seed);
       std::vector<char> held = model.held_by_model();
       MixtureInformation information(model, w, held);
@@ -128,7 +128,7 @@ TEST(MixtureFit, EndsStationaryWithTheComponentsAtZeroPointingOut) {
   for (unsigned seed = 1; seed <= 8; ++seed) {
     Counts c = random_counts(15, 6, 1 + seed % 2, 100 + seed, 0.5);
     for (bool full : {true, false}) {
-      MixtureModel model = model_of(c, full);
+      MixtureLikelihood model = model_of(c, full);
       if (!full) {
         bool explained = true;
         for (int h = 0; h < c.H; ++h) {
@@ -155,7 +155,7 @@ TEST(MixtureFit, EndsStationaryWithTheComponentsAtZeroPointingOut) {
 
 TEST(MixtureFit, StopsAtItsIterationLimitAndSaysSo) {
   Counts c = random_counts(15, 6, 1, 7, 0.4);
-  MixtureModel model = model_of(c, true);
+  MixtureLikelihood model = model_of(c, true);
   std::vector<double> w = brelmora::starting_point(model, nullptr);
   FitOutcome outcome =
       brelmora::maximise_likelihood(model, w, model.held_by_model(), FitSettings{1, 1e-8});
@@ -166,7 +166,7 @@ TEST(MixtureFit, StopsAtItsIterationLimitAndSaysSo) {
 
 TEST(MixtureProfile, EndsLieAtHalfTheCutoffBelowTheMaximum) {
   Counts c = random_counts(6, 3, 1, 21, 0.0);
-  MixtureModel model = model_of(c, true);
+  MixtureLikelihood model = model_of(c, true);
   std::vector<double> w = brelmora::starting_point(model, nullptr);
   std::vector<char> held = model.held_by_model();
   FitSettings settings{1000, 1e-10};
