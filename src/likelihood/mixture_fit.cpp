@@ -108,25 +108,6 @@ void accelerated_em(Search &s, double target) {
   }
 }
 
-// The free components' mass in a block and the mean of their derivative
-// weighted by their shares (the block's Lagrange multiplier); false when
-// the block has no free mass or no positive multiplier.
-bool block_multiplier(const Search &s, const std::vector<double> &g,
-                      std::size_t first, std::size_t stride, int count,
-                      double &mass, double &lambda) {
-  double weighted = 0.0;
-  mass = 0.0;
-  for (int k = 0; k < count; ++k) {
-    std::size_t i = first + k * stride;
-    if (s.held[i] || !(s.w[i] > 0)) continue;
-    mass += s.w[i];
-    weighted += s.w[i] * g[i];
-  }
-  if (!(mass > 0) || !(weighted > 0)) return false;
-  lambda = weighted / mass;
-  return true;
-}
-
 // Components at most eps whose derivative points out of the parameter
 // space go to 0, for the Newton steps to leave alone.
 void settle_small_components(Search &s, double eps) {
@@ -134,7 +115,7 @@ void settle_small_components(Search &s, double eps) {
   s.model.gradient(s.w, g);
   s.model.for_each_block([&](std::size_t first, std::size_t stride, int count) {
     double mass = 0.0, lambda = 0.0;
-    if (!block_multiplier(s, g, first, stride, count, mass, lambda)) return;
+    if (!block_multiplier(s.w, s.held, g, first, stride, count, mass, lambda)) return;
     for (int k = 0; k < count; ++k) {
       std::size_t i = first + k * stride;
       if (!s.held[i] && !s.released[i] && s.w[i] > 0 && s.w[i] < eps && g[i] < lambda)
@@ -230,7 +211,7 @@ bool release_components(Search &s, double tol) {
   bool released = false;
   s.model.for_each_block([&](std::size_t first, std::size_t stride, int count) {
     double mass = 0.0, lambda = 0.0;
-    if (!block_multiplier(s, g, first, stride, count, mass, lambda)) return;
+    if (!block_multiplier(s.w, s.held, g, first, stride, count, mass, lambda)) return;
     for (int k = 0; k < count; ++k) {
       std::size_t i = first + k * stride;
       if (s.held[i] || s.w[i] > 0 || !(g[i] / lambda - 1.0 > tol)) continue;

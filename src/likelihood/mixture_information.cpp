@@ -80,15 +80,8 @@ void MixtureInformation::set_damping(const MixtureLikelihood &model, const std::
   std::vector<double> g;
   model.gradient(w, g);
   model.for_each_block([&](std::size_t first, std::size_t stride, int count) {
-    double mass = 0.0, weighted = 0.0;
-    for (int k = 0; k < count; ++k) {
-      std::size_t i = first + k * stride;
-      if (held[i] || !(w[i] > 0)) continue;
-      mass += w[i];
-      weighted += w[i] * g[i];
-    }
-    if (!(mass > 0) || !(weighted > 0)) return;
-    double lambda = weighted / mass;
+    double mass = 0.0, lambda = 0.0;
+    if (!block_multiplier(w, held, g, first, stride, count, mass, lambda)) return;
     for (int k = 0; k < count; ++k) {
       std::size_t i = first + k * stride;
       if (!held[i] && w[i] > 0) damping_[i] = damping * lambda / w[i];

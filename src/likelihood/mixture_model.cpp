@@ -161,21 +161,30 @@ void MixtureLikelihood::em_step(const std::vector<double> &w, const std::vector<
   });
 }
 
+bool block_multiplier(const std::vector<double> &w, const std::vector<char> &held,
+                      const std::vector<double> &g, std::size_t first,
+                      std::size_t stride, int count, double &mass, double &lambda) {
+  double weighted = 0.0;
+  mass = 0.0;
+  for (int k = 0; k < count; ++k) {
+    std::size_t i = first + k * stride;
+    if (held[i] || !(w[i] > 0)) continue;
+    mass += w[i];
+    weighted += w[i] * g[i];
+  }
+  if (!(mass > 0) || !(weighted > 0)) return false;
+  lambda = weighted / mass;
+  return true;
+}
+
 double MixtureLikelihood::stationarity(const std::vector<double> &w,
                                   const std::vector<char> &held) const {
   std::vector<double> g;
   gradient(w, g);
   double worst = 0.0;
   for_each_block([&](std::size_t first, std::size_t stride, int count) {
-    double mass = 0.0, weighted = 0.0;
-    for (int k = 0; k < count; ++k) {
-      std::size_t i = first + k * stride;
-      if (held[i] || !(w[i] > 0)) continue;
-      mass += w[i];
-      weighted += w[i] * g[i];
-    }
-    if (!(mass > 0) || !(weighted > 0)) return;
-    double lambda = weighted / mass;
+    double mass = 0.0, lambda = 0.0;
+    if (!block_multiplier(w, held, g, first, stride, count, mass, lambda)) return;
     for (int k = 0; k < count; ++k) {
       std::size_t i = first + k * stride;
       if (held[i]) continue;

@@ -106,6 +106,14 @@ class MixtureLikelihood {
   std::vector<double> source_total_;
 };
 
+// For the block of `count` components from `first` by `stride`: the mass
+// of its free positive components and the mean of the derivative `g`
+// weighted by their shares (the block's Lagrange multiplier); false when
+// the block has no free mass or no positive multiplier.
+bool block_multiplier(const std::vector<double> &w, const std::vector<char> &held,
+                      const std::vector<double> &g, std::size_t first,
+                      std::size_t stride, int count, double &mass, double &lambda);
+
 }  // namespace brelmora
 
 #endif
