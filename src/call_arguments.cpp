@@ -120,4 +120,18 @@ void expect_no_na(const int *values, long long length, const char *name) {
       raise_error(ErrorKind::kArgument, name, "'%s' must not hold NA counts", name);
 }
 
+void matrix_extents(SEXP x, const char *name, int &rows, int &columns) {
+  expect_type(x, INTSXP, name);
+  SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+  if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2)
+    raise_error(ErrorKind::kArgument, name, "'%s' must be a matrix", name);
+  const int *extents = int_data(dim);
+  rows = extents[0];
+  columns = extents[1];
+  if (rows < 0 || columns < 0 ||
+      static_cast<long long>(rows) * columns != static_cast<long long>(XLENGTH(x)))
+    raise_error(ErrorKind::kArgument, name,
+                "'%s' must be a matrix whose extents match its length", name);
+}
+
 }  // namespace brelmora

@@ -35,6 +35,10 @@ const char *string_scalar(SEXP x, const char *name);
 const int *int_data(SEXP x);
 const double *real_data(SEXP x);
 
+// The extents of an integer matrix: the dim attribute is read only once it
+// is known to be an integer vector of length 2, and must match the length.
+void matrix_extents(SEXP x, const char *name, int &rows, int &columns);
+
 // Counts must not be NA.
 void expect_no_na(const int *values, long long length, const char *name);
 

@@ -27,12 +27,8 @@ struct Extent {
 // The dimensions of an integer matrix of counts, checked: no NA, none
 // negative.
 Extent count_matrix(SEXP x, const char *name) {
-  expect_type(x, INTSXP, name);
-  SEXP dim = Rf_getAttrib(x, R_DimSymbol);
-  if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2)
-    raise_error(ErrorKind::kArgument, name, "'%s' must be a matrix", name);
-  const int *d = int_data(dim);
-  Extent e{d[0], d[1]};
+  Extent e{};
+  matrix_extents(x, name, e.rows, e.columns);
   if (e.rows < 1 || e.columns < 1)
     raise_error(ErrorKind::kArgument, name, "'%s' must have at least one row and one column",
                 name);

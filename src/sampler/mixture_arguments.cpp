@@ -17,20 +17,6 @@ constexpr int kTuningLength = 5;
   raise_error(ErrorKind::kArgument, name, "'%s' %s", name, what);
 }
 
-// The extents of an integer matrix; a dim attribute is read only once it is
-// known to be an integer vector of length 2.
-void matrix_extents(SEXP x, const char *name, int &rows, int &columns) {
-  expect_type(x, INTSXP, name);
-  SEXP dim = Rf_getAttrib(x, R_DimSymbol);
-  if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2) refuse(name, "must be a matrix");
-  const int *extents = int_data(dim);
-  rows = extents[0];
-  columns = extents[1];
-  if (rows < 0 || columns < 0 ||
-      static_cast<long long>(rows) * columns != static_cast<long long>(XLENGTH(x)))
-    refuse(name, "must be a matrix whose extents match its length");
-}
-
 // Counts: no NA, none below 0.
 const int *count_matrix(SEXP x, const char *name, int &rows, int &columns) {
   matrix_extents(x, name, rows, columns);
