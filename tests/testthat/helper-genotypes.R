@@ -135,3 +135,26 @@ tiny_genotypes <- function() {
     s2b = c(3, 3, 3, 1, 2, 1, NA, 3, 2, 1, 2))
   msa_genotypes(x, "sample", "type", loci = 3:8)
 }
+
+# A genotype fit built by hand around given assignment probabilities (pool
+# animals x sources), for the functions that read a fit's data and
+# assignment, without running the sampler.
+genotype_fit_by_hand <- function(data, assignment,
+                                 allele_prior = msa_allele_prior()) {
+  R <- length(data$sources)
+  M <- length(data$pools)
+  draws <- matrix(1 / R, 2, R * M)
+  colnames(draws) <- brelmora:::contribution_names(data$pools, data$sources)
+  dimnames(assignment) <- list(id = data$pool_id, source = data$sources)
+  structure(list(
+    data = data,
+    settings = list(chains = 1L, burnin = 0, draws = 2, thin = 1,
+                    prior_scale = 1, contrib_prior = NULL,
+                    model = "conditional", keep_frequencies = FALSE,
+                    pools = data$pools, seed = 1L, starts = 1L,
+                    allele_prior = allele_prior, threads = 1L),
+    contributions = coda::mcmc.list(coda::mcmc(draws)),
+    frequencies = NULL, hyper = NULL, assignment = assignment,
+    acceptance = matrix(NA_real_, 1, 2), last = list(list())),
+    class = c("msa_bayes_genotypes", "msa_bayes"))
+}
