@@ -15,7 +15,14 @@ struct RowSums {
   const double *table;
   int R;
   double *out;
+  bool as_ratios;
 };
+
+void scale_to_largest(double *row, int R) {
+  double largest = row[0];
+  for (int r = 1; r < R; ++r) largest = row[r] > largest ? row[r] : largest;
+  for (int r = 0; r < R; ++r) row[r] = std::exp(row[r] - largest);
+}
 
 void sum_rows_of_block(void *context, int begin, int end) {
   const RowSums &w = *static_cast<const RowSums *>(context);
@@ -29,6 +36,7 @@ void sum_rows_of_block(void *context, int begin, int end) {
       const double *add = w.table + static_cast<std::ptrdiff_t>(typed[k]) * R;
       for (int r = 0; r < R; ++r) row[r] += add[r];
     }
+    if (w.as_ratios) scale_to_largest(row, R);
   }
 }
 
@@ -114,7 +122,13 @@ void frequency_log_table(const GenotypeLayout &layout,
 
 void sum_animal_rows(const CodedAnimals &animals, const double *table, int R,
                      int threads, double *out) {
-  RowSums work{&animals, table, R, out};
+  RowSums work{&animals, table, R, out, false};
+  run_in_blocks(animals.N, threads, sum_rows_of_block, &work);
+}
+
+void animal_likelihood_ratios(const CodedAnimals &animals, const double *table,
+                              int R, int threads, double *out) {
+  RowSums work{&animals, table, R, out, true};
   run_in_blocks(animals.N, threads, sum_rows_of_block, &work);
 }
 

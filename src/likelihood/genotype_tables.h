@@ -53,6 +53,12 @@ void frequency_log_table(const GenotypeLayout &layout,
 void sum_animal_rows(const CodedAnimals &animals, const double *table, int R,
                      int threads, double *out);
 
+// As sum_animal_rows, then every row scaled to its largest likelihood:
+// out = exp(log-likelihood - the animal's largest), so that the largest is
+// 1 however far below the range of exp the log-likelihoods lie.
+void animal_likelihood_ratios(const CodedAnimals &animals, const double *table,
+                              int R, int threads, double *out);
+
 }  // namespace brelmora
 
 #endif

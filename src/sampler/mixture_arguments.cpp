@@ -188,6 +188,28 @@ void read_chain_arguments(const SEXP *a, ChainArguments &c) {
 
 int read_print_every(SEXP x) { return count_scalar(x, "print_every"); }
 
+ContributionModel contribution_model(const ChainArguments &c) {
+  ContributionModel m;
+  m.R = c.R;
+  m.M = c.M;
+  m.hierarchical = c.hierarchical;
+  m.shape = c.shape;
+  m.rate = c.rate;
+  if (!c.hierarchical) m.contribution_prior.assign(c.contrib_prior, c.contrib_prior + c.R);
+  return m;
+}
+
+MixtureSettings chain_settings(const ChainArguments &c) {
+  MixtureSettings settings;
+  settings.burnin = c.burnin;
+  settings.total = c.total;
+  settings.thin = c.thin;
+  settings.start = c.start;
+  settings.fresh = Rf_isNull(c.state);
+  settings.adapt = c.adapt;
+  return settings;
+}
+
 MixtureCall read_mixture_arguments(const SEXP *a) {
   MixtureCall c;
   c.pools = count_matrix(a[0], "pools", c.H, c.M);

@@ -8,6 +8,7 @@
 #include <Rinternals.h>
 
 #include "sampler/mixture_model.h"
+#include "sampler/mixture_run.h"
 
 namespace brelmora {
 
@@ -52,6 +53,13 @@ MixtureCall read_mixture_arguments(const SEXP *args);
 // The 10 shared arguments from args[0] (contrib_prior) to args[9]
 // (keep_frequencies), for c.R sources and c.M pools.
 void read_chain_arguments(const SEXP *args, ChainArguments &c);
+
+// The contributions' prior of the arguments (the independent prior's
+// parameters rounded to float).
+ContributionModel contribution_model(const ChainArguments &c);
+
+// The run's settings but for the trace prefix and print_every.
+MixtureSettings chain_settings(const ChainArguments &c);
 
 // print_every: an integer, not NA.
 int read_print_every(SEXP x);

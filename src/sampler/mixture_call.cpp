@@ -50,18 +50,13 @@ void write_state(const MixtureCall &c, const MixtureState &s, SEXP list) {
 
 MixtureModel make_model(const MixtureCall &c) {
   MixtureModel m;
+  static_cast<ContributionModel &>(m) = contribution_model(c);
   m.H = c.H;
-  m.R = c.R;
-  m.M = c.M;
   m.pools = c.pools;
   m.sources = c.sources;
-  m.hierarchical = c.hierarchical;
-  m.shape = c.shape;
-  m.rate = c.rate;
   m.conditional = c.conditional;
   m.one_pool_chain = c.M == 1 && !c.hierarchical && !c.conditional &&
                      c.H <= MAXHAP && c.R <= MAXROOK;
-  if (!c.hierarchical) m.contribution_prior.assign(c.contrib_prior, c.contrib_prior + c.R);
   return m;
 }
 
@@ -88,13 +83,7 @@ RunOutcome run(const MixtureCall &c, const ChainResult &result) {
     outcome.status = kMissingData;
   } else {
     build_source_prior(model, c.prior_scale);
-    MixtureSettings settings;
-    settings.burnin = c.burnin;
-    settings.total = c.total;
-    settings.thin = c.thin;
-    settings.start = c.start;
-    settings.fresh = Rf_isNull(c.state);
-    settings.adapt = c.adapt;
+    MixtureSettings settings = chain_settings(c);
     settings.trace_prefix = c.trace_prefix;
     settings.print_every = c.print_every;
     HyperAcceptance acceptance;
