@@ -158,3 +158,19 @@ genotype_fit_by_hand <- function(data, assignment,
     acceptance = matrix(NA_real_, 1, 2), last = list(list())),
     class = c("msa_bayes_genotypes", "msa_bayes"))
 }
+
+# A fixture for enumerated posteriors: small source samples and a pool of
+# eight animals, so that the pool moves the full model's frequencies and
+# the two models' posteriors differ.
+enumeration_genotypes <- function() {
+  x <- data.frame(
+    type = c(rep("source", 5), rep("pool", 8)),
+    sample = c("a", "a", "a", "b", "b", rep("p", 8)),
+    mt = c("x", "y", "x", "y", "z", "x", "y", "z", "z", "y", "z", NA, "x"),
+    mt2 = NA,
+    s1 = c(1, 1, 2, 2, NA, 1, 2, 2, 2, 1, 2, 2, 1),
+    s1b = c(1, 2, 1, 2, NA, 1, 2, 2, 1, 1, 2, 2, NA),
+    s2 = c(1, 3, NA, 2, 2, 3, 2, 1, 2, 1, 3, 2, 3),
+    s2b = c(3, 3, NA, 2, 1, 3, 2, 1, 2, 1, 3, 2, 3))
+  msa_genotypes(x, "sample", "type", loci = 3:8)
+}
