@@ -208,7 +208,7 @@ locus_calls <- function(table, loci) {
         abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
                                column), "loci")
       }
-      value <- trimws(as.character(value))
+      value <- as.character(value)
       value[!is.na(value) & value == ""] <- NA_character_
       value
     }, character(nrow(table)))
