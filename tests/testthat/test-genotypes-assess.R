@@ -94,3 +94,12 @@ test_that("a mixture animal leaves the baseline of its fit", {
                                             d$source_of[-c(2, 7)], d))
   expect_identical(sum(fit_data$source_counts) + 12L, sum(d$source_counts))
 })
+
+test_that("further arguments reach the fits, except those the simulation sets", {
+  d <- count_baseline()
+  one <- msa_assess(d, nsim = 1, size = 20, draws = 50, seed = 3)
+  two <- msa_assess(d, nsim = 1, size = 20, draws = 50, seed = 3, chains = 2,
+                    burnin = 100)
+  expect_identical(two$simulations$true, one$simulations$true)
+  expect_false(identical(two$simulations$estimate, one$simulations$estimate))
+})
