@@ -266,14 +266,14 @@ genotype_data <- function(animals, calls, ploidy, dropped, has_group) {
   is_source <- animals$type == "source"
   sources <- unique(animals$sample[is_source])
   pools <- unique(animals$sample[!is_source])
-  if (length(sources) < 2L) {
-    abort_data(sprintf("at least 2 source samples with typed animals are needed, not %d",
-                       length(sources)), "x")
-  }
   emptied <- setdiff(unique(dropped$sample[dropped$type == "source"]), sources)
   if (length(emptied) > 0L) {
     abort_data(sprintf("source %s has no animal typed at any locus",
                        quoted(emptied)), "x")
+  }
+  if (length(sources) < 2L) {
+    abort_data(sprintf("at least 2 source samples are needed, not %d",
+                       length(sources)), "x")
   }
   data <- list(
     sources = sources, pools = pools,
