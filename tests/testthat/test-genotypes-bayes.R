@@ -180,3 +180,19 @@ test_that("genotype fits refuse what does not apply to them", {
         "no reporting units"),
     bad(msa_animals, list(counts_fit), "argument", "fit")))
 })
+
+test_that("a socket cluster gives the genotype fit and assessment of a serial run", {
+  cl <- tryCatch(parallel::makeCluster(2), error = function(e) NULL)
+  skip_if(is.null(cl), "a socket cluster cannot start here")
+  on.exit(parallel::stopCluster(cl))
+  parallel::clusterCall(cl, function(paths) invisible(.libPaths(paths)), .libPaths())
+  d <- small_genotypes()
+  args <- list(d, burnin = 20, draws = 30, seed = 6, progress = FALSE)
+  serial <- do.call(msa_bayes, args)
+  expect_identical(do.call(msa_bayes, c(args, list(cl = cl))), serial)
+  expect_identical(update(serial, draws = 10, cl = cl, progress = FALSE),
+                   update(serial, draws = 10, progress = FALSE))
+  expect_identical(msa_assess(d, nsim = 2, size = 20, draws = 50, seed = 1,
+                              cl = cl),
+                   msa_assess(d, nsim = 2, size = 20, draws = 50, seed = 1))
+})
