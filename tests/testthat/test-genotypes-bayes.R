@@ -130,6 +130,21 @@ test_that("update() continues the chains exactly, whatever the threads and cores
   expect_identical(stepped$contributions, long$contributions)
 })
 
+test_that("update() continues hierarchical chains of several pools exactly", {
+  d <- small_genotypes(pools = 2)
+  args <- list(d, chains = 2, burnin = 50, seed = 1, progress = FALSE,
+               contrib_prior = msa_hierarchical(), model = "conditional",
+               keep_frequencies = TRUE)
+  long <- do.call(msa_bayes, c(args, list(draws = 60)))
+  longer <- update(do.call(msa_bayes, c(args, list(draws = 40))), draws = 20,
+                   progress = FALSE)
+  for (part in c("contributions", "hyper", "frequencies", "groups")) {
+    expect_identical(unclass(longer[[part]]), unclass(long[[part]]), info = part)
+  }
+  expect_equal(longer$assignment, long$assignment)
+  expect_identical(colnames(long$frequencies[[1]])[1:2], c("S1:L1:1", "S1:L1:2"))
+})
+
 test_that("reporting units are the sums of their sources, pool by pool", {
   d <- small_genotypes(pools = 2)
   fit <- msa_bayes(d, chains = 2, burnin = 300, draws = 300, seed = 1,
