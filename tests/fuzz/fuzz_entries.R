@@ -572,8 +572,8 @@ gen_call_genotype_run <- function() {
   pools <- if (is.na(M) || M < 1L) 1L else M
   hierarchical <- chance(0.4)
   state <- NULL
-  if (chance(0.3)) {
-    q <- matrix(some(unlist(lapply(seq_len(R), function(r) unlist(lapply(d$A, proportions)))),
+  if (R >= 1 && chance(0.3)) {
+    q <- matrix(some(as.double(unlist(lapply(seq_len(R), function(r) lapply(d$A, proportions)))),
                      doubles(R * d$S)), d$S, R)
     state <- list(theta = matrix(some(replicate(pools, proportions(R)), doubles(R * pools)), R),
                   q = t(q),

@@ -435,3 +435,15 @@ test_that("progress is announced every print_every sweeps", {
                                             print_every = 2L))
   expect_identical(printed, c("it. 0", "it. 2", "it. 4"))
 })
+
+test_that("a pool without animals draws its contributions from their prior, and no pool animal at all runs", {
+  set.seed(14)
+  run <- geno_run(small_pool, small_pool_of, 3L, small, contrib_prior = small_prior,
+                  total = 4000L, keep_frequencies = FALSE)
+  m <- batch_mean(run$contributions[, 5])
+  expect_lt(abs(m[["mean"]] - small_prior[1] / sum(small_prior)), 4 * m[["se"]])
+  none <- geno_run(small_pool[0, ], integer(0), 2L, small, total = 20L)
+  expect_identical(none$status, 0L)
+  expect_identical(dim(none$assignment), c(0L, 2L))
+  expect_false(anyNA(none$contributions) || anyNA(none$frequencies))
+})
