@@ -258,8 +258,8 @@ test_that("the script reads the bundled example and leaves out what the app coul
 
 test_that("the downloads write what they claim", {
   data <- small_analysis_data()
-  fit <- msa_bayes(data, chains = 2, burnin = 200, draws = 300, seed = 2, model = "conditional",
-                   progress = FALSE)
+  fit <- msa_bayes(data, chains = 2, burnin = 200, draws = 300, seed = 2,
+                   model = "conditional", progress = FALSE)
   analysis <- list(data = data, level = 0.95,
                    bayes = list(settings = list(), fit = fit),
                    ml = list(settings = list(model = "full"), fit = msa_ml(data)))
@@ -287,8 +287,9 @@ test_that("the downloads write what they claim", {
   utils::unzip(zip, exdir = out)
   read <- coda::read.coda(file.path(out, "brelmora_chain2.out"),
                           file.path(out, "brelmora_chain2.ind"), quiet = TRUE)
+  # The CODA files hold six significant digits.
   expect_equal(unname(unclass(read)), unname(unclass(fit$contributions[[2]])),
-               tolerance = 1e-6, ignore_attr = TRUE)
+               tolerance = 1e-5, ignore_attr = TRUE)
 
   csv <- tempfile(fileext = ".csv")
   app("app_write_table")(summary(fit), csv)
