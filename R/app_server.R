@@ -76,6 +76,7 @@ app_serve_data <- function(input, output, session, state) {
     if (!is.null(columns$error)) {
       state$input <- NULL
       state$read <- columns
+      app_update_choices(session, NULL)
       return()
     }
     names <- columns$value
@@ -108,14 +109,7 @@ app_serve_data <- function(input, output, session, state) {
   shiny::observeEvent(state$input, {
     read <- app_read_input(state$input)
     state$read <- read
-    if (!is.null(read$value)) {
-      pools <- app_pool_names(read$value)
-      sources <- app_source_names(read$value)
-      shiny::updateCheckboxGroupInput(session, "pools", choices = pools,
-                                      selected = pools, inline = TRUE)
-      shiny::updateCheckboxGroupInput(session, "sources", choices = sources,
-                                      selected = sources, inline = TRUE)
-    }
+    app_update_choices(session, read$value)
   })
 
   output$data_messages <- shiny::renderUI({
@@ -130,18 +124,32 @@ app_serve_data <- function(input, output, session, state) {
   })
   output$data_overview <- shiny::renderUI({
     s <- summary()
-    shiny::p(shiny::strong(sprintf("%s: %d haplotypes, %d sources, %d pool(s).",
-                                   state$input$name, s$haplotypes,
-                                   nrow(s$sources), nrow(s$pools))))
+    shiny::tagList(
+      shiny::p(shiny::strong(sprintf("%s: %d haplotypes, %d sources, %d pool(s).",
+                                     state$input$name, s$haplotypes,
+                                     nrow(s$sources), nrow(s$pools)))),
+      shiny::fluidRow(
+        shiny::column(6, shiny::h4("Pools"), shiny::tableOutput("pools_table")),
+        shiny::column(6, shiny::h4("Sources"), shiny::tableOutput("sources_table"))),
+      if (length(s$dropped) > 0L) {
+        shiny::div(class = "app-messages", lapply(s$dropped, function(line) {
+          shiny::div(class = "alert alert-info", line)
+        }))
+      })
   })
   output$pools_table <- shiny::renderTable(summary()$pools, digits = 0)
   output$sources_table <- shiny::renderTable(summary()$sources, digits = 0)
-  output$dropped <- shiny::renderUI({
-    lines <- summary()$dropped
-    if (length(lines) > 0L) shiny::div(class = "app-messages", lapply(lines, function(l) {
-      shiny::div(class = "alert alert-info", l)
-    }))
-  })
+}
+
+# Offers the pools and sources of the data to choose from, all ticked;
+# data that could not be read leave nothing to choose.
+app_update_choices <- function(session, data) {
+  pools <- if (!is.null(data)) app_pool_names(data) else character()
+  sources <- if (!is.null(data)) app_source_names(data) else character()
+  shiny::updateCheckboxGroupInput(session, "pools", choices = pools,
+                                  selected = pools, inline = TRUE)
+  shiny::updateCheckboxGroupInput(session, "sources", choices = sources,
+                                  selected = sources, inline = TRUE)
 }
 
 app_serve_choice <- function(input, output, state, analysis) {
@@ -331,7 +339,9 @@ app_serve_results <- function(input, output, session, state, analysis) {
 app_html_table <- function(table) {
   table <- as.data.frame(table)
   numeric <- vapply(table, is.double, logical(1))
-  table[numeric] <- lapply(table[numeric], formatC, format = "f", digits = 3)
+  table[numeric] <- lapply(table[numeric], function(x) {
+    ifelse(is.na(x), "", formatC(x, format = "f", digits = 3))
+  })
   cells <- as.matrix(table)
   shiny::tags$table(
     class = "table table-condensed table-striped",

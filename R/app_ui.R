@@ -13,7 +13,8 @@ app_css <- "
   .app-messages .alert { margin: 6px 0; padding: 8px 12px; white-space: pre-wrap; }
   .app-progress { margin: 10px 0; }
   .app-help { color: #555; font-size: 90%; }
-  table.table { font-size: 90%; }
+  table.table { font-size: 90%; width: auto; }
+  table.table td, table.table th { padding-right: 18px; }
 "
 
 app_data_tab <- function() {
@@ -43,10 +44,6 @@ app_data_tab <- function() {
       shiny::mainPanel(
         shiny::div(class = "app-messages", shiny::uiOutput("data_messages")),
         shiny::uiOutput("data_overview"),
-        shiny::fluidRow(
-          shiny::column(6, shiny::h4("Pools"), shiny::tableOutput("pools_table")),
-          shiny::column(6, shiny::h4("Sources"), shiny::tableOutput("sources_table"))),
-        shiny::uiOutput("dropped"),
         shiny::hr(),
         shiny::h4("What to analyse"),
         shiny::fluidRow(
@@ -119,9 +116,9 @@ app_results_tab <- function() {
     "Results", value = "results",
     shiny::fluidRow(
       shiny::column(4, shiny::selectInput("plot_kind", "Plot", choices = NULL)),
-      shiny::column(4, shiny::selectInput("plot_pool",
-                                          "Pool (traces and densities)",
-                                          choices = NULL))),
+      shiny::column(4, shiny::conditionalPanel(
+        "input.plot_kind == 'trace' || input.plot_kind == 'density'",
+        shiny::selectInput("plot_pool", "Pool", choices = NULL)))),
     shiny::tabsetPanel(
       id = "results_view",
       shiny::tabPanel("Plot", value = "plot",

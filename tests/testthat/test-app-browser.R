@@ -72,8 +72,11 @@ wait_for_output <- function(driver, id, pattern, seconds = 60) {
   }
 }
 
+# A screenshot of the page as it stands, replacing one of an earlier run.
 shoot <- function(driver, name) {
-  driver$get_screenshot(file.path(screenshot_dir(), paste0(name, ".png")))
+  file <- file.path(screenshot_dir(), paste0(name, ".png"))
+  unlink(file)
+  driver$get_screenshot(file)
 }
 
 test_that("the app runs a whole analysis in a browser and keeps running after a bad upload", {
@@ -100,6 +103,9 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   writeLines(c("haplotype,north,south,pool", "h1,3,-2,4", "h2,1,5,2"), bad)
   app$upload_file(upload = bad)
   wait_for_output(app, "data_messages", "Error: negative count -2")
+  # Nothing of the example is left to choose or to fit.
+  app$wait_for_idle()
+  expect_length(app$get_value(input = "pools"), 0L)
   shoot(app, "02-bad-upload")
 
   counts <- file.path(dir, "counts.csv")
@@ -114,7 +120,7 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   # The Bayesian fit: a long run shows its progress and is cancelled.
   app$set_inputs(tab = "bayes")
   app$set_inputs(bayes_model = "conditional", chains = 2, burnin = 0,
-                 draws = 3e6, bayes_seed = 11)
+                 draws = 1e6, bayes_seed = 11)
   app$click("run_bayes")
   wait_for_output(app, "bayes_status", "Bayesian fit running: [1-9][0-9]?%")
   shoot(app, "03-bayes-running")
