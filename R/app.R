@@ -71,7 +71,7 @@ msa_app <- function(data = NULL, launch.browser = interactive(), port = NULL,
   require_packages(c("shiny", "callr"), "msa_app()")
   if (!is.null(data)) check_msa_data(data)
   launch.browser <- check_flag(launch.browser, "launch.browser")
-  if (!is.null(port)) port <- check_whole(port, "port", min = 1)
+  if (!is.null(port)) port <- check_whole(port, "port", min = 1, max = 65535)
   shiny::runApp(app_object(data), launch.browser = launch.browser,
                 port = port, ...)
 }

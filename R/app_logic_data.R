@@ -34,14 +34,16 @@ app_capture <- function(expr) {
 app_example_input <- function() {
   list(path = system.file("extdata", "feeding_grounds.csv",
                           package = "brelmora", mustWork = TRUE),
-       name = "feeding_grounds.csv", example = TRUE, layout = "animals",
+       name = "feeding_grounds.csv", label = "Example: feeding_grounds.csv",
+       example = TRUE, layout = "animals",
        pool_columns = NULL, haplotype_column = NULL, pool_only = "drop")
 }
 
 # Data handed to the app as an msa_data object; the reproducing script
 # reads them from the RDS file that the Downloads tab saves.
 app_object_input <- function(data) {
-  list(object = data, name = "brelmora_data.rds", example = FALSE,
+  list(object = data, name = "brelmora_data.rds",
+       label = "The data given to msa_app()", example = FALSE,
        layout = "object", pool_columns = NULL, haplotype_column = NULL,
        pool_only = data$pool_only)
 }
@@ -67,11 +69,13 @@ app_guess_pool_columns <- function(columns) {
 }
 
 # Describes how to read an uploaded file: its path on this machine, the
-# name the user gave it, and the reader's settings.
+# name the user gave it (also its label in the app), and the reader's
+# settings.
 app_upload_input <- function(path, name, layout = c("counts", "animals"),
                              pool_columns = "pool", haplotype_column = 1L,
                              pool_only = c("drop", "keep")) {
-  list(path = path, name = basename(name), example = FALSE,
+  list(path = path, name = basename(name), label = basename(name),
+       example = FALSE,
        layout = check_choice(layout, c("counts", "animals"), "layout"),
        pool_columns = if (layout == "counts") pool_columns,
        haplotype_column = if (layout == "counts") haplotype_column,

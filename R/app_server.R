@@ -14,10 +14,12 @@ app_server <- function(data = NULL) {
       download = NULL)
     app_serve_data(input, output, session, state)
     analysis <- shiny::reactive(app_current_analysis(input, state))
-    app_serve_bayes(input, output, session, state, analysis)
-    app_serve_ml(input, output, session, state, analysis)
-    app_serve_results(input, output, session, state, analysis)
-    app_serve_downloads(input, output, session, state, analysis)
+    tables <- shiny::reactive(app_tables(analysis()))
+    app_serve_choice(input, output, state, analysis)
+    app_serve_bayes(input, output, session, state, analysis, tables)
+    app_serve_ml(input, output, session, state, analysis, tables)
+    drawn <- app_serve_results(input, output, session, analysis, tables)
+    app_serve_downloads(input, output, session, state, analysis, tables, drawn)
     session$onSessionEnded(function() {
       for (job in shiny::isolate(list(state$bayes_job$job, state$boot_job$job))) {
         if (!is.null(job)) app_cancel_job(job)
@@ -126,7 +128,7 @@ app_serve_data <- function(input, output, session, state) {
     s <- summary()
     shiny::tagList(
       shiny::p(shiny::strong(sprintf("%s: %d haplotypes, %d sources, %d pool(s).",
-                                     state$input$name, s$haplotypes,
+                                     state$input$label, s$haplotypes,
                                      nrow(s$sources), nrow(s$pools)))),
       shiny::fluidRow(
         shiny::column(6, shiny::h4("Pools"), shiny::tableOutput("pools_table")),
@@ -166,8 +168,7 @@ app_serve_choice <- function(input, output, state, analysis) {
   })
 }
 
-app_serve_bayes <- function(input, output, session, state, analysis) {
-  app_serve_choice(input, output, state, analysis)
+app_serve_bayes <- function(input, output, session, state, analysis, tables) {
   shiny::observeEvent(input$run_bayes, {
     data <- analysis()$data
     if (is.null(data)) {
@@ -201,7 +202,6 @@ app_serve_bayes <- function(input, output, session, state, analysis) {
       app_progress_ui("Bayesian fit running", state$bayes_percent)
     }
   })
-  tables <- shiny::reactive(app_tables(analysis()))
   output$bayes_messages <- shiny::renderUI({
     shiny::tagList(app_messages_ui(state$bayes_outcome),
                    app_messages_ui(tables()$bayes_summary))
@@ -229,7 +229,7 @@ app_poll <- function(state, what, keep) {
   })
 }
 
-app_serve_ml <- function(input, output, session, state, analysis) {
+app_serve_ml <- function(input, output, session, state, analysis, tables) {
   shiny::observeEvent(input$run_ml, {
     data <- analysis()$data
     if (is.null(data)) {
@@ -269,7 +269,6 @@ app_serve_ml <- function(input, output, session, state, analysis) {
     state$boot <- list(settings = running$settings, fit = result$value,
                        data = running$data)
   })
-  tables <- shiny::reactive(app_tables(analysis()))
   output$ml_messages <- shiny::renderUI({
     shiny::tagList(app_messages_ui(state$ml_outcome),
                    app_messages_ui(tables()$ml_summary))
@@ -288,7 +287,7 @@ app_serve_ml <- function(input, output, session, state, analysis) {
                                             digits = 3)
 }
 
-app_serve_results <- function(input, output, session, state, analysis) {
+app_serve_results <- function(input, output, session, analysis, tables) {
   shiny::observe({
     a <- analysis()
     kinds <- app_plot_kinds(a)
@@ -314,7 +313,6 @@ app_serve_results <- function(input, output, session, state, analysis) {
     }
     app_draw_plot(plot$analysis, plot$kind, plot$pool)
   })
-  tables <- shiny::reactive(app_tables(analysis()))
   output$result_tables <- shiny::renderUI({
     shown <- tables()[intersect(c("comparison", "assignment", "groups",
                                   "destinations"), names(tables()))]
@@ -331,7 +329,7 @@ app_serve_results <- function(input, output, session, state, analysis) {
         })
     })
   })
-  session$userData$drawn <- drawn
+  drawn
 }
 
 # A table as HTML with three decimals, as renderTable() shows it; the
@@ -351,8 +349,8 @@ app_html_table <- function(table) {
     })))
 }
 
-app_serve_downloads <- function(input, output, session, state, analysis) {
-  tables <- shiny::reactive(app_tables(analysis()))
+app_serve_downloads <- function(input, output, session, state, analysis,
+                                tables, drawn) {
   shiny::observe({
     ready <- names(Filter(function(t) !is.null(t$value), tables()))
     choices <- stats::setNames(as.character(ready), app_table_titles[ready])
@@ -379,7 +377,7 @@ app_serve_downloads <- function(input, output, session, state, analysis) {
     shiny::downloadHandler(
       filename = function() sprintf("brelmora_%s.%s", input$plot_kind, format),
       content = guarded(function(file) {
-        plot <- session$userData$drawn()
+        plot <- drawn()
         if (is.null(plot)) abort_argument("no plot to download yet", "plot")
         app_save_plot(file, format, plot$analysis, plot$kind, plot$pool)
       }))

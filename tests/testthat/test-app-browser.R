@@ -29,8 +29,8 @@ screenshot_dir <- function() {
 }
 
 # Starts the app of the installed package in a background R process,
-# driven by a new headless Chromium.
-start_app <- function(chrome) {
+# driven by a new headless Chromium; with `data`, the app starts with them.
+start_app <- function(chrome, data = NULL) {
   old <- Sys.getenv(c("NOT_CRAN", "CHROMOTE_CHROME"), unset = NA)
   Sys.setenv(NOT_CRAN = "true", CHROMOTE_CHROME = chrome)
   withr_restore <- function() {
@@ -40,7 +40,12 @@ start_app <- function(chrome) {
   }
   dir <- tempfile("brelmora-app-")
   dir.create(dir)
-  writeLines("brelmora:::app_object()", file.path(dir, "app.R"))
+  if (is.null(data)) {
+    writeLines("brelmora:::app_object()", file.path(dir, "app.R"))
+  } else {
+    saveRDS(data, file.path(dir, "data.rds"))
+    writeLines('brelmora:::app_object(readRDS("data.rds"))', file.path(dir, "app.R"))
+  }
   # Started from the app's own folder, so that the driver takes it as an
   # app and not as the package sources it would load.
   here <- setwd(dir)
@@ -73,6 +78,16 @@ wait_for_output <- function(driver, id, pattern, seconds = 60) {
 }
 
 # A screenshot of the page as it stands, replacing one of an earlier run.
+# Runs brelmora_analysis.R in `dir` with the libraries of this session.
+run_script <- function(dir) {
+  here <- setwd(dir)
+  on.exit(setwd(here))
+  output <- system2(file.path(R.home("bin"), "Rscript"), "brelmora_analysis.R",
+                    stdout = TRUE, stderr = TRUE,
+                    env = paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = ":"))))
+  expect_null(attr(output, "status"), info = paste(output, collapse = "\n"))
+}
+
 shoot <- function(driver, name) {
   file <- file.path(screenshot_dir(), paste0(name, ".png"))
   unlink(file)
@@ -92,7 +107,7 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   # The example, with one click.
   app$click("load_example")
   wait_for_output(app, "data_overview",
-                  "feeding_grounds.csv: 9 haplotypes, 4 sources, 3 pool")
+                  "Example: feeding_grounds.csv: 9 haplotypes, 4 sources, 3 pool")
   expect_match(output_text(app, "data_messages"), "dropped 1 haplotype")
   shoot(app, "01-data-example")
 
@@ -170,15 +185,45 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   dir.create(run_dir)
   file.copy(script, file.path(run_dir, "brelmora_analysis.R"))
   file.copy(counts, file.path(run_dir, "counts.csv"))
-  here <- setwd(run_dir)
-  output <- system2(file.path(R.home("bin"), "Rscript"), "brelmora_analysis.R",
-                    stdout = TRUE, stderr = TRUE,
-                    env = paste0("R_LIBS=", shQuote(paste(.libPaths(), collapse = ":"))))
-  setwd(here)
-  expect_null(attr(output, "status"), info = paste(output, collapse = "\n"))
+  run_script(run_dir)
   from_script <- utils::read.csv(file.path(run_dir, "bayes_summary.csv"),
                                  check.names = FALSE)
   expect_equal(from_script, downloaded, tolerance = 1e-12)
   expect_true(all(file.exists(file.path(run_dir, c(
     "ml_summary.csv", "boot_summary.csv", "groups.csv", "comparison.csv")))))
+})
+
+test_that("the app started with data fits them, and its script reads the data it saves", {
+  chrome <- skip_unless_browser()
+  pools <- cbind(bay = msa_example$pool, reef = rev(msa_example$pool))
+  data <- msa_data(pools, msa_example$sources)
+  started <- start_app(chrome, data)
+  app <- started$driver
+  on.exit({
+    app$stop()
+    started$restore()
+  })
+  wait_for_output(app, "data_overview",
+                  "The data given to msa_app\\(\\): 10 haplotypes, 4 sources, 2 pool")
+  app$set_inputs(pools = "reef")
+  app$set_inputs(tab = "ml")
+  app$click("run_ml")
+  wait_for_output(app, "ml_summary", "north")
+  app$set_inputs(tab = "downloads")
+  app$set_inputs(table_choice = "ml_summary")
+  run_dir <- tempfile("script-run-")
+  dir.create(run_dir)
+  file.copy(app$get_download("download_table"), file.path(run_dir, "app.csv"))
+  file.copy(app$get_download("download_data"),
+            file.path(run_dir, "brelmora_data.rds"))
+  file.copy(app$get_download("download_script"),
+            file.path(run_dir, "brelmora_analysis.R"))
+  run_script(run_dir)
+  from_app <- utils::read.csv(file.path(run_dir, "app.csv"))
+  expect_equal(from_app$estimate,
+               unname(coef(msa_ml(msa_data(pools[, "reef", drop = FALSE],
+                                           msa_example$sources)))),
+               tolerance = 1e-12)
+  expect_equal(utils::read.csv(file.path(run_dir, "ml_summary.csv")), from_app,
+               tolerance = 1e-12)
 })
