@@ -314,3 +314,35 @@ test_that("msa_app refuses data that are not msa_data before it starts", {
   expect_error(msa_app(data = list()), class = "brelmora_error_argument")
   expect_error(msa_app(port = "80"), class = "brelmora_error_argument")
 })
+
+test_that("a table's warnings are kept beside it and shown as warnings", {
+  data <- small_analysis_data()
+  fit <- msa_bayes(data, chains = 2, burnin = 20, draws = 30, seed = 2,
+                   progress = FALSE)
+  tables <- app("app_tables")(list(data = data, level = 0.95,
+                                   bayes = list(fit = fit)))
+  expect_match(tables$bayes_summary$warnings, "have not converged")
+  expect_s3_class(tables$bayes_summary$value, "data.frame")
+  skip_if_not_installed("shiny")
+  html <- as.character(app("app_messages_ui")(
+    list(messages = "dropped 1", warnings = tables$bayes_summary$warnings,
+         error = "no <data>")))
+  expect_match(html, "alert-info.*dropped 1")
+  expect_match(html, "alert-warning[^>]*>Warning: the chains have not converged")
+  # Text is escaped, never markup.
+  expect_match(html, "alert-danger[^>]*>Error: no &lt;data&gt;")
+})
+
+test_that("the pools and sources ticked are the choice, all of them none", {
+  pools <- cbind(bay = msa_example$pool, reef = rev(msa_example$pool))
+  data <- msa_data(pools, msa_example$sources)
+  chosen <- app("app_chosen")
+  sources <- colnames(data$sources)
+  expect_identical(chosen(list(pools = c("reef", "bay"), sources = sources), data),
+                   list(pools = NULL, sources = NULL))
+  expect_identical(chosen(list(pools = "reef", sources = rev(sources[-2])), data),
+                   list(pools = "reef", sources = sources[-2]))
+  # Boxes still showing other data's names choose nothing yet.
+  expect_identical(chosen(list(pools = "Cuba", sources = NULL), data),
+                   list(pools = NULL, sources = NULL))
+})
