@@ -7,11 +7,10 @@
 app_server <- function(data = NULL) {
   function(input, output, session) {
     state <- shiny::reactiveValues(
-      input = if (!is.null(data)) app_object_input(data), columns = NULL,
-      read = NULL, bayes = NULL, ml = NULL, boot = NULL, bayes_job = NULL,
-      boot_job = NULL, bayes_outcome = NULL, ml_outcome = NULL,
-      boot_outcome = NULL, bayes_percent = 0, boot_percent = 0,
-      download = NULL)
+      input = if (!is.null(data)) app_object_input(data), read = NULL,
+      bayes = NULL, ml = NULL, boot = NULL, bayes_job = NULL, boot_job = NULL,
+      bayes_outcome = NULL, ml_outcome = NULL, boot_outcome = NULL,
+      bayes_percent = 0, boot_percent = 0, download = NULL)
     app_serve_data(input, output, session, state)
     analysis <- shiny::reactive(app_current_analysis(input, state))
     tables <- shiny::reactive(app_tables(analysis()))
@@ -65,7 +64,6 @@ app_chosen <- function(input, raw) {
 
 app_serve_data <- function(input, output, session, state) {
   shiny::observeEvent(input$load_example, {
-    state$columns <- NULL
     shiny::updateRadioButtons(session, "layout", selected = "animals")
     example <- app_example_input()
     example$pool_only <- input$pool_only
@@ -74,7 +72,6 @@ app_serve_data <- function(input, output, session, state) {
   shiny::observeEvent(input$upload, {
     upload <- input$upload
     columns <- app_file_columns(upload$datapath)
-    state$columns <- columns
     if (!is.null(columns$error)) {
       state$input <- NULL
       state$read <- columns
