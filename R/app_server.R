@@ -130,7 +130,8 @@ app_serve_data <- function(input, output, session, state) {
       shiny::fluidRow(
         shiny::column(6, shiny::h4("Pools"), shiny::tableOutput("pools_table")),
         shiny::column(6, shiny::h4("Sources"), shiny::tableOutput("sources_table"))),
-      if (length(s$dropped) > 0L) {
+      # What was dropped, unless the reader's messages said so already.
+      if (length(s$dropped) > 0L && length(state$read$messages) == 0L) {
         shiny::div(class = "app-messages", lapply(s$dropped, function(line) {
           shiny::div(class = "alert alert-info", line)
         }))
@@ -203,6 +204,7 @@ app_serve_bayes <- function(input, output, session, state, analysis, tables) {
     shiny::tagList(app_messages_ui(state$bayes_outcome),
                    app_messages_ui(tables()$bayes_summary))
   })
+  output$bayes_title <- app_table_heading(tables, "bayes_summary")
   output$bayes_summary <- shiny::renderTable(tables()$bayes_summary$value,
                                              digits = 3)
 }
@@ -270,6 +272,7 @@ app_serve_ml <- function(input, output, session, state, analysis, tables) {
     shiny::tagList(app_messages_ui(state$ml_outcome),
                    app_messages_ui(tables()$ml_summary))
   })
+  output$ml_title <- app_table_heading(tables, "ml_summary")
   output$ml_summary <- shiny::renderTable(tables()$ml_summary$value, digits = 3)
   output$boot_status <- shiny::renderUI({
     if (!is.null(state$boot_job)) {
@@ -280,9 +283,26 @@ app_serve_ml <- function(input, output, session, state, analysis, tables) {
     shiny::tagList(app_messages_ui(state$boot_outcome),
                    app_messages_ui(tables()$boot_summary))
   })
+  output$boot_title <- app_table_heading(tables, "boot_summary")
   output$boot_summary <- shiny::renderTable(tables()$boot_summary$value,
                                             digits = 3)
 }
+
+# The heading of a fit's table, with the level of its intervals, once the
+# table is there.
+app_table_heading <- function(tables, name) {
+  shiny::renderUI({
+    table <- tables()[[name]]$value
+    if (!is.null(table)) {
+      shiny::h4(sprintf(app_fit_headings[[name]], 100 * attr(table, "level")))
+    }
+  })
+}
+
+app_fit_headings <- c(
+  bayes_summary = "Posterior summary, %g%% credible intervals",
+  ml_summary = "Maximum likelihood, %g%% profile-likelihood intervals",
+  boot_summary = "Bootstrap, %g%% percentile intervals")
 
 app_serve_results <- function(input, output, session, analysis, tables) {
   shiny::observe({

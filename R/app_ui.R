@@ -85,6 +85,7 @@ app_bayes_tab <- function() {
       shiny::mainPanel(
         shiny::uiOutput("bayes_status"),
         shiny::div(class = "app-messages", shiny::uiOutput("bayes_messages")),
+        shiny::uiOutput("bayes_title"),
         shiny::tableOutput("bayes_summary"))))
 }
 
@@ -105,9 +106,11 @@ app_ml_tab <- function() {
         shiny::actionButton("cancel_boot", "Cancel")),
       shiny::mainPanel(
         shiny::div(class = "app-messages", shiny::uiOutput("ml_messages")),
+        shiny::uiOutput("ml_title"),
         shiny::tableOutput("ml_summary"),
         shiny::uiOutput("boot_status"),
         shiny::div(class = "app-messages", shiny::uiOutput("boot_messages")),
+        shiny::uiOutput("boot_title"),
         shiny::tableOutput("boot_summary"))))
 }
 
