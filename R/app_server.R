@@ -329,7 +329,7 @@ app_serve_results <- function(input, output, session, analysis, tables) {
       return(invisible(NULL))
     }
     app_draw_plot(plot$analysis, plot$kind, plot$pool)
-  })
+  }, res = 96)
   output$result_tables <- shiny::renderUI({
     shown <- tables()[intersect(c("comparison", "assignment", "groups",
                                   "destinations"), names(tables()))]

@@ -205,14 +205,47 @@ test_that("the app started with data fits them, and its script reads the data it
   })
   wait_for_output(app, "data_overview",
                   "The data given to msa_app\\(\\): 10 haplotypes, 4 sources, 2 pool")
+  # Both pools under the hierarchical prior, with their sizes: where each
+  # source's animals go.
+  app$set_inputs(pool_sizes = "bay: 5000\nreef: 2000")
+  app$set_inputs(tab = "bayes")
+  app$set_inputs(bayes_prior = "hierarchical", burnin = 300, draws = 300,
+                 bayes_seed = 5)
+  app$click("run_bayes")
+  wait_for_output(app, "bayes_summary", "reef")
+  app$set_inputs(tab = "results")
+  app$set_inputs(plot_kind = "trace")
+  app$set_inputs(plot_pool = "reef")
+  app$wait_for_idle()
+  shoot(app, "09-results-traces")
+  app$set_inputs(results_view = "tables")
+  wait_for_output(app, "result_tables", "Where each source")
+  app$set_inputs(tab = "downloads")
+  app$set_inputs(table_choice = "destinations")
+  both_dir <- tempfile("script-run-")
+  dir.create(both_dir)
+  file.copy(app$get_download("download_table"),
+            file.path(both_dir, "app_destinations.csv"))
+  file.copy(app$get_download("download_data"),
+            file.path(both_dir, "brelmora_data.rds"))
+  file.copy(app$get_download("download_script"),
+            file.path(both_dir, "brelmora_analysis.R"))
+  run_script(both_dir)
+  expect_equal(utils::read.csv(file.path(both_dir, "destinations.csv")),
+               utils::read.csv(file.path(both_dir, "app_destinations.csv")),
+               tolerance = 1e-12)
+
+  # Then the one pool "reef", by maximum likelihood; the Bayesian fit of
+  # both pools is no longer the current one.
+  run_dir <- tempfile("script-run-")
+  dir.create(run_dir)
+  app$set_inputs(tab = "data")
   app$set_inputs(pools = "reef")
   app$set_inputs(tab = "ml")
   app$click("run_ml")
   wait_for_output(app, "ml_summary", "north")
   app$set_inputs(tab = "downloads")
   app$set_inputs(table_choice = "ml_summary")
-  run_dir <- tempfile("script-run-")
-  dir.create(run_dir)
   file.copy(app$get_download("download_table"), file.path(run_dir, "app.csv"))
   file.copy(app$get_download("download_data"),
             file.path(run_dir, "brelmora_data.rds"))
@@ -226,4 +259,5 @@ test_that("the app started with data fits them, and its script reads the data it
                tolerance = 1e-12)
   expect_equal(utils::read.csv(file.path(run_dir, "ml_summary.csv")), from_app,
                tolerance = 1e-12)
+  expect_false(file.exists(file.path(run_dir, "bayes_summary.csv")))
 })
