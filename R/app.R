@@ -12,10 +12,11 @@
 #' errors as they give them.
 #'
 #' From a shell, after installing the package:
-#' \preformatted{Rscript -e 'brelmora::msa_app()'}
+#' \preformatted{Rscript -e 'brelmora::msa_app(launch.browser = TRUE)'}
 #' starts the app and opens it in the browser; the shell shows its address
-#' (\code{http://127.0.0.1:<port>}) and Ctrl-C stops it. The app serves
-#' this machine only.
+#' (\code{http://127.0.0.1:<port>}, to open by hand where no browser
+#' opens) and Ctrl-C stops it. In an interactive R session
+#' \code{msa_app()} does the same. The app serves this machine only.
 #'
 #' The tabs:
 #' \describe{
