@@ -64,9 +64,11 @@ app_script_data <- function(analysis) {
   } else if (identical(input$layout, "animals")) {
     r_call("msa_data_long", "data_file", list(pool_only = input$pool_only))
   } else {
+    # A file without a haplotype column says so: NULL is not the default.
+    haplotype <- input$haplotype_column
     r_call("msa_read", "data_file",
            list(pool_column = input$pool_columns,
-                haplotype_column = input$haplotype_column,
+                haplotype_column = if (is.null(haplotype)) r_code("NULL") else haplotype,
                 pool_only = input$pool_only))
   }
   lines <- c(sprintf("data_file <- %s", file), sprintf("data <- %s", read))

@@ -242,6 +242,20 @@ test_that("the reproducing script, run beside the data, gives the app's numbers"
   }
 })
 
+test_that("the script reads a file of counts with the reader's settings, a missing haplotype column too", {
+  file <- tempfile(fileext = ".csv")
+  utils::write.csv(cbind(msa_example$sources, catch = msa_example$pool), file,
+                   row.names = FALSE)
+  input <- app("app_upload_input")(file, "plain.csv", "counts", "catch", NULL,
+                                   "keep")
+  script <- app("app_script")(list(input = input, level = 0.95))
+  expect_match(script, paste0('data <- msa_read(data_file, pool_column = "catch", ',
+                              'haplotype_column = NULL, pool_only = "keep")'),
+               fixed = TRUE)
+  data <- app("app_read_input")(input)$value
+  expect_identical(rownames(data$sources), paste0("H", 1:10))
+})
+
 test_that("the script reads the bundled example and leaves out what the app could not use", {
   analysis <- list(input = app("app_example_input")(), pools = "Cuba",
                    sources = NULL, level = 0.95,
