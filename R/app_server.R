@@ -173,7 +173,7 @@ app_serve_bayes <- function(input, output, session, state, analysis, tables) {
       state$bayes_outcome <- list(error = "load data first (the Data tab)")
       return()
     }
-    if (!is.null(state$bayes_job)) return()
+    if (!is.null(state$bayes_job)) return()  # the bar shows the run going on
     settings <- app_bayes_settings(input$bayes_model, input$bayes_prior,
                                    input$chains, input$burnin, input$draws,
                                    input$thin, input$bayes_seed)
@@ -248,7 +248,7 @@ app_serve_ml <- function(input, output, session, state, analysis, tables) {
       state$boot_outcome <- list(error = "load data first (the Data tab)")
       return()
     }
-    if (!is.null(state$boot_job)) return()
+    if (!is.null(state$boot_job)) return()  # the bar shows the run going on
     settings <- app_boot_settings(input$ml_model, input$nboot, input$boot_seed)
     started <- app_capture(app_start_job("msa_boot", data,
                                          app_boot_args(settings)))
