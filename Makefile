@@ -33,8 +33,10 @@ main: install
 
 test: install test-r fuzz test-native test-sanitize test-valgrind test-asan-r check
 
+# The browser test of the app runs here only, not under R CMD check or in
+# the sanitizer run.
 test-r:
-	@$(RSCRIPT) scripts/run-testthat.R
+	@BRELMORA_BROWSER_TESTS=true $(RSCRIPT) scripts/run-testthat.R
 
 # The fuzzer crashes nothing but its own child R process; see scripts/fuzz.sh.
 fuzz: install

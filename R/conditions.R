@@ -8,7 +8,8 @@
 # Kinds of error: "argument" (a value the function cannot take), "data" (the
 # samples do not allow what was asked), "sampler" (the sampler refused or
 # ended a run), "file" (a file cannot be opened or written), "parallel" (a
-# worker process ended without a result). Kinds of warning: "convergence",
+# worker process ended without a result), "dependency" (a suggested package
+# that a function needs is not installed). Kinds of warning: "convergence",
 # "data", "parallel".
 
 brelmora_condition <- function(type, kind, message, argument = NULL,
@@ -52,6 +53,22 @@ abort_sampler <- function(message, ...) {
 
 abort_file <- function(message, argument = NULL, ...) {
   brelmora_abort("file", message, argument, ...)
+}
+
+# Stops unless every package in `packages` can be loaded, saying how to
+# install those that cannot; `what` says what needs them.
+require_packages <- function(packages, what) {
+  absent <- packages[!vapply(packages, requireNamespace, logical(1),
+                             quietly = TRUE)]
+  if (length(absent) == 0L) return(invisible(TRUE))
+  brelmora_abort("dependency", sprintf(paste(
+    "%s needs the R package%s %s; install %s with",
+    "install.packages(c(%s)) (on Debian: apt-get install %s)"),
+    what, if (length(absent) > 1L) "s" else "", quoted(absent),
+    if (length(absent) > 1L) "them" else "it",
+    paste0("\"", absent, "\"", collapse = ", "),
+    paste0("r-cran-", tolower(absent), collapse = " ")),
+    packages = absent)
 }
 
 warn_convergence <- function(message, ...) {

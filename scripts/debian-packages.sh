@@ -5,11 +5,15 @@
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 apt_updated=no
-apt_install() {
+apt_update_once() {
   if [ "$apt_updated" = no ]; then
     $sudo apt-get update -qq
     apt_updated=yes
   fi
+}
+
+apt_install() {
+  apt_update_once
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@" >/dev/null
 }
 
@@ -25,4 +29,10 @@ install_missing_debian_packages() {
     echo "$name: installing ${missing[*]}"
     apt_install "${missing[@]}"
   fi
+}
+
+# Whether Debian's package lists have PACKAGE to install.
+apt_has_package() {
+  apt_update_once
+  [ -n "$(apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ && $2 != "(none)" {print $2}')" ]
 }

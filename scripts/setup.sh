@@ -5,11 +5,15 @@
 # uses on the vignette's files) come from Debian's packages, and the R
 # packages used by the tests, the documentation and the vignette from
 # Debian's r-cran-* packages, or from R's configured repository when those
-# are not to be had.
+# are not to be had. The app (msa_app) needs shiny and callr, its CODA
+# download the zip program; its browser test drives Debian's chromium with
+# shinytest2, which comes from R's repository with chromote and websocket
+# (built against OpenSSL's headers).
 set -euo pipefail
 
-system_packages=(cmake libgtest-dev valgrind pandoc qpdf jags r-cran-rjags)
-r_packages=(testthat coda roxygen2 knitr rmarkdown)
+system_packages=(cmake libgtest-dev valgrind pandoc qpdf jags r-cran-rjags
+                 r-cran-shiny r-cran-callr chromium zip libssl-dev)
+r_packages=(testthat coda roxygen2 knitr rmarkdown shiny callr shinytest2)
 
 source "$(dirname "$0")/debian-packages.sh"
 install_missing_debian_packages setup "${system_packages[@]}"
@@ -26,9 +30,12 @@ absent_r_packages() {
 absent=$(absent_r_packages)
 if [ -n "$absent" ]; then
   echo "setup: installing R packages $absent"
+  # Only those Debian has: one unknown name would make apt-get refuse all.
   debian=()
-  for package in $absent; do debian+=("r-cran-$package"); done
-  apt_install "${debian[@]}" || true
+  for package in $absent; do
+    if apt_has_package "r-cran-$package"; then debian+=("r-cran-$package"); fi
+  done
+  if [ "${#debian[@]}" -gt 0 ]; then apt_install "${debian[@]}" || true; fi
   absent=$(absent_r_packages)
   if [ -n "$absent" ]; then
     R_LIBS="$library_dir" Rscript -e 'install.packages(commandArgs(TRUE), lib = Sys.getenv("R_LIBS"))' $absent

@@ -1,0 +1,425 @@
+# The app's server: it wires the inputs and outputs of the page to the
+# plain functions of app_logic_*.R, which do all the work. The state is
+# the input read, the fits made (each with the data it was made on, so
+# that a fit of other data is never shown as current) and the running
+# background jobs.
+
+app_server <- function(data = NULL) {
+  function(input, output, session) {
+    state <- shiny::reactiveValues(
+      input = if (!is.null(data)) app_object_input(data), read = NULL,
+      bayes = NULL, ml = NULL, boot = NULL, bayes_job = NULL, boot_job = NULL,
+      bayes_outcome = NULL, ml_outcome = NULL, boot_outcome = NULL,
+      bayes_percent = 0, boot_percent = 0, download = NULL)
+    app_serve_data(input, output, session, state)
+    analysis <- shiny::reactive(app_current_analysis(input, state))
+    tables <- shiny::reactive(app_tables(analysis()))
+    app_serve_choice(input, output, state, analysis)
+    app_serve_bayes(input, output, session, state, analysis, tables)
+    app_serve_ml(input, output, session, state, analysis, tables)
+    drawn <- app_serve_results(input, output, session, analysis, tables)
+    app_serve_downloads(input, output, session, state, analysis, tables, drawn)
+    session$onSessionEnded(function() {
+      for (job in shiny::isolate(list(state$bayes_job$job, state$boot_job$job))) {
+        if (!is.null(job)) app_cancel_job(job)
+      }
+    })
+  }
+}
+
+# The analysis as it stands, in the form app_tables() and app_script()
+# take; fits of other data than the chosen are left out.
+app_current_analysis <- function(input, state) {
+  read <- state$read
+  raw <- read$value
+  if (is.null(raw)) return(list(input = state$input, data = NULL, level = 0.95))
+  chosen <- app_chosen(input, raw)
+  data <- app_select(raw, chosen$pools, chosen$sources)$value
+  current <- function(fit) if (!is.null(data) && identical(fit$data, data)) fit
+  groups <- if (!is.null(data)) {
+    app_capture(app_parse_groups(input$groups, app_source_names(data)))
+  }
+  sizes <- app_capture(app_parse_pool_sizes(input$pool_sizes))
+  list(input = state$input, pools = chosen$pools, sources = chosen$sources,
+       data = data, level = if (is.numeric(input$level)) input$level else NA,
+       bayes = current(state$bayes), ml = current(state$ml),
+       boot = current(state$boot), groups = groups$value,
+       pool_sizes = sizes$value, groups_check = groups, sizes_check = sizes)
+}
+
+# The pools and sources ticked, NULL for all of them.
+app_chosen <- function(input, raw) {
+  pools <- as.character(input$pools)
+  sources <- as.character(input$sources)
+  all_pools <- app_pool_names(raw)
+  all_sources <- app_source_names(raw)
+  # Before the boxes have been drawn for these data, take everything.
+  if (!all(c(pools, sources) %in% c(all_pools, all_sources)) ||
+      (length(pools) == 0L && length(sources) == 0L)) {
+    return(list(pools = NULL, sources = NULL))
+  }
+  list(pools = if (!setequal(pools, all_pools)) all_pools[all_pools %in% pools],
+       sources = if (!setequal(sources, all_sources)) all_sources[all_sources %in% sources])
+}
+
+app_serve_data <- function(input, output, session, state) {
+  shiny::observeEvent(input$load_example, {
+    shiny::updateRadioButtons(session, "layout", selected = "animals")
+    example <- app_example_input()
+    example$pool_only <- input$pool_only
+    state$input <- example
+  })
+  shiny::observeEvent(input$upload, {
+    upload <- input$upload
+    columns <- app_file_columns(upload$datapath)
+    if (!is.null(columns$error)) {
+      state$input <- NULL
+      state$read <- columns
+      app_update_choices(session, NULL)
+      return()
+    }
+    names <- columns$value
+    layout <- app_guess_layout(names)
+    pools <- app_guess_pool_columns(names)
+    shiny::updateRadioButtons(session, "layout", selected = layout)
+    shiny::updateSelectInput(session, "pool_columns", choices = names,
+                             selected = pools)
+    shiny::updateSelectInput(session, "haplotype_column",
+                             choices = c(names, "(none)"), selected = names[1])
+    state$input <- app_upload_input(upload$datapath, upload$name, layout,
+                                    pools, names[1], input$pool_only)
+  })
+  # A change of the reader's settings reads the upload again.
+  shiny::observeEvent(list(input$layout, input$pool_columns,
+                           input$haplotype_column, input$pool_only), {
+    current <- state$input
+    if (is.null(current) || identical(current$layout, "object")) return()
+    if (isTRUE(current$example)) {
+      current$pool_only <- input$pool_only
+    } else {
+      haplotype <- input$haplotype_column
+      current <- app_upload_input(
+        current$path, current$name, input$layout,
+        as.character(input$pool_columns),
+        if (!identical(haplotype, "(none)")) haplotype, input$pool_only)
+    }
+    if (!identical(current, state$input)) state$input <- current
+  }, ignoreInit = TRUE)
+  shiny::observeEvent(state$input, {
+    read <- app_read_input(state$input)
+    state$read <- read
+    app_update_choices(session, read$value)
+  })
+
+  output$data_messages <- shiny::renderUI({
+    if (is.null(state$read)) {
+      return(app_messages_ui(NULL, "Load the example data or upload a CSV file."))
+    }
+    app_messages_ui(state$read)
+  })
+  summary <- shiny::reactive({
+    shiny::req(state$read$value)
+    app_data_summary(state$read$value)
+  })
+  output$data_overview <- shiny::renderUI({
+    s <- summary()
+    shiny::tagList(
+      shiny::p(shiny::strong(sprintf("%s: %d haplotypes, %d sources, %d pool(s).",
+                                     state$input$label, s$haplotypes,
+                                     nrow(s$sources), nrow(s$pools)))),
+      shiny::fluidRow(
+        shiny::column(6, shiny::h4("Pools"), shiny::tableOutput("pools_table")),
+        shiny::column(6, shiny::h4("Sources"), shiny::tableOutput("sources_table"))),
+      # What was dropped, unless the reader's messages said so already.
+      if (length(s$dropped) > 0L && length(state$read$messages) == 0L) {
+        shiny::div(class = "app-messages", lapply(s$dropped, function(line) {
+          shiny::div(class = "alert alert-info", line)
+        }))
+      })
+  })
+  output$pools_table <- shiny::renderTable(summary()$pools, digits = 0)
+  output$sources_table <- shiny::renderTable(summary()$sources, digits = 0)
+}
+
+# Offers the pools and sources of the data to choose from, all ticked;
+# data that could not be read leave nothing to choose.
+app_update_choices <- function(session, data) {
+  pools <- if (!is.null(data)) app_pool_names(data) else character()
+  sources <- if (!is.null(data)) app_source_names(data) else character()
+  shiny::updateCheckboxGroupInput(session, "pools", choices = pools,
+                                  selected = pools, inline = TRUE)
+  shiny::updateCheckboxGroupInput(session, "sources", choices = sources,
+                                  selected = sources, inline = TRUE)
+}
+
+app_serve_choice <- function(input, output, state, analysis) {
+  output$choice_messages <- shiny::renderUI({
+    a <- analysis()
+    raw <- state$read$value
+    if (is.null(raw)) return(NULL)
+    chosen <- app_chosen(input, raw)
+    selection <- app_select(raw, chosen$pools, chosen$sources)
+    shiny::tagList(
+      if (!is.null(chosen$pools) || !is.null(chosen$sources)) app_messages_ui(selection),
+      if (!is.null(a$groups_check)) app_messages_ui(a$groups_check),
+      app_messages_ui(a$sizes_check))
+  })
+}
+
+app_serve_bayes <- function(input, output, session, state, analysis, tables) {
+  shiny::observeEvent(input$run_bayes, {
+    data <- analysis()$data
+    if (is.null(data)) {
+      state$bayes_outcome <- list(error = "load data first (the Data tab)")
+      return()
+    }
+    if (!is.null(state$bayes_job)) return()  # the bar shows the run going on
+    settings <- app_bayes_settings(input$bayes_model, input$bayes_prior,
+                                   input$chains, input$burnin, input$draws,
+                                   input$thin, input$bayes_seed)
+    started <- app_capture(app_start_job("msa_bayes", data,
+                                         app_bayes_args(settings)))
+    state$bayes_outcome <- started[c("error", "messages", "warnings")]
+    if (is.null(started$value)) return()
+    state$bayes_percent <- 0
+    state$bayes_job <- list(job = started$value, settings = settings, data = data)
+  })
+  shiny::observeEvent(input$cancel_bayes, {
+    running <- state$bayes_job
+    if (is.null(running)) return()
+    app_cancel_job(running$job)
+    state$bayes_job <- NULL
+    state$bayes_outcome <- list(messages = "The Bayesian fit was cancelled.")
+  })
+  app_poll(state, "bayes", function(running, result) {
+    state$bayes <- list(settings = running$settings, fit = result$value,
+                        data = running$data)
+  })
+  output$bayes_status <- shiny::renderUI({
+    if (!is.null(state$bayes_job)) {
+      app_progress_ui("Bayesian fit running", state$bayes_percent)
+    }
+  })
+  output$bayes_messages <- shiny::renderUI({
+    shiny::tagList(app_messages_ui(state$bayes_outcome),
+                   app_messages_ui(tables()$bayes_summary))
+  })
+  output$bayes_title <- app_table_heading(tables, "bayes_summary")
+  output$bayes_summary <- shiny::renderTable(tables()$bayes_summary$value,
+                                             digits = 3)
+}
+
+# Polls the background job of `what` ("bayes" or "boot") while it runs;
+# when it ends, keeps its outcome and hands a fit to `keep`.
+app_poll <- function(state, what, keep) {
+  job_name <- paste0(what, "_job")
+  shiny::observe({
+    running <- state[[job_name]]
+    if (is.null(running)) return()
+    polled <- app_poll_job(running$job)
+    if (polled$state == "running") {
+      state[[paste0(what, "_percent")]] <- polled$percent
+      shiny::invalidateLater(250)
+      return()
+    }
+    state[[job_name]] <- NULL
+    state[[paste0(what, "_outcome")]] <- polled$result
+    if (!is.null(polled$result$value)) keep(running, polled$result)
+  })
+}
+
+app_serve_ml <- function(input, output, session, state, analysis, tables) {
+  shiny::observeEvent(input$run_ml, {
+    data <- analysis()$data
+    if (is.null(data)) {
+      state$ml_outcome <- list(error = "load data first (the Data tab)")
+      return()
+    }
+    settings <- app_ml_settings(input$ml_model)
+    fitted <- app_run_ml(data, settings)
+    state$ml_outcome <- fitted
+    if (!is.null(fitted$value)) {
+      state$ml <- list(settings = settings, fit = fitted$value, data = data)
+    }
+  })
+  shiny::observeEvent(input$run_boot, {
+    data <- analysis()$data
+    if (is.null(data)) {
+      state$boot_outcome <- list(error = "load data first (the Data tab)")
+      return()
+    }
+    if (!is.null(state$boot_job)) return()  # the bar shows the run going on
+    settings <- app_boot_settings(input$ml_model, input$nboot, input$boot_seed)
+    started <- app_capture(app_start_job("msa_boot", data,
+                                         app_boot_args(settings)))
+    state$boot_outcome <- started[c("error", "messages", "warnings")]
+    if (is.null(started$value)) return()
+    state$boot_percent <- 0
+    state$boot_job <- list(job = started$value, settings = settings, data = data)
+  })
+  shiny::observeEvent(input$cancel_boot, {
+    running <- state$boot_job
+    if (is.null(running)) return()
+    app_cancel_job(running$job)
+    state$boot_job <- NULL
+    state$boot_outcome <- list(messages = "The bootstrap was cancelled.")
+  })
+  app_poll(state, "boot", function(running, result) {
+    state$boot <- list(settings = running$settings, fit = result$value,
+                       data = running$data)
+  })
+  output$ml_messages <- shiny::renderUI({
+    shiny::tagList(app_messages_ui(state$ml_outcome),
+                   app_messages_ui(tables()$ml_summary))
+  })
+  output$ml_title <- app_table_heading(tables, "ml_summary")
+  output$ml_summary <- shiny::renderTable(tables()$ml_summary$value, digits = 3)
+  output$boot_status <- shiny::renderUI({
+    if (!is.null(state$boot_job)) {
+      app_progress_ui("Bootstrap running", state$boot_percent)
+    }
+  })
+  output$boot_messages <- shiny::renderUI({
+    shiny::tagList(app_messages_ui(state$boot_outcome),
+                   app_messages_ui(tables()$boot_summary))
+  })
+  output$boot_title <- app_table_heading(tables, "boot_summary")
+  output$boot_summary <- shiny::renderTable(tables()$boot_summary$value,
+                                            digits = 3)
+}
+
+# The heading of a fit's table, with the level of its intervals, once the
+# table is there.
+app_table_heading <- function(tables, name) {
+  shiny::renderUI({
+    table <- tables()[[name]]$value
+    if (!is.null(table)) {
+      shiny::h4(sprintf(app_fit_headings[[name]], 100 * attr(table, "level")))
+    }
+  })
+}
+
+app_fit_headings <- c(
+  bayes_summary = "Posterior summary, %g%% credible intervals",
+  ml_summary = "Maximum likelihood, %g%% profile-likelihood intervals",
+  boot_summary = "Bootstrap, %g%% percentile intervals")
+
+app_serve_results <- function(input, output, session, analysis, tables) {
+  shiny::observe({
+    a <- analysis()
+    kinds <- app_plot_kinds(a)
+    chosen <- shiny::isolate(input$plot_kind)
+    shiny::updateSelectInput(session, "plot_kind", choices = kinds,
+                             selected = if (chosen %in% kinds) chosen)
+    pools <- if (!is.null(a$bayes$fit)) fit_pools(a$bayes$fit) else character()
+    shiny::updateSelectInput(session, "plot_pool", choices = pools,
+                             selected = shiny::isolate(input$plot_pool))
+  })
+  drawn <- shiny::reactive({
+    a <- analysis()
+    kind <- input$plot_kind
+    if (is.null(kind) || !kind %in% app_plot_kinds(a)) return(NULL)
+    list(analysis = a, kind = kind, pool = input$plot_pool)
+  })
+  output$plot <- shiny::renderPlot({
+    plot <- drawn()
+    if (is.null(plot)) {
+      graphics::plot.new()
+      graphics::text(0.5, 0.5, "Run a fit to see its plots.")
+      return(invisible(NULL))
+    }
+    app_draw_plot(plot$analysis, plot$kind, plot$pool)
+  }, res = 96)
+  output$result_tables <- shiny::renderUI({
+    shown <- tables()[intersect(c("comparison", "assignment", "groups",
+                                  "destinations"), names(tables()))]
+    lapply(names(shown), function(name) {
+      table <- shown[[name]]
+      shiny::div(
+        id = paste0("table_", name),
+        shiny::h4(app_table_titles[[name]]),
+        shiny::div(class = "app-messages", app_messages_ui(table)),
+        if (!is.null(table$value)) {
+          app_html_table(if (name == "assignment") {
+            app_assignment_wide(table$value)
+          } else table$value)
+        })
+    })
+  })
+  drawn
+}
+
+# A table as HTML with three decimals, as renderTable() shows it; the
+# tags escape every cell.
+app_html_table <- function(table) {
+  table <- as.data.frame(table)
+  numeric <- vapply(table, is.double, logical(1))
+  table[numeric] <- lapply(table[numeric], function(x) {
+    ifelse(is.na(x), "", formatC(x, format = "f", digits = 3))
+  })
+  cells <- as.matrix(table)
+  shiny::tags$table(
+    class = "table table-condensed table-striped",
+    shiny::tags$thead(shiny::tags$tr(lapply(names(table), shiny::tags$th))),
+    shiny::tags$tbody(lapply(seq_len(nrow(cells)), function(i) {
+      shiny::tags$tr(lapply(cells[i, ], shiny::tags$td))
+    })))
+}
+
+app_serve_downloads <- function(input, output, session, state, analysis,
+                                tables, drawn) {
+  shiny::observe({
+    ready <- names(Filter(function(t) !is.null(t$value), tables()))
+    choices <- stats::setNames(as.character(ready), app_table_titles[ready])
+    shiny::updateSelectInput(session, "table_choice", choices = choices,
+                             selected = shiny::isolate(input$table_choice))
+  })
+  # Every download writes through a plain function; a failure is told on
+  # the tab and leaves an empty file rather than a broken app.
+  guarded <- function(write) {
+    function(file) {
+      outcome <- app_capture(write(file))
+      state$download <- outcome
+      if (!is.null(outcome$error)) writeLines(character(), file)
+    }
+  }
+  output$download_table <- shiny::downloadHandler(
+    filename = function() app_table_file(input$table_choice),
+    content = guarded(function(file) {
+      table <- tables()[[input$table_choice]]$value
+      if (is.null(table)) abort_argument("no table to download yet", "table")
+      app_write_table(table, file)
+    }))
+  plot_download <- function(format) {
+    shiny::downloadHandler(
+      filename = function() sprintf("brelmora_%s.%s", input$plot_kind, format),
+      content = guarded(function(file) {
+        plot <- drawn()
+        if (is.null(plot)) abort_argument("no plot to download yet", "plot")
+        app_save_plot(file, format, plot$analysis, plot$kind, plot$pool)
+      }))
+  }
+  output$download_png <- plot_download("png")
+  output$download_pdf <- plot_download("pdf")
+  output$download_coda <- shiny::downloadHandler(
+    filename = function() "brelmora_coda.zip",
+    content = guarded(function(file) {
+      fit <- analysis()$bayes$fit
+      if (is.null(fit)) abort_argument("run the Bayesian fit first", "fit")
+      app_write_coda_zip(fit, file)
+    }))
+  output$download_script <- shiny::downloadHandler(
+    filename = function() "brelmora_analysis.R",
+    content = guarded(function(file) app_write_script(analysis(), file)))
+  output$data_download <- shiny::renderUI({
+    if (identical(state$input$layout, "object")) {
+      shiny::tagList(shiny::p(class = "app-help",
+                              "The script reads the data from this file:"),
+                     shiny::downloadButton("download_data", "Data (RDS)"))
+    }
+  })
+  output$download_data <- shiny::downloadHandler(
+    filename = function() "brelmora_data.rds",
+    content = guarded(function(file) saveRDS(state$input$object, file)))
+  output$download_messages <- shiny::renderUI(app_messages_ui(state$download))
+}
