@@ -88,12 +88,9 @@ msa_assess <- function(data, nsim = 50, size = 200, proportions = NULL,
   }
   runner <- chain_runner(check_cores(cores), cl)
   seed <- check_seed(seed)
-  saved <- save_rng()
-  on.exit(restore_rng(saved))
-  if (is.null(seed)) {
-    seed <- sample.int(.Machine$integer.max, 1L)
-    saved <- save_rng()
-  }
+  picked <- run_seed(seed)
+  on.exit(restore_rng(picked$saved))
+  seed <- picked$seed
   settings$seed <- seed
   streams <- chain_streams(seed, settings$nsim)
   items <- lapply(seq_along(streams), function(k) list(sim = k, stream = streams[[k]]))

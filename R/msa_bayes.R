@@ -222,12 +222,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   prefixes <- chain_trace_prefixes(trace_prefix, settings)
   seed <- check_seed(seed)
 
-  saved <- save_rng()
-  on.exit(restore_rng(saved))
-  if (is.null(seed)) {
-    seed <- sample.int(.Machine$integer.max, 1L)
-    saved <- save_rng()
-  }
+  picked <- run_seed(seed)
+  on.exit(restore_rng(picked$saved))
+  seed <- picked$seed
   settings$seed <- seed
   streams <- chain_streams(seed, settings$chains)
   jobs <- lapply(seq_len(settings$chains), function(k) {

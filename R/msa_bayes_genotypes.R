@@ -115,23 +115,13 @@ check_genotype_data <- function(data, arg = "data") {
 # What every chain of a genotype fit shares, in the form the core's entry
 # takes it.
 genotype_chain_problem <- function(data, settings) {
-  R <- length(data$sources)
-  prior <- settings$contrib_prior
-  hierarchical <- is_hierarchical(prior)
-  list(kind = "genotypes", pool_alleles = data$pool_alleles,
-       pool_of = as.integer(data$pool_of), M = length(data$pools),
-       ploidy = data$ploidy, n_alleles = data$n_alleles,
-       source_counts = data$source_counts,
-       allele_prior = allele_prior_values(settings$allele_prior, data),
-       contrib_prior = if (hierarchical) NULL else if (is.null(prior)) {
-         rep(1 / R, R)
-       } else {
-         as.double(prior)
-       },
-       hyper = if (hierarchical) c(prior$shape, prior$rate),
-       conditional = identical(settings$model, "conditional"),
-       keep_frequencies = isTRUE(settings$keep_frequencies),
-       threads = as.integer(settings$threads))
+  c(list(kind = "genotypes", pool_alleles = data$pool_alleles,
+         pool_of = as.integer(data$pool_of), M = length(data$pools),
+         ploidy = data$ploidy, n_alleles = data$n_alleles,
+         source_counts = data$source_counts,
+         allele_prior = allele_prior_values(settings$allele_prior, data)),
+    chain_model_settings(settings, length(data$sources)),
+    list(threads = as.integer(settings$threads)))
 }
 
 # One call of the genotype sampler's entry, as core_run() makes it.

@@ -63,12 +63,9 @@ msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
   check_resampling_sizes(data)
   fit <- msa_ml(data, model = model, control = control)
 
-  saved <- save_rng()
-  on.exit(restore_rng(saved))
-  if (is.null(seed)) {
-    seed <- sample.int(.Machine$integer.max, 1L)
-    saved <- save_rng()
-  }
+  picked <- run_seed(seed)
+  on.exit(restore_rng(picked$saved))
+  seed <- picked$seed
   streams <- chain_streams(seed, nboot)
   problem <- list(counts = ml_counts(data, model), model = model,
                   control = control)

@@ -20,14 +20,20 @@ progress_steps <- c(serial = 50, parallel = 20)
 # in the form the core's entry takes them.
 chain_problem <- function(data, settings) {
   if (inherits(data, "msa_genotypes")) return(genotype_chain_problem(data, settings))
-  R <- ncol(data$sources)
-  prior <- settings$contrib_prior
-  hierarchical <- is_hierarchical(prior)
   pools <- pool_matrix(data)
   storage.mode(pools) <- "integer"
-  list(pools = pools, sources = data$sources,
-       prior_scale = as.double(settings$prior_scale),
-       contrib_prior = if (hierarchical) NULL else if (is.null(prior)) {
+  c(list(pools = pools, sources = data$sources,
+         prior_scale = as.double(settings$prior_scale)),
+    chain_model_settings(settings, ncol(data$sources)))
+}
+
+# The contribution prior and the model of R sources, as both samplers'
+# entries take them: the independent prior's parameters (1/R each by
+# default) or the hierarchical prior's c(shape, rate).
+chain_model_settings <- function(settings, R) {
+  prior <- settings$contrib_prior
+  hierarchical <- is_hierarchical(prior)
+  list(contrib_prior = if (hierarchical) NULL else if (is.null(prior)) {
          rep(1 / R, R)
        } else {
          as.double(prior)
@@ -147,6 +153,19 @@ restore_rng <- function(saved) {
   } else {
     assign(".Random.seed", saved$seed, envir = globalenv())
   }
+}
+
+# The seed of a run and the session's generator state to put back when it
+# ends. With seed NULL one draw of the session's generator picks the seed,
+# and that draw is kept, so that set.seed() before the call makes the run
+# repeatable.
+run_seed <- function(seed) {
+  saved <- save_rng()
+  if (is.null(seed)) {
+    seed <- sample.int(.Machine$integer.max, 1L)
+    saved <- save_rng()
+  }
+  list(seed = seed, saved = saved)
 }
 
 rng_kinds <- c("L'Ecuyer-CMRG", "Inversion", "Rejection")
