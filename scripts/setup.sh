@@ -38,6 +38,16 @@ if [ -n "$absent" ]; then
   if [ "${#debian[@]}" -gt 0 ]; then apt_install "${debian[@]}" || true; fi
   absent=$(absent_r_packages)
   if [ -n "$absent" ]; then
-    R_LIBS="$library_dir" Rscript -e 'install.packages(commandArgs(TRUE), lib = Sys.getenv("R_LIBS"))' $absent
+    # The builds' output goes to a log; the packages still absent afterwards
+    # end the set-up with its name.
+    log="$library_dir/r-packages-install.log"
+    echo "setup: building R packages $absent from R's repository (log: $log)"
+    R_LIBS="$library_dir" Rscript -e 'install.packages(commandArgs(TRUE), lib = Sys.getenv("R_LIBS"))' \
+      $absent >"$log" 2>&1 || true
+    absent=$(absent_r_packages)
+    if [ -n "$absent" ]; then
+      echo "setup: R packages $absent failed to install; see $log" >&2
+      exit 1
+    fi
   fi
 fi
