@@ -136,5 +136,5 @@ check_boot <- function(object, name = "object") {
 msa_estimates.msa_boot <- function(fit, level = 0.95, ...) {
   table <- percentile_table(check_boot(fit, "fit"), level)
   estimates_frame(table$source, table$estimate, table$lower, table$upper, level,
-                  table$pool)
+                  table$pool, median = table$median)
 }

@@ -14,8 +14,10 @@
 #' @param ... Passed to the methods.
 #' @return A data frame with one row per source (per pool and source for
 #'   a fit of several pools, with the column \code{pool} first) and the
-#'   columns \code{source} (character), \code{estimate}, \code{lower} and
-#'   \code{upper}; the attribute \code{level} holds the level.
+#'   columns \code{source} (character), \code{estimate}, \code{median}
+#'   (for fits with draws or replicates: Bayesian fits and bootstraps),
+#'   \code{lower} and \code{upper}; the attribute \code{level} holds the
+#'   level.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 100, draws = 200, seed = 1,
@@ -36,7 +38,7 @@ msa_estimates.msa_bayes <- function(fit, level = 0.95, ...) {
   table <- do.call(rbind, tables)
   pool <- if (length(draws) > 1L) rep(names(draws), vapply(tables, nrow, 1L))
   estimates_frame(table$source, table$estimate, table$lower, table$upper,
-                  level, pool)
+                  level, pool, median = table$median)
 }
 
 #' @export
@@ -46,11 +48,15 @@ msa_estimates.default <- function(fit, level = 0.95, ...) {
 }
 
 # The form every method of msa_estimates() returns; a fit of several pools
-# adds the column pool in front.
-estimates_frame <- function(source, estimate, lower, upper, level, pool = NULL) {
+# adds the column pool in front, a fit with draws or replicates their median.
+estimates_frame <- function(source, estimate, lower, upper, level, pool = NULL,
+                            median = NULL) {
   out <- data.frame(source = as.character(source),
                     estimate = as.double(estimate), lower = as.double(lower),
                     upper = as.double(upper), stringsAsFactors = FALSE)
+  if (!is.null(median)) {
+    out <- cbind(out[1:2], median = as.double(median), out[3:4])
+  }
   if (!is.null(pool)) out <- cbind(pool = as.character(pool), out, stringsAsFactors = FALSE)
   attr(out, "level") <- level
   out

@@ -19,8 +19,10 @@ msa_estimates(fit, level = 0.95, ...)
 \value{
 A data frame with one row per source (per pool and source for
   a fit of several pools, with the column \code{pool} first) and the
-  columns \code{source} (character), \code{estimate}, \code{lower} and
-  \code{upper}; the attribute \code{level} holds the level.
+  columns \code{source} (character), \code{estimate}, \code{median}
+  (for fits with draws or replicates: Bayesian fits and bootstraps),
+  \code{lower} and \code{upper}; the attribute \code{level} holds the
+  level.
 }
 \description{
 Gives, for every source, the point estimate of its contribution and an

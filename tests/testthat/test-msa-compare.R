@@ -27,6 +27,21 @@ test_that("a comparison holds each fit's estimates, source by source", {
                    c("ML full", "ML full 1"))
 })
 
+test_that("fits with draws or replicates bring their medians, ML fits none", {
+  data <- compare_data()
+  bayes <- msa_bayes(data, burnin = 50, draws = 100, seed = 1, progress = FALSE)
+  boot <- msa_boot(data, nboot = 30, seed = 2, progress = FALSE)
+  cmp <- msa_compare(Bayes = bayes, ML = msa_ml(data), Boot = boot)
+  draws <- as.matrix(coda::as.mcmc.list(bayes))
+  rows <- cmp[cmp$fit == "Bayes", ]
+  expect_equal(rows$median,
+               unname(apply(draws, 2, stats::median)[as.character(rows$source)]))
+  expect_true(all(is.na(cmp$median[cmp$fit == "ML"])))
+  expect_false(anyNA(cmp$median[cmp$fit == "Boot"]))
+  expect_identical(names(msa_estimates(bayes)),
+                   c("source", "estimate", "median", "lower", "upper"))
+})
+
 test_that("fits of other sources cannot be compared", {
   data <- compare_data()
   other <- data
@@ -56,7 +71,7 @@ test_that("Bayesian and ML fits of several pools compare pool by pool", {
   estimates <- msa_estimates(bayes, level = 0.9)
   # Short chains: the R-hat warning is not what this test is about.
   posterior <- suppressWarnings(summary(bayes, level = 0.9))
-  expect_identical(names(estimates), c("pool", "source", "estimate", "lower", "upper"))
+  expect_identical(names(estimates), c("pool", "source", "estimate", "median", "lower", "upper"))
   expect_identical(estimates$pool, as.character(posterior$pool))
   expect_identical(estimates$source, as.character(posterior$source))
   expect_equal(estimates$estimate, posterior$estimate)

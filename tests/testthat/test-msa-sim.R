@@ -128,9 +128,10 @@ test_that("msa_estimates of a Bayesian fit gives the posterior means and interva
                           rbind(c(0.6, 0.4), c(0.8, 0.2))),
                      list(random_proportions(2, 6), random_proportions(2, 6)))
   est <- msa_estimates(fit, level = 0.5)
-  expect_identical(names(est), c("source", "estimate", "lower", "upper"))
+  expect_identical(names(est), c("source", "estimate", "median", "lower", "upper"))
   expect_identical(est$source, c("north", "south"))
   expect_equal(est$estimate, c(0.5, 0.5))
+  expect_equal(est$median, c(0.5, 0.5))
   # Quartiles of 0.2, 0.4, 0.6, 0.8 (R's default quantile type).
   expect_equal(est$lower, c(0.35, 0.35))
   expect_equal(est$upper, c(0.65, 0.65))
