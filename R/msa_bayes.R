@@ -39,14 +39,38 @@
 #' the one draw that picks the seed, so that \code{set.seed} before the call
 #' makes the fit repeatable.
 #'
+#' Multi-locus genotypes (an \code{msa_genotypes} object, see
+#' \code{\link{msa_genotypes}}) are fitted animal by animal: given its
+#' source, an animal's loci are independent and a diploid genotype follows
+#' Hardy-Weinberg proportions; every source has allele frequencies at
+#' every locus with the Dirichlet prior \code{allele_prior}. The full model
+#' draws the frequencies from prior + source sample + the pool animals
+#' assigned to the source, each sweep; the conditional model gives an
+#' animal the posterior predictive probability of its genotype given the
+#' source sample. A locus an animal is not typed at is left out of its
+#' likelihood. A fresh chain starts its frequencies at their posterior
+#' means given the source samples. Under the empirical allele prior,
+#' alleles that no source sample shows get no weight: their calls in pool
+#' animals are left out, and pool animals typed at no other locus are
+#' dropped, with a message. The fit then has the class
+#' \code{c("msa_bayes_genotypes", "msa_bayes")}; its \code{assignment} is
+#' the posterior mean probability of every pool animal's source (see
+#' \code{\link{msa_animals}}), and with reporting units (the
+#' \code{group} column) its \code{groups} holds their draws. The
+#' likelihood tables may be computed on \code{threads} threads; they draw
+#' no random number, so the fit does not depend on \code{threads}. Trace
+#' files are not written for genotypes, and \code{prior_scale} does not
+#' apply to them.
+#'
 #' Bad arguments raise errors of class \code{brelmora_error_argument}, and
 #' samples the sampler cannot run on \code{brelmora_error_data}. A chain
 #' that the sampler ends (a trace file that cannot be created or written)
 #' raises \code{brelmora_error_sampler} with the sampler's message, led by
 #' the chain's number when the chains run in parallel.
 #'
-#' @param data The samples, an \code{msa_data} object with one or several
-#'   pools.
+#' @param data The samples: an \code{msa_data} object (haplotype counts)
+#'   or an \code{msa_genotypes} object (multi-locus genotypes of animals),
+#'   with one or several pools.
 #' @param chains Number of chains; \code{NULL} for one per source.
 #' @param burnin Sweeps that each chain discards first, at least 0. The
 #'   proposals of the hierarchical prior are tuned during these sweeps.
@@ -96,7 +120,14 @@
 #'   exist, and each file name without its extension, made absolute, may be
 #'   at most 100 bytes long. A chain writes its kept sweeps in one call of
 #'   the sampler, so \code{draws * thin} may then be at most
-#'   \code{.Machine$integer.max}.
+#'   \code{.Machine$integer.max}. Not for genotypes.
+#' @param allele_prior For genotypes only: the prior of the sources' allele
+#'   frequencies, made by \code{\link{msa_allele_prior}}; by default
+#'   \eqn{1 / A_l} for each of the \eqn{A_l} alleles of locus \eqn{l}.
+#' @param threads For genotypes only: the number of threads that compute
+#'   the per-animal, per-source likelihood tables (once per sweep under the
+#'   full model, once per call of the sampler under the conditional one), at
+#'   least 1. The draws do not depend on it.
 #' @return An object of class \code{msa_bayes}: a list with
 #'   \describe{
 #'     \item{\code{data}}{the samples;}
@@ -117,7 +148,12 @@
 #'     \item{\code{assignment}}{an array haplotype x source x pool, the
 #'       posterior mean over all kept draws of the probability that an
 #'       individual of the pool carrying the haplotype comes from the
-#'       source;}
+#'       source; for genotypes a matrix pool animal x source of the
+#'       posterior mean probability of each animal's source;}
+#'     \item{\code{groups}}{for genotypes with reporting units only: a
+#'       \code{coda::mcmc.list} of the draws of every unit's contribution
+#'       (the sum of its sources'), columns named by unit for one pool and
+#'       \code{"<pool>:<unit>"} for several;}
 #'     \item{\code{acceptance}}{a matrix with one row per chain, the
 #'       acceptance rates of the Metropolis-Hastings steps of the mean and
 #'       of the concentration over the kept sweeps (\code{NA} under an
@@ -137,17 +173,38 @@
 #' summary(fit)
 #' fit <- update(fit, draws = 200, progress = FALSE)
 #' coda::niter(coda::as.mcmc.list(fit))
+#' # Multi-locus genotypes with reporting units
+#' g <- msa_sim_genotypes(sources = 4, loci = 8, groups = c("a", "a", "b", "b"),
+#'                        contributions = c(0.5, 0.2, 0.2, 0.1), seed = 3)
+#' genotypes <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g),
+#'                            group = "group", id = "id")
+#' gfit <- msa_bayes(genotypes, burnin = 200, draws = 300, seed = 1,
+#'                   model = "conditional", progress = FALSE)
+#' summary(gfit)
 #' @export
 msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       thin = 1, prior_scale = 1, contrib_prior = NULL,
                       model = c("full", "conditional"),
                       keep_frequencies = FALSE, seed = NULL, cores = 1L,
                       cl = NULL, progress = interactive(),
-                      trace_prefix = NULL) {
-  checked <- check_msa_data(data)
-  pools <- given_pool_names(data, checked)
-  data <- checked
-  R <- ncol(data$sources)
+                      trace_prefix = NULL,
+                      allele_prior = msa_allele_prior(), threads = 1L) {
+  genotypes <- inherits(data, "msa_genotypes")
+  if (genotypes) {
+    allele_prior <- check_allele_prior(allele_prior)
+    threads <- check_whole(threads, "threads", min = 1)
+    if (!is.null(trace_prefix)) {
+      abort_argument("trace files are written for fits of haplotype counts only",
+                     "trace_prefix")
+    }
+    data <- genotype_fit_data(data, allele_prior)
+    pools <- data$pools
+  } else {
+    checked <- check_msa_data(data)
+    pools <- given_pool_names(data, checked)
+    data <- checked
+  }
+  R <- length(data_sources(data))
   settings <- list(
     chains = if (is.null(chains)) R else check_whole(chains, "chains", min = 1),
     burnin = check_whole(burnin, "burnin", min = 0),
@@ -155,7 +212,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
     thin = check_whole(thin, "thin", min = 1),
     prior_scale = check_number(prior_scale, "prior_scale", above = 0),
     contrib_prior = check_bayes_contrib_prior(contrib_prior,
-                                              colnames(data$sources)),
+                                              data_sources(data)),
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
     pools = pools)
@@ -183,6 +240,10 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   settings <- settings[c("chains", "burnin", "draws", "thin", "prior_scale",
                          "contrib_prior", "model", "keep_frequencies",
                          "pools", "seed", "starts")]
+  if (genotypes) {
+    settings$allele_prior <- allele_prior
+    settings$threads <- threads
+  }
   chains <- run_chains(chain_problem(data, settings), jobs, runner, progress)
   bayes_fit(data, settings, chains)
 }
@@ -239,8 +300,8 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
 # large. An update passes the fit it continues: its draws come first, and
 # its mean assignment probabilities are weighted by their draws.
 bayes_fit <- function(data, settings, chains, before = NULL) {
-  sources <- colnames(data$sources)
-  haplotypes <- rownames(data$sources)
+  sources <- data_sources(data)
+  haplotypes <- data_classes(data)
   start <- as.double(settings$burnin) + settings$thin
   as_chains <- function(part, names) {
     if (is.null(chains[[1L]][[part]])) return(NULL)
@@ -261,6 +322,10 @@ bayes_fit <- function(data, settings, chains, before = NULL) {
     acceptance = mean_acceptance(chains, settings, before),
     last = lapply(chains, `[[`, "last"))
   class(fit) <- "msa_bayes"
+  if (inherits(data, "msa_genotypes")) {
+    fit$groups <- genotype_group_draws(fit)
+    class(fit) <- c("msa_bayes_genotypes", "msa_bayes")
+  }
   fit
 }
 
@@ -282,6 +347,10 @@ mean_assignment <- function(chains, data, settings, before) {
     earlier <- before$settings$chains * before$settings$draws
     total <- total + before$assignment * earlier
     kept <- kept + earlier
+  }
+  if (inherits(data, "msa_genotypes")) {
+    return(matrix(as.double(total) / kept, nrow(data$pool_alleles),
+                  dimnames = list(id = data$pool_id, source = data$sources)))
   }
   out <- array(as.double(total) / kept,
                c(nrow(data$sources), ncol(data$sources), length(settings$pools)))

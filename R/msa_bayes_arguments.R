@@ -120,7 +120,7 @@ check_bayes_fit <- function(object, name = "object") {
     is.list(object$last) && length(object$last) == chains &&
     inherits(object$contributions, "mcmc.list") &&
     length(object$contributions) == chains &&
-    inherits(object$data, "msa_data")
+    (inherits(object$data, "msa_data") || inherits(object$data, "msa_genotypes"))
   if (!ok) abort_argument(sprintf("'%s' must be a result of msa_bayes()", name), name)
   invisible(object)
 }
@@ -133,7 +133,10 @@ check_chain_states <- function(object) {
     abort_argument(sprintf("'object' must be a result of msa_bayes(): %s", why),
                    "object")
   }
-  data <- check_msa_data(object$data)
+  genotypes <- inherits(object$data, "msa_genotypes")
+  data <- if (genotypes) check_genotype_data(object$data, "object") else {
+    check_msa_data(object$data)
+  }
   s <- object$settings
   if (!is.numeric(s$thin) || length(s$thin) != 1L || !is_whole(s$thin) ||
       s$thin < 1) {
@@ -145,11 +148,20 @@ check_chain_states <- function(object) {
   if (!identical(s$model, "full") && !identical(s$model, "conditional")) {
     not_fit("its model is neither \"full\" nor \"conditional\"")
   }
-  sizes <- list(R = ncol(data$sources), H = nrow(data$sources),
-                M = ncol(pool_matrix(data)),
-                hierarchical = is_hierarchical(s$contrib_prior))
-  # update() weights the fit's means by its draws.
-  dims <- c(sizes$H, sizes$R, sizes$M)
+  if (genotypes) check_genotype_settings(s, not_fit)
+  sizes <- if (genotypes) {
+    list(R = length(data$sources), H = nrow(data$source_counts),
+         M = length(data$pools))
+  } else {
+    list(R = ncol(data$sources), H = nrow(data$sources),
+         M = ncol(pool_matrix(data)))
+  }
+  sizes$hierarchical <- is_hierarchical(s$contrib_prior)
+  # update() weights the fit's means by its draws: by pool animal and
+  # source for genotypes, by haplotype, source and pool for counts.
+  dims <- if (genotypes) c(nrow(data$pool_alleles), sizes$R) else {
+    c(sizes$H, sizes$R, sizes$M)
+  }
   if (!is.numeric(object$assignment) || anyNA(object$assignment) ||
       !identical(as.integer(dim(object$assignment)), as.integer(dims))) {
     not_fit("its assignment probabilities do not fit its data")
@@ -164,6 +176,17 @@ check_chain_states <- function(object) {
     }
   }
   data
+}
+
+# The settings only a fit of genotypes has.
+check_genotype_settings <- function(s, not_fit) {
+  if (!inherits(s$allele_prior, "msa_allele_prior")) {
+    not_fit("its allele prior is not made by msa_allele_prior()")
+  }
+  if (!is.numeric(s$threads) || length(s$threads) != 1L ||
+      !is_whole(s$threads) || s$threads < 1) {
+    not_fit("its number of threads is not a whole number of at least 1")
+  }
 }
 
 # A chain's last state as the sampler hands it back: the contributions of

@@ -8,7 +8,18 @@ fit_pools <- function(fit) {
   pools
 }
 
-fit_sources <- function(fit) colnames(fit$data$sources)
+fit_sources <- function(fit) data_sources(fit$data)
+
+# The names of the sources of the samples, haplotype counts or genotypes.
+data_sources <- function(data) {
+  if (inherits(data, "msa_genotypes")) data$sources else colnames(data$sources)
+}
+
+# The names of what the sources' frequencies are of: the haplotypes of
+# counts, the alleles ("<locus>:<allele>", locus after locus) of genotypes.
+data_classes <- function(data) {
+  if (inherits(data, "msa_genotypes")) allele_names(data) else rownames(data$sources)
+}
 
 # Column names of the contributions, pool after pool: the sources alone for
 # one pool, "<pool>:<source>" for several.
@@ -85,7 +96,9 @@ pooled_draws <- function(chains) {
 #'   columns \code{"<source>:<haplotype>"}; only when the fit kept them,
 #'   \code{keep_frequencies = TRUE}) or \code{"hyper"} (the concentration
 #'   and the mean of the hierarchical prior, columns \code{"concentration"}
-#'   and \code{"mean:<source>"}; only under that prior).
+#'   and \code{"mean:<source>"}; only under that prior) or \code{"groups"}
+#'   (the contributions of the reporting units, columns named by unit or
+#'   \code{"<pool>:<unit>"}; only for genotypes with a group column).
 #' @param ... Not used.
 #' @return A \code{coda::mcmc.list} with one \code{coda::mcmc} per chain.
 #' @examples
@@ -97,10 +110,16 @@ pooled_draws <- function(chains) {
 #' @method as.mcmc.list msa_bayes
 #' @export
 as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies",
-                                               "hyper"), ...) {
+                                               "hyper", "groups"), ...) {
   check_bayes_fit(x, "x")
-  what <- check_choice(what, c("contributions", "frequencies", "hyper"), "what")
+  what <- check_choice(what, c("contributions", "frequencies", "hyper",
+                               "groups"), "what")
   chains <- x[[what]]
+  if (is.null(chains) && what == "groups") {
+    abort_argument(paste("the fit has no reporting units: they come from the",
+                         "group column of genotypes read by msa_genotypes()"),
+                   "what")
+  }
   if (is.null(chains) && what == "frequencies") {
     abort_argument(paste("the fit did not keep the draws of the frequencies:",
                          "fit with keep_frequencies = TRUE"), "what")
@@ -116,10 +135,14 @@ as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies",
 #' The draws of a Bayesian fit as a data frame
 #'
 #' Gives the draws of the contributions in long form, one row per chain,
-#' draw, pool and source.
+#' draw, pool and source; or those of the reporting units, one row per
+#' chain, draw, pool and unit.
 #'
 #' @param x A result of \code{\link{msa_bayes}}.
 #' @param row.names,optional Not used.
+#' @param what \code{"contributions"}, or \code{"groups"} for the
+#'   reporting units of a fit of genotypes with a group column (the column
+#'   \code{source} is then called \code{group}).
 #' @param ... Not used.
 #' @return A data frame with the columns \code{chain} (integer),
 #'   \code{iteration} (the sweep of the chain the draw was kept at),
@@ -132,13 +155,16 @@ as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies",
 #'                  progress = FALSE)
 #' head(as.data.frame(fit))
 #' @export
-as.data.frame.msa_bayes <- function(x, row.names = NULL, optional = FALSE, ...) {
+as.data.frame.msa_bayes <- function(x, row.names = NULL, optional = FALSE,
+                                    what = c("contributions", "groups"), ...) {
   check_bayes_fit(x, "x")
+  what <- check_choice(what, c("contributions", "groups"), "what")
+  chains <- as.mcmc.list.msa_bayes(x, what)
   pools <- fit_pools(x)
-  sources <- fit_sources(x)
+  sources <- if (what == "groups") unique(x$data$groups) else fit_sources(x)
   columns <- length(pools) * length(sources)
-  parts <- lapply(seq_along(x$contributions), function(k) {
-    chain <- x$contributions[[k]]
+  parts <- lapply(seq_along(chains), function(k) {
+    chain <- chains[[k]]
     n <- nrow(chain)
     frame <- data.frame(chain = rep(k, n * columns),
                         iteration = rep(as.vector(stats::time(chain)),
@@ -151,5 +177,7 @@ as.data.frame.msa_bayes <- function(x, row.names = NULL, optional = FALSE, ...) 
     frame$value <- as.vector(t(unclass(chain)))
     frame
   })
-  do.call(rbind, parts)
+  out <- do.call(rbind, parts)
+  if (what == "groups") names(out)[names(out) == "source"] <- "group"
+  out
 }

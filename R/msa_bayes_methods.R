@@ -23,7 +23,9 @@
 #'   mean (\code{estimate}), \code{sd} and \code{median} of the
 #'   contribution, the ends \code{lower} and \code{upper} of its credible
 #'   interval, \code{rhat} and \code{ess}; the attribute \code{level} holds
-#'   the level.
+#'   the level. A fit of genotypes with reporting units adds the attribute
+#'   \code{groups}: the same table for the units' contributions, with a
+#'   column \code{group} for \code{source}; \code{print} shows both.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
 #' fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
@@ -34,9 +36,16 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
   check_bayes_fit(object)
   out <- contribution_table(object$contributions, level, fit_pools(object),
                             fit_sources(object))
+  labels <- contribution_names(fit_pools(object), fit_sources(object))
   high <- !is.na(out$rhat) & out$rhat > 1.1
+  if (!is.null(object$groups)) {
+    units <- unit_table(object, level)
+    attr(out, "groups") <- units
+    labels <- c(labels, colnames(object$groups[[1L]]))
+    high <- c(high, !is.na(units$rhat) & units$rhat > 1.1)
+  }
   if (any(high)) {
-    labels <- contribution_names(fit_pools(object), fit_sources(object))[high]
+    labels <- labels[high]
     warn_convergence(sprintf(paste("the chains have not converged for %s",
                                    "(R-hat above 1.1): run them longer with",
                                    "update()"),
@@ -44,6 +53,16 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
                      sources = labels)
   }
   out
+}
+
+# The summary table of the reporting units' contributions, pool after
+# pool, as a plain data frame with a `group` column.
+unit_table <- function(fit, level) {
+  units <- unique(fit$data$groups)
+  table <- contribution_table(fit$groups, level, fit_pools(fit), units)
+  names(table)[names(table) == "source"] <- "group"
+  class(table) <- "data.frame"
+  table
 }
 
 # The summary table of chains of contributions, pool after pool; the
@@ -103,6 +122,14 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
   shown <- fixed_decimals(shown, digits)
   shown$ess <- round(x$ess)
   print(shown, row.names = FALSE)
+  units <- attr(x, "groups")
+  if (!is.null(units)) {
+    cat(sprintf("\nReporting units: posterior summary with %g%% credible intervals\n",
+                100 * attr(x, "level")))
+    shown <- fixed_decimals(units, digits)
+    shown$ess <- round(units$ess)
+    print(shown, row.names = FALSE)
+  }
   invisible(x)
 }
 
@@ -112,8 +139,15 @@ print.msa_bayes <- function(x, ...) {
   check_bayes_fit(x, "x")
   s <- x$settings
   pools <- fit_pools(x)
-  cat(sprintf("Bayesian mixed stock analysis: %d haplotypes, %d sources, %d %s\n",
-              nrow(x$data$sources), ncol(x$data$sources), length(pools),
+  sources <- fit_sources(x)
+  what <- if (inherits(x$data, "msa_genotypes")) {
+    sprintf("%d animals typed at %d loci", nrow(x$data$pool_alleles),
+            length(x$data$loci))
+  } else {
+    sprintf("%d haplotypes", nrow(x$data$sources))
+  }
+  cat(sprintf("Bayesian mixed stock analysis: %s, %d sources, %d %s\n",
+              what, length(sources), length(pools),
               if (length(pools) == 1L) "pool" else "pools"))
   prior <- if (is_hierarchical(s$contrib_prior)) {
     sprintf("hierarchical contributions (concentration ~ Gamma(%g, %g))",

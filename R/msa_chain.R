@@ -19,6 +19,7 @@ progress_steps <- c(serial = 50, parallel = 20)
 # What every chain of a fit shares: the samples, the model and the priors,
 # in the form the core's entry takes them.
 chain_problem <- function(data, settings) {
+  if (inherits(data, "msa_genotypes")) return(genotype_chain_problem(data, settings))
   R <- ncol(data$sources)
   prior <- settings$contrib_prior
   hierarchical <- is_hierarchical(prior)
@@ -66,12 +67,15 @@ chain_calls <- function(job, steps = 1) {
 # `start`). A run the core refuses or ends raises its message, with its
 # status.
 core_run <- function(problem, call, start, state, trace_prefix = NULL) {
-  run <- .Call(C_mixture_run, problem$pools, problem$sources,
-               problem$prior_scale, problem$contrib_prior, problem$hyper,
-               problem$conditional, as.integer(call$burnin),
-               as.integer(call$total), as.integer(call$thin),
-               as.integer(start), state, call$adapt,
-               problem$keep_frequencies, trace_prefix, 0L)
+  run <- if (identical(problem$kind, "genotypes")) {
+    genotype_core_run(problem, call, start, state)
+  } else {
+    .Call(C_mixture_run, problem$pools, problem$sources, problem$prior_scale,
+          problem$contrib_prior, problem$hyper, problem$conditional,
+          as.integer(call$burnin), as.integer(call$total),
+          as.integer(call$thin), as.integer(start), state, call$adapt,
+          problem$keep_frequencies, trace_prefix, 0L)
+  }
   if (run$status != 0L) abort_sampler(run$message, status = run$status)
   run
 }

@@ -94,7 +94,7 @@ bayes_coda_parts <- function(fit) {
   check_bayes_fit(fit, "x")
   pools <- fit_pools(fit)
   sources <- fit_sources(fit)
-  haplotypes <- rownames(fit$data$sources)
+  haplotypes <- data_classes(fit$data)
   sets <- list(
     list(chains = fit$contributions, name = "contributions",
          names = coda_names("contribution", if (length(pools) == 1L)

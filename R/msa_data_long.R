@@ -151,16 +151,20 @@ row_list <- function(rows) {
   if (length(rows) > 10L) paste0(shown, ", ...") else shown
 }
 
-# The sample types as "source" or "pool".
-sample_types <- function(type) {
+# The sample types as "source" or "pool", in any case with `any_case`;
+# unknown ones are told as written and found `where`, the error naming
+# `arg`.
+sample_types <- function(type, arg = "x", where = "'x'", any_case = FALSE) {
   known <- c(source = "source", reference = "source", pool = "pool",
              mixture = "pool")
-  unknown <- unique(type[is.na(type) | !type %in% names(known)])
+  given <- type
+  if (any_case) type <- tolower(type)
+  unknown <- unique(given[is.na(type) | !type %in% names(known)])
   if (length(unknown) > 0L) {
-    abort_argument(sprintf(paste("unknown sample type %s in 'x': the types are",
+    abort_argument(sprintf(paste("unknown sample type %s in %s: the types are",
                                  "\"source\" or \"reference\", \"pool\" or",
                                  "\"mixture\""),
-                           quoted(utils::head(unknown, 5L))), "x")
+                           quoted(utils::head(unknown, 5L)), where), arg)
   }
   unname(known[type])
 }

@@ -23,6 +23,11 @@
 #' @export
 msa_assign <- function(fit) {
   check_derived_fit(fit)
+  if (inherits(fit$data, "msa_genotypes")) {
+    abort_argument(paste("msa_assign() gives the probabilities by haplotype",
+                         "of a fit of haplotype counts; msa_animals() gives",
+                         "those of every animal of a fit of genotypes"), "fit")
+  }
   pools <- pool_matrix(fit$data)
   probability <- fit$assignment
   sources <- colnames(fit$data$sources)
@@ -76,25 +81,12 @@ msa_groups <- function(fit, groups, level = 0.95) {
   check_derived_fit(fit)
   stacked <- stacked_contributions(fit)
   level <- check_level(level)
-  sources <- colnames(fit$data$sources)
+  sources <- fit_sources(fit)
   pools <- fit_pools(fit)
   groups <- group_list(groups, sources)
-  membership <- vapply(groups, function(members) {
-    as.double(sources %in% members)
-  }, numeric(length(sources)))
-  membership <- matrix(membership, ncol = length(groups),
-                       dimnames = list(NULL, names(groups)))
-  # One block of the membership per pool: the group sums of pool j come
-  # from pool j's columns only.
-  by_pool <- kronecker(diag(length(pools)), membership)
-  names <- contribution_names(pools, names(groups))
-  chains <- coda::mcmc.list(lapply(fit$contributions, function(chain) {
-    sums <- unclass(chain) %*% by_pool
-    dimnames(sums) <- list(NULL, names)
-    coda::mcmc(sums, start = stats::start(chain), thin = coda::thin(chain))
-  }))
-  sums <- stacked %*% by_pool
-  colnames(sums) <- names
+  chains <- group_chains(fit$contributions, pools, sources, groups)
+  sums <- stacked %*% group_sums_matrix(pools, sources, groups)
+  colnames(sums) <- contribution_names(pools, names(groups))
   table <- draw_table(sums, level, "group")
   table$group <- rep(names(groups), length(pools))
   if (length(pools) > 1L) {
@@ -104,6 +96,31 @@ msa_groups <- function(fit, groups, level = 0.95) {
   out <- list(groups = groups, draws = chains, summary = table, level = level)
   class(out) <- "msa_groups"
   out
+}
+
+# The matrix that turns a draw of the contributions, pool after pool, into
+# the sums of every group, pool after pool: one block of the membership
+# per pool, so that the group sums of pool j come from pool j's columns
+# only.
+group_sums_matrix <- function(pools, sources, groups) {
+  membership <- vapply(groups, function(members) {
+    as.double(sources %in% members)
+  }, numeric(length(sources)))
+  membership <- matrix(membership, ncol = length(groups),
+                       dimnames = list(NULL, names(groups)))
+  kronecker(diag(length(pools)), membership)
+}
+
+# Chains of the group sums of chains of contributions, with the columns
+# named by group for one pool and "<pool>:<group>" for several.
+group_chains <- function(contributions, pools, sources, groups) {
+  by_pool <- group_sums_matrix(pools, sources, groups)
+  names <- contribution_names(pools, names(groups))
+  coda::mcmc.list(lapply(contributions, function(chain) {
+    sums <- unclass(chain) %*% by_pool
+    dimnames(sums) <- list(NULL, names)
+    coda::mcmc(sums, start = stats::start(chain), thin = coda::thin(chain))
+  }))
 }
 
 #' @export

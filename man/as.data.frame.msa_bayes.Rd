@@ -4,12 +4,22 @@
 \alias{as.data.frame.msa_bayes}
 \title{The draws of a Bayesian fit as a data frame}
 \usage{
-\method{as.data.frame}{msa_bayes}(x, row.names = NULL, optional = FALSE, ...)
+\method{as.data.frame}{msa_bayes}(
+  x,
+  row.names = NULL,
+  optional = FALSE,
+  what = c("contributions", "groups"),
+  ...
+)
 }
 \arguments{
 \item{x}{A result of \code{\link{msa_bayes}}.}
 
 \item{row.names, optional}{Not used.}
+
+\item{what}{\code{"contributions"}, or \code{"groups"} for the
+reporting units of a fit of genotypes with a group column (the column
+\code{source} is then called \code{group}).}
 
 \item{...}{Not used.}
 }
@@ -22,7 +32,8 @@ A data frame with the columns \code{chain} (integer),
 }
 \description{
 Gives the draws of the contributions in long form, one row per chain,
-draw, pool and source.
+draw, pool and source; or those of the reporting units, one row per
+chain, draw, pool and unit.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

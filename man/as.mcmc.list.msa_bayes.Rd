@@ -4,7 +4,11 @@
 \alias{as.mcmc.list.msa_bayes}
 \title{Chains of a Bayesian fit as coda objects}
 \usage{
-\method{as.mcmc.list}{msa_bayes}(x, what = c("contributions", "frequencies", "hyper"), ...)
+\method{as.mcmc.list}{msa_bayes}(
+  x,
+  what = c("contributions", "frequencies", "hyper", "groups"),
+  ...
+)
 }
 \arguments{
 \item{x}{A result of \code{\link{msa_bayes}}.}
@@ -15,7 +19,9 @@
 columns \code{"<source>:<haplotype>"}; only when the fit kept them,
 \code{keep_frequencies = TRUE}) or \code{"hyper"} (the concentration
 and the mean of the hierarchical prior, columns \code{"concentration"}
-and \code{"mean:<source>"}; only under that prior).}
+and \code{"mean:<source>"}; only under that prior) or \code{"groups"}
+(the contributions of the reporting units, columns named by unit or
+\code{"<pool>:<unit>"}; only for genotypes with a group column).}
 
 \item{...}{Not used.}
 }

@@ -18,12 +18,15 @@ msa_bayes(
   cores = 1L,
   cl = NULL,
   progress = interactive(),
-  trace_prefix = NULL
+  trace_prefix = NULL,
+  allele_prior = msa_allele_prior(),
+  threads = 1L
 )
 }
 \arguments{
-\item{data}{The samples, an \code{msa_data} object with one or several
-pools.}
+\item{data}{The samples: an \code{msa_data} object (haplotype counts)
+or an \code{msa_genotypes} object (multi-locus genotypes of animals),
+with one or several pools.}
 
 \item{chains}{Number of chains; \code{NULL} for one per source.}
 
@@ -86,7 +89,16 @@ without them. A leading \code{"~"} is expanded; the directory must
 exist, and each file name without its extension, made absolute, may be
 at most 100 bytes long. A chain writes its kept sweeps in one call of
 the sampler, so \code{draws * thin} may then be at most
-\code{.Machine$integer.max}.}
+\code{.Machine$integer.max}. Not for genotypes.}
+
+\item{allele_prior}{For genotypes only: the prior of the sources' allele
+frequencies, made by \code{\link{msa_allele_prior}}; by default
+\eqn{1 / A_l} for each of the \eqn{A_l} alleles of locus \eqn{l}.}
+
+\item{threads}{For genotypes only: the number of threads that compute
+the per-animal, per-source likelihood tables (once per sweep under the
+full model, once per call of the sampler under the conditional one), at
+least 1. The draws do not depend on it.}
 }
 \value{
 An object of class \code{msa_bayes}: a list with
@@ -109,7 +121,12 @@ An object of class \code{msa_bayes}: a list with
     \item{\code{assignment}}{an array haplotype x source x pool, the
       posterior mean over all kept draws of the probability that an
       individual of the pool carrying the haplotype comes from the
-      source;}
+      source; for genotypes a matrix pool animal x source of the
+      posterior mean probability of each animal's source;}
+    \item{\code{groups}}{for genotypes with reporting units only: a
+      \code{coda::mcmc.list} of the draws of every unit's contribution
+      (the sum of its sources'), columns named by unit for one pool and
+      \code{"<pool>:<unit>"} for several;}
     \item{\code{acceptance}}{a matrix with one row per chain, the
       acceptance rates of the Metropolis-Hastings steps of the mean and
       of the concentration over the kept sweeps (\code{NA} under an
@@ -159,6 +176,29 @@ fails or is interrupted; only with \code{seed = NULL} does it advance, by
 the one draw that picks the seed, so that \code{set.seed} before the call
 makes the fit repeatable.
 
+Multi-locus genotypes (an \code{msa_genotypes} object, see
+\code{\link{msa_genotypes}}) are fitted animal by animal: given its
+source, an animal's loci are independent and a diploid genotype follows
+Hardy-Weinberg proportions; every source has allele frequencies at
+every locus with the Dirichlet prior \code{allele_prior}. The full model
+draws the frequencies from prior + source sample + the pool animals
+assigned to the source, each sweep; the conditional model gives an
+animal the posterior predictive probability of its genotype given the
+source sample. A locus an animal is not typed at is left out of its
+likelihood. A fresh chain starts its frequencies at their posterior
+means given the source samples. Under the empirical allele prior,
+alleles that no source sample shows get no weight: their calls in pool
+animals are left out, and pool animals typed at no other locus are
+dropped, with a message. The fit then has the class
+\code{c("msa_bayes_genotypes", "msa_bayes")}; its \code{assignment} is
+the posterior mean probability of every pool animal's source (see
+\code{\link{msa_animals}}), and with reporting units (the
+\code{group} column) its \code{groups} holds their draws. The
+likelihood tables may be computed on \code{threads} threads; they draw
+no random number, so the fit does not depend on \code{threads}. Trace
+files are not written for genotypes, and \code{prior_scale} does not
+apply to them.
+
 Bad arguments raise errors of class \code{brelmora_error_argument}, and
 samples the sampler cannot run on \code{brelmora_error_data}. A chain
 that the sampler ends (a trace file that cannot be created or written)
@@ -172,6 +212,14 @@ fit <- msa_bayes(data, burnin = 200, draws = 300, seed = 1,
 summary(fit)
 fit <- update(fit, draws = 200, progress = FALSE)
 coda::niter(coda::as.mcmc.list(fit))
+# Multi-locus genotypes with reporting units
+g <- msa_sim_genotypes(sources = 4, loci = 8, groups = c("a", "a", "b", "b"),
+                       contributions = c(0.5, 0.2, 0.2, 0.1), seed = 3)
+genotypes <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g),
+                           group = "group", id = "id")
+gfit <- msa_bayes(genotypes, burnin = 200, draws = 300, seed = 1,
+                  model = "conditional", progress = FALSE)
+summary(gfit)
 }
 \seealso{
 \code{\link[=summary.msa_bayes]{summary}},

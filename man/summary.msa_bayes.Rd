@@ -30,7 +30,9 @@ A data frame of class \code{summary.msa_bayes}, one row per
   mean (\code{estimate}), \code{sd} and \code{median} of the
   contribution, the ends \code{lower} and \code{upper} of its credible
   interval, \code{rhat} and \code{ess}; the attribute \code{level} holds
-  the level.
+  the level. A fit of genotypes with reporting units adds the attribute
+  \code{groups}: the same table for the units' contributions, with a
+  column \code{group} for \code{source}; \code{print} shows both.
 }
 \description{
 Summarises the draws of the contributions of every source to every pool

@@ -134,4 +134,15 @@ void matrix_extents(SEXP x, const char *name, int &rows, int &columns) {
                 "'%s' must be a matrix whose extents match its length", name);
 }
 
+const int *count_matrix(SEXP x, const char *name, int &rows, int &columns) {
+  matrix_extents(x, name, rows, columns);
+  const long long length = static_cast<long long>(rows) * columns;
+  const int *values = int_data(x);
+  expect_no_na(values, length, name);
+  for (long long i = 0; i < length; ++i)
+    if (values[i] < 0)
+      raise_error(ErrorKind::kArgument, name, "'%s' must not hold negative counts", name);
+  return values;
+}
+
 }  // namespace brelmora

@@ -42,6 +42,9 @@ void matrix_extents(SEXP x, const char *name, int &rows, int &columns);
 // Counts must not be NA.
 void expect_no_na(const int *values, long long length, const char *name);
 
+// An integer matrix of counts: its extents, no NA and none below 0.
+const int *count_matrix(SEXP x, const char *name, int &rows, int &columns);
+
 }  // namespace brelmora
 
 #endif

@@ -22,6 +22,18 @@ SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale,
                           SEXP state, SEXP adapt, SEXP keep_frequencies,
                           SEXP trace_prefix, SEXP print_every);
 
+SEXP brelmora_genotype_loglik(SEXP alleles, SEXP ploidy, SEXP n_alleles,
+                              SEXP source_counts, SEXP allele_prior,
+                              SEXP leave_out, SEXP threads);
+SEXP brelmora_genotype_moments(SEXP ploidy, SEXP n_alleles, SEXP source_counts,
+                               SEXP allele_prior);
+SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M, SEXP ploidy,
+                           SEXP n_alleles, SEXP source_counts, SEXP allele_prior,
+                           SEXP contrib_prior, SEXP hyper, SEXP conditional,
+                           SEXP burnin, SEXP total, SEXP thin, SEXP start,
+                           SEXP state, SEXP adapt, SEXP keep_frequencies,
+                           SEXP print_every, SEXP threads);
+
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
 

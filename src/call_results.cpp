@@ -58,6 +58,34 @@ SEXP allocate_or_raise(Allocation &a, const char *argument) {
   return a.result;
 }
 
+struct NamesRequest {
+  SEXP x;
+  const char *const *names;
+  int count;
+};
+
+void set_names_unguarded(void *data) {
+  auto *r = static_cast<NamesRequest *>(data);
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, r->count));
+  for (int i = 0; i < r->count; ++i) SET_STRING_ELT(names, i, Rf_mkChar(r->names[i]));
+  Rf_setAttrib(r->x, R_NamesSymbol, names);
+  UNPROTECT(1);
+}
+
+struct DimRequest {
+  SEXP x;
+  int extents[3];
+  int count;
+};
+
+void set_dim_unguarded(void *data) {
+  auto *r = static_cast<DimRequest *>(data);
+  SEXP dim = PROTECT(Rf_allocVector(INTSXP, r->count));
+  for (int i = 0; i < r->count; ++i) INTEGER(dim)[i] = r->extents[i];
+  Rf_setAttrib(r->x, R_DimSymbol, dim);
+  UNPROTECT(1);
+}
+
 }  // namespace
 
 SEXP allocate_vector(SEXPTYPE type, long long length, const char *argument) {
@@ -84,6 +112,16 @@ SEXP make_string(const char *text) {
   Allocation a{STRSXP, 1, -1, -1, text, nullptr, false};
   guarded(make_string_guarded, &a);
   return a.result;
+}
+
+void set_names(SEXP x, const char *const *names, int count) {
+  NamesRequest request{x, names, count};
+  guarded(set_names_unguarded, &request);
+}
+
+void set_dim(SEXP x, int a, int b, int c) {
+  DimRequest request{x, {a, b, c}, c >= 0 ? 3 : 2};
+  guarded(set_dim_unguarded, &request);
 }
 
 }  // namespace brelmora

@@ -18,6 +18,12 @@ SEXP allocate_matrix(SEXPTYPE type, long long rows, long long columns,
 // A string as an R character vector of length 1.
 SEXP make_string(const char *text);
 
+// Sets the names attribute of x to the count strings.
+void set_names(SEXP x, const char *const *names, int count);
+
+// Sets the dim attribute of x to (a, b), or to (a, b, c) when c >= 0.
+void set_dim(SEXP x, int a, int b, int c = -1);
+
 // Keeps an R object protected for the lifetime of the C++ object; objects
 // are released in the reverse order of their creation, as R requires.
 class Protected {

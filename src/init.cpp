@@ -55,6 +55,8 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(nll_packed, 10),       CALL_ENTRY(nll_plain, 6),
     CALL_ENTRY(write_coda, 5),        CALL_ENTRY(mixture_run, 15),
     CALL_ENTRY(ml_fit, 7),            CALL_ENTRY(ml_profile, 10),
+    CALL_ENTRY(genotype_loglik, 7),   CALL_ENTRY(genotype_moments, 4),
+    CALL_ENTRY(genotype_run, 19),
     {nullptr, nullptr, 0}};
 
 #define C_CALLABLE(name) \

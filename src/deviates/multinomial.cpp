@@ -156,14 +156,16 @@ void draw_by_trials(int n, const double *weights, int ncat, int *counts,
     counts[i] = 0;
   }
   RngScope rng;
+  for (int k = 0; k < n; ++k) ++counts[draw_category(cumulative, ncat)];
+}
+
+int draw_category(const double *cumulative, int ncat) {
+  // unif_rand() < 1, so some cumulative weight lies above the point; the
+  // first one above it belongs to a category of positive weight.
+  const double point = unif_rand() * cumulative[ncat - 1];
   const double *end = cumulative + ncat;
-  for (int k = 0; k < n; ++k) {
-    // unif_rand() < 1, so some cumulative weight lies above the point; the
-    // first one above it belongs to a category of positive weight.
-    const double point = unif_rand() * total;
-    const double *at = std::upper_bound(static_cast<const double *>(cumulative), end, point);
-    ++counts[at == end ? ncat - 1 : at - cumulative];
-  }
+  const double *at = std::upper_bound(cumulative, end, point);
+  return at == end ? ncat - 1 : static_cast<int>(at - cumulative);
 }
 
 }  // namespace brelmora

@@ -48,6 +48,11 @@ void draw_assignment(int n, const float *p, int ncat, int *counts,
 void draw_by_trials(int n, const double *weights, int ncat, int *counts,
                     double *cumulative);
 
+// One trial's category by inversion: cumulative holds the running sums of
+// ncat >= 1 weights >= 0 whose sum (the last) is positive. One uniform from
+// R's generator, whose state the caller holds open (RngScope).
+int draw_category(const double *cumulative, int ncat);
+
 }  // namespace brelmora
 
 #endif

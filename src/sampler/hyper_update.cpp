@@ -35,7 +35,7 @@ void propose_mean(const std::vector<double> &mu, double scale,
   for (size_t r = 0; r < R; ++r) proposal[r] = std::exp(proposal[r] - log_total);
 }
 
-void step_mean(const MixtureModel &m, MixtureState &s, HyperWork &work,
+void step_mean(const ContributionModel &m, MixtureState &s, HyperWork &work,
                double &accepted) {
   propose_mean(s.mu, std::exp(s.tuning.log_scale_mean), work.proposal);
   double log_ratio =
@@ -46,7 +46,7 @@ void step_mean(const MixtureModel &m, MixtureState &s, HyperWork &work,
   accepted += 1;
 }
 
-void step_concentration(const MixtureModel &m, MixtureState &s,
+void step_concentration(const ContributionModel &m, MixtureState &s,
                         HyperWork &work, double &accepted) {
   const double proposal =
       s.concentration * std::exp(std::exp(s.tuning.log_scale_concentration) * norm_rand());
@@ -92,7 +92,7 @@ HyperWork::HyperWork(int R)
 // shape log c - rate c + M lgamma(c)
 //   + sum_r [c mu_r S_r - M lgamma(c mu_r) + log mu_r],
 // S_r = sum_j log theta_jr.
-double hyper_log_target(const MixtureModel &m, const std::vector<double> &mu,
+double hyper_log_target(const ContributionModel &m, const std::vector<double> &mu,
                         double c, const std::vector<double> &log_theta_sums) {
   if (!(c > 0 && c <= kLargestConcentration)) return -HUGE_VAL;
   const double M = m.M;
@@ -105,7 +105,7 @@ double hyper_log_target(const MixtureModel &m, const std::vector<double> &mu,
   return value;
 }
 
-void update_hyperparameters(const MixtureModel &m, bool adapt,
+void update_hyperparameters(const ContributionModel &m, bool adapt,
                             MixtureState &s, HyperWork &work,
                             HyperAcceptance &acceptance) {
   RngScope rng;

@@ -63,14 +63,14 @@ struct HyperWork {
 // The unnormalised log density of (mu, c) given the pools' contributions
 // (log_theta_sums), in the coordinates the steps walk in (log c and the
 // log-ratios of mu), or -Inf outside the support. Exposed for testing.
-double hyper_log_target(const MixtureModel &model, const std::vector<double> &mu,
+double hyper_log_target(const ContributionModel &model, const std::vector<double> &mu,
                         double concentration,
                         const std::vector<double> &log_theta_sums);
 
 // Five steps for the mean and the concentration in turn, given the sums
 // work.log_theta_sums of the pools' current contributions; tunes the
 // scales when adapt is on.
-void update_hyperparameters(const MixtureModel &model, bool adapt,
+void update_hyperparameters(const ContributionModel &model, bool adapt,
                             MixtureState &state, HyperWork &work,
                             HyperAcceptance &acceptance);
 

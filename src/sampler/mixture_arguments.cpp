@@ -17,17 +17,6 @@ constexpr int kTuningLength = 5;
   raise_error(ErrorKind::kArgument, name, "'%s' %s", name, what);
 }
 
-// Counts: no NA, none below 0.
-const int *count_matrix(SEXP x, const char *name, int &rows, int &columns) {
-  matrix_extents(x, name, rows, columns);
-  const long long length = static_cast<long long>(rows) * columns;
-  const int *values = int_data(x);
-  expect_no_na(values, length, name);
-  for (long long i = 0; i < length; ++i)
-    if (values[i] < 0) refuse(name, "must not hold negative counts");
-  return values;
-}
-
 struct FlagRequest {
   SEXP x;
   int value;
@@ -58,7 +47,7 @@ int count_at_least(SEXP x, const char *name, int least) {
   return value;
 }
 
-void read_contrib_prior(SEXP x, MixtureCall &c) {
+void read_contrib_prior(SEXP x, ChainArguments &c) {
   const char *name = "contrib_prior";
   expect_type(x, REALSXP, name);
   expect_length(x, c.R, name);
@@ -74,7 +63,7 @@ void read_contrib_prior(SEXP x, MixtureCall &c) {
   c.contrib_prior = prior;
 }
 
-void read_hyper(SEXP x, MixtureCall &c) {
+void read_hyper(SEXP x, ChainArguments &c) {
   const char *name = "hyper";
   expect_type(x, REALSXP, name);
   expect_length(x, 2, name);
@@ -143,7 +132,7 @@ void read_proportions(const double *values, int size, int count,
   }
 }
 
-void read_hyper_state(const StateFields &f, const MixtureCall &c, MixtureState &s) {
+void read_hyper_state(const StateFields &f, const ChainArguments &c, MixtureState &s) {
   const double *mu = state_field(f.mu, c.R, "mu");
   const double concentration = state_field(f.concentration, 1, "concentration")[0];
   const double *tuning = state_field(f.tuning, kTuningLength, "tuning");
@@ -176,6 +165,51 @@ void read_hyper_state(const StateFields &f, const MixtureCall &c, MixtureState &
 
 }  // namespace
 
+void read_chain_arguments(const SEXP *a, ChainArguments &c) {
+  c.hierarchical = !Rf_isNull(a[1]);
+  if (c.hierarchical)
+    read_hyper(a[1], c);
+  else
+    read_contrib_prior(a[0], c);
+  c.conditional = flag_scalar(a[2], "conditional");
+  c.burnin = count_at_least(a[3], "burnin", 0);
+  c.total = count_at_least(a[4], "total", 0);
+  c.thin = count_at_least(a[5], "thin", 1);
+  c.start = count_scalar(a[6], "start");
+  c.state = a[7];
+  if (!Rf_isNull(c.state) && TYPEOF(c.state) != VECSXP)
+    refuse("state", "must be NULL or the 'last' list of an earlier run");
+  if (Rf_isNull(c.state) && (c.start < -1 || c.start > c.R))
+    raise_error(ErrorKind::kArgument, "start",
+                "'start' must be -1, 0 or a source from 1 to %d", c.R);
+  c.adapt = flag_scalar(a[8], "adapt");
+  c.keep_frequencies = flag_scalar(a[9], "keep_frequencies");
+}
+
+int read_print_every(SEXP x) { return count_scalar(x, "print_every"); }
+
+ContributionModel contribution_model(const ChainArguments &c) {
+  ContributionModel m;
+  m.R = c.R;
+  m.M = c.M;
+  m.hierarchical = c.hierarchical;
+  m.shape = c.shape;
+  m.rate = c.rate;
+  if (!c.hierarchical) m.contribution_prior.assign(c.contrib_prior, c.contrib_prior + c.R);
+  return m;
+}
+
+MixtureSettings chain_settings(const ChainArguments &c) {
+  MixtureSettings settings;
+  settings.burnin = c.burnin;
+  settings.total = c.total;
+  settings.thin = c.thin;
+  settings.start = c.start;
+  settings.fresh = Rf_isNull(c.state);
+  settings.adapt = c.adapt;
+  return settings;
+}
+
 MixtureCall read_mixture_arguments(const SEXP *a) {
   MixtureCall c;
   c.pools = count_matrix(a[0], "pools", c.H, c.M);
@@ -186,37 +220,26 @@ MixtureCall read_mixture_arguments(const SEXP *a) {
   c.prior_scale = real_scalar(a[2], "prior_scale");
   if (!(c.prior_scale >= kSmallestPriorScale && c.prior_scale <= kLargestPriorScale))
     refuse("prior_scale", "must be between 1e-30 and 1e30");
-  c.hierarchical = !Rf_isNull(a[4]);
-  if (c.hierarchical)
-    read_hyper(a[4], c);
-  else
-    read_contrib_prior(a[3], c);
-  c.conditional = flag_scalar(a[5], "conditional");
-  c.burnin = count_at_least(a[6], "burnin", 0);
-  c.total = count_at_least(a[7], "total", 0);
-  c.thin = count_at_least(a[8], "thin", 1);
-  c.start = count_scalar(a[9], "start");
-  c.state = a[10];
-  if (!Rf_isNull(c.state) && TYPEOF(c.state) != VECSXP)
-    refuse("state", "must be NULL or the 'last' list of an earlier run");
-  if (Rf_isNull(c.state) && (c.start < -1 || c.start > c.R))
-    raise_error(ErrorKind::kArgument, "start",
-                "'start' must be -1, 0 or a source from 1 to %d", c.R);
-  c.adapt = flag_scalar(a[11], "adapt");
-  c.keep_frequencies = flag_scalar(a[12], "keep_frequencies");
+  read_chain_arguments(a + 3, c);
   if (!Rf_isNull(a[13])) c.trace_prefix = string_scalar(a[13], "trace_prefix");
-  c.print_every = count_scalar(a[14], "print_every");
+  c.print_every = read_print_every(a[14]);
   return c;
 }
 
-void read_mixture_state(SEXP state, const MixtureCall &c, MixtureState &s) {
+const double *read_chain_state(SEXP state, const ChainArguments &c,
+                               long long q_length, MixtureState &s) {
   StateFields f{state, nullptr, nullptr, nullptr, nullptr, nullptr};
   guarded(find_state_fields, &f);
   const double *theta = state_field(f.theta, static_cast<long long>(c.R) * c.M, "theta");
-  const double *q = state_field(f.q, static_cast<long long>(c.H) * c.R, "q");
+  const double *q = state_field(f.q, q_length, "q");
   read_proportions(theta, c.R, c.M, "theta", s.theta);
-  read_proportions(q, c.H, c.R, "q", s.q);
   if (c.hierarchical) read_hyper_state(f, c, s);
+  return q;
+}
+
+void read_mixture_state(SEXP state, const MixtureCall &c, MixtureState &s) {
+  const double *q = read_chain_state(state, c, static_cast<long long>(c.H) * c.R, s);
+  read_proportions(q, c.H, c.R, "q", s.q);
 }
 
 }  // namespace brelmora

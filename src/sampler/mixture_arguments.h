@@ -8,6 +8,7 @@
 #include <Rinternals.h>
 
 #include "sampler/mixture_model.h"
+#include "sampler/mixture_run.h"
 
 namespace brelmora {
 
@@ -18,13 +19,11 @@ namespace brelmora {
 constexpr double kSmallestPriorScale = 1e-30;
 constexpr double kLargestPriorScale = 1e30;
 
-struct MixtureCall {
-  int H = 0;
+// The arguments that the samplers of haplotype counts and of genotypes
+// share, from contrib_prior to keep_frequencies in their entries' order.
+struct ChainArguments {
   int R = 0;
   int M = 0;
-  const int *pools = nullptr;    // H x M, column-major
-  const int *sources = nullptr;  // H x R, column-major
-  double prior_scale = 1.0;
   const double *contrib_prior = nullptr;  // R; null under the hierarchical prior
   bool hierarchical = false;
   double shape = 0.0;
@@ -37,6 +36,13 @@ struct MixtureCall {
   SEXP state = nullptr;  // R_NilValue for a fresh start
   bool adapt = false;
   bool keep_frequencies = false;
+};
+
+struct MixtureCall : ChainArguments {
+  int H = 0;
+  const int *pools = nullptr;    // H x M, column-major
+  const int *sources = nullptr;  // H x R, column-major
+  double prior_scale = 1.0;
   const char *trace_prefix = nullptr;  // null: no trace files
   int print_every = 0;
 };
@@ -44,10 +50,31 @@ struct MixtureCall {
 // The entry's 15 arguments, in the entry's order.
 MixtureCall read_mixture_arguments(const SEXP *args);
 
+// The 10 shared arguments from args[0] (contrib_prior) to args[9]
+// (keep_frequencies), for c.R sources and c.M pools.
+void read_chain_arguments(const SEXP *args, ChainArguments &c);
+
+// The contributions' prior of the arguments (the independent prior's
+// parameters rounded to float).
+ContributionModel contribution_model(const ChainArguments &c);
+
+// The run's settings but for the trace prefix and print_every.
+MixtureSettings chain_settings(const ChainArguments &c);
+
+// print_every: an integer, not NA.
+int read_print_every(SEXP x);
+
 // The state a call handed back as `last`: theta (R x M), q (H x R), and
 // under the hierarchical prior mu (R), concentration and tuning. Values are
 // checked: positive, finite proportions whose columns sum to 1.
 void read_mixture_state(SEXP state, const MixtureCall &call, MixtureState &s);
+
+// The shared part of `last`: theta and the hierarchical prior's values,
+// checked as above, into s. Returns the elements of q after checking that
+// it is a double vector of q_length values; their values are the caller's
+// to check.
+const double *read_chain_state(SEXP state, const ChainArguments &c,
+                               long long q_length, MixtureState &s);
 
 }  // namespace brelmora
 

@@ -15,16 +15,11 @@
 
 namespace brelmora {
 
-// What the sweeps read and never change.
-struct MixtureModel {
-  int H = 0;
+// The prior of the contributions of M pools from R sources, which the
+// samplers of haplotype counts and of genotypes share.
+struct ContributionModel {
   int R = 0;
   int M = 0;
-  const int *pools = nullptr;    // M rows of H counts
-  const int *sources = nullptr;  // R rows of H counts
-  // The Dirichlet prior of every source's frequencies (the same H values
-  // for every source).
-  std::vector<float> source_prior;
   // Independent prior: the Dirichlet prior of every pool's contributions.
   std::vector<float> contribution_prior;
   // Hierarchical prior: theta_j ~ Dirichlet(c mu), mu ~ Dirichlet(1, ..., 1),
@@ -32,6 +27,16 @@ struct MixtureModel {
   bool hierarchical = false;
   double shape = 0.0;
   double rate = 0.0;
+};
+
+// What the sweeps read and never change.
+struct MixtureModel : ContributionModel {
+  int H = 0;
+  const int *pools = nullptr;    // M rows of H counts
+  const int *sources = nullptr;  // R rows of H counts
+  // The Dirichlet prior of every source's frequencies (the same H values
+  // for every source).
+  std::vector<float> source_prior;
   // Conditional model: the frequencies stay at their posterior means given
   // the source samples alone.
   bool conditional = false;
@@ -53,7 +58,8 @@ struct Tuning {
 };
 
 // The chain's state, carried from one sweep to the next and from one call
-// to the next.
+// to the next. The sampler of genotypes holds its allele frequencies in q,
+// R rows of S.
 struct MixtureState {
   std::vector<float> theta;  // M rows of R contributions
   std::vector<float> q;      // R rows of H haplotype frequencies

@@ -21,30 +21,37 @@ MixtureRecorder::MixtureRecorder(const MixtureModel &model, int burnin,
     : model_(model), burnin_(burnin), thin_(thin), out_(outputs),
       files_(files), pool_frequencies_(static_cast<size_t>(model.H)) {}
 
+bool recorded_sweep(int it, int burnin, int thin, long long &row) {
+  if (it < burnin) return false;
+  const long long since = static_cast<long long>(it) - burnin;
+  if (since % thin != 0) return false;
+  row = since / thin;
+  return true;
+}
+
+void write_draw_row(const MixtureOutputs &o, long long row, const MixtureState &s, int R) {
+  if (row >= o.kept) return;
+  const long long rows = o.kept;
+  write_matrix_row(o.contributions, rows, row, s.theta.data(),
+                   static_cast<long long>(s.theta.size()));
+  if (o.frequencies != nullptr)
+    write_matrix_row(o.frequencies, rows, row, s.q.data(),
+                     static_cast<long long>(s.q.size()));
+  if (o.hyper != nullptr) {
+    double *out = o.hyper + row;
+    out[0] = s.concentration;
+    for (int r = 0; r < R; ++r) out[(r + 1) * rows] = s.mu[r];
+  }
+}
+
 void MixtureRecorder::after_sweep(int it, const MixtureState &state) {
-  if (it < burnin_) return;
-  const long long since = static_cast<long long>(it) - burnin_;
-  if (since % thin_ != 0) return;
+  long long row = 0;
+  if (!recorded_sweep(it, burnin_, thin_, row)) return;
   if (files_ != nullptr)
     files_->write(state.theta.data(), static_cast<long long>(state.theta.size()),
                   state.q.data(), static_cast<long long>(state.q.size()));
-  const long long row = since / thin_;
-  if (row < out_.kept) write_row(row, state);
+  write_draw_row(out_, row, state, model_.R);
   add_assignment(state);
-}
-
-void MixtureRecorder::write_row(long long row, const MixtureState &s) {
-  const long long rows = out_.kept;
-  write_matrix_row(out_.contributions, rows, row, s.theta.data(),
-                   static_cast<long long>(s.theta.size()));
-  if (out_.frequencies != nullptr)
-    write_matrix_row(out_.frequencies, rows, row, s.q.data(),
-                     static_cast<long long>(s.q.size()));
-  if (out_.hyper != nullptr) {
-    double *out = out_.hyper + row;
-    out[0] = s.concentration;
-    for (int r = 0; r < model_.R; ++r) out[(r + 1) * rows] = s.mu[r];
-  }
 }
 
 // Sources in the outer loop, haplotypes inside, so that every pass runs

@@ -21,6 +21,16 @@ struct MixtureOutputs {
   double *assignment = nullptr;
 };
 
+// Whether sweep `it` is recorded (it >= burnin, (it - burnin) a multiple
+// of thin), and into which row; thin must be at least 1.
+bool recorded_sweep(int it, int burnin, int thin, long long &row);
+
+// Writes the state's contributions, frequencies (when kept) and
+// hyperparameters (when there are) into that row, if it is one of the
+// outputs' rows. Shared with the sampler of genotypes.
+void write_draw_row(const MixtureOutputs &outputs, long long row,
+                    const MixtureState &state, int R);
+
 class MixtureRecorder {
  public:
   // Records the sweeps it >= burnin with (it - burnin) a multiple of thin.
@@ -32,7 +42,6 @@ class MixtureRecorder {
   void after_sweep(int it, const MixtureState &state);
 
  private:
-  void write_row(long long row, const MixtureState &state);
   void add_assignment(const MixtureState &state);
 
   const MixtureModel &model_;

@@ -10,13 +10,10 @@
 #include "sampler/trace_files.h"
 
 namespace brelmora {
-namespace {
 
-void announce(int it, int print_every) {
+void announce_sweep(int it, int print_every) {
   if (print_every > 0 && it % print_every == 0) Rprintf("it. %ld\n", static_cast<long>(it));
 }
-
-}  // namespace
 
 int run_mixture(const MixtureModel &model, const MixtureSettings &settings,
                 MixtureState &state, const MixtureOutputs &outputs,
@@ -37,7 +34,7 @@ int run_mixture(const MixtureModel &model, const MixtureSettings &settings,
                            files.is_open() ? &files : nullptr);
   for (int it = 0; it < settings.total; ++it) {
     check_user_interrupt();
-    announce(it, settings.print_every);
+    announce_sweep(it, settings.print_every);
     run_mixture_sweep(model, settings.adapt, state, work, acceptance);
     recorder.after_sweep(it, state);
   }

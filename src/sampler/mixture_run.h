@@ -21,6 +21,9 @@ struct MixtureSettings {
   int print_every = 0;
 };
 
+// Prints the progress line "it. <it>" when print_every > 0 divides it.
+void announce_sweep(int it, int print_every);
+
 // Runs total sweeps from a fresh start or from state, which holds the state
 // after the last sweep when the run completes. Needs a model with checked
 // source samples and its priors. Returns kCompleted, or kTraceFileFailed /

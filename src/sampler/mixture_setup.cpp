@@ -35,7 +35,7 @@ void draw_prior_frequencies(const MixtureModel &m, MixtureState &s,
                           scratch.data());
 }
 
-void draw_prior_contributions(const MixtureModel &m, MixtureState &s,
+void draw_prior_contributions(const ContributionModel &m, MixtureState &s,
                               std::vector<double> &shapes,
                               std::vector<double> &scratch) {
   for (int r = 0; r < m.R; ++r)
@@ -48,7 +48,7 @@ void draw_prior_contributions(const MixtureModel &m, MixtureState &s,
 }
 
 // The fixed starts; with one source it has everything.
-void set_contributions(const MixtureModel &m, int start, MixtureState &s) {
+void set_contributions(const ContributionModel &m, int start, MixtureState &s) {
   const int R = m.R;
   for (int j = 0; j < m.M; ++j) {
     float *theta = s.theta.data() + static_cast<std::ptrdiff_t>(j) * R;
@@ -93,24 +93,30 @@ void fix_conditional_frequencies(const MixtureModel &m, MixtureState &s) {
   }
 }
 
-void start_fresh(const MixtureModel &m, int start, MixtureState &s) {
+void start_contributions(const ContributionModel &m, int start, MixtureState &s) {
   s.theta.assign(static_cast<size_t>(m.M) * m.R, 0.0f);
-  s.q.assign(static_cast<size_t>(m.R) * m.H, 0.0f);
   if (m.hierarchical) {
     s.mu.assign(static_cast<size_t>(m.R), 1.0 / m.R);
     s.concentration = m.shape / m.rate;
     s.tuning = default_tuning();
   }
-  std::vector<double> shapes(static_cast<size_t>(std::max(m.H, m.R)));
-  std::vector<double> scratch(shapes.size());
-  if (m.conditional)
-    fix_conditional_frequencies(m, s);
-  else
-    draw_prior_frequencies(m, s, shapes, scratch);
-  if (start < 0)
-    draw_prior_contributions(m, s, shapes, scratch);
-  else
+  if (start >= 0) {
     set_contributions(m, start, s);
+    return;
+  }
+  std::vector<double> shapes(static_cast<size_t>(m.R)), scratch(shapes.size());
+  draw_prior_contributions(m, s, shapes, scratch);
+}
+
+void start_fresh(const MixtureModel &m, int start, MixtureState &s) {
+  s.q.assign(static_cast<size_t>(m.R) * m.H, 0.0f);
+  if (m.conditional) {
+    fix_conditional_frequencies(m, s);
+  } else {
+    std::vector<double> shapes(static_cast<size_t>(m.H)), scratch(shapes.size());
+    draw_prior_frequencies(m, s, shapes, scratch);
+  }
+  start_contributions(m, start, s);
 }
 
 }  // namespace brelmora

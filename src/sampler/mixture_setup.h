@@ -31,6 +31,12 @@ void fix_conditional_frequencies(const MixtureModel &model, MixtureState &state)
 // c = shape / rate, the prior mean of c, with the default proposal scales.
 void start_fresh(const MixtureModel &model, int start, MixtureState &state);
 
+// The contributions' part of a fresh start, shared with the sampler of
+// genotypes: every pool's contributions by the start rule and the
+// hierarchical prior's starting values, as above.
+void start_contributions(const ContributionModel &model, int start,
+                         MixtureState &state);
+
 }  // namespace brelmora
 
 #endif

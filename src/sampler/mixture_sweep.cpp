@@ -4,8 +4,8 @@
 #include <cfloat>
 
 #include "deviates/dirichlet.h"
-#include "deviates/log_gamma.h"
 #include "deviates/multinomial.h"
+#include "sampler/contribution_draw.h"
 
 namespace brelmora {
 namespace {
@@ -67,33 +67,6 @@ void assign_pool(const MixtureModel &m, const MixtureState &s, int j,
   }
 }
 
-// theta_j from its Dirichlet posterior: the prior's parameters plus the
-// pool's totals. Under the independent prior the shapes are rounded to
-// float first, as the one-pool sampler does. Under the hierarchical prior
-// the draw is made on the log scale, and the logs, exact in double, are
-// added to the sums the steps of the mean and the concentration read: the
-// floored float contributions would overstate a source a pool lacks.
-void draw_pool_contributions(const MixtureModel &m, MixtureState &s, int j,
-                             MixtureWork &work) {
-  const int R = m.R;
-  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(j) * R;
-  if (m.hierarchical) {
-    for (int r = 0; r < R; ++r)
-      work.shapes[r] = work.pool_totals[r] + s.concentration * s.mu[r];
-    double *log_theta = work.scratch.data();
-    draw_log_dirichlet(work.shapes.data(), R, log_theta);
-    shares_from_logs(log_theta, R, s.theta.data() + row);
-    for (int r = 0; r < R; ++r) work.hyper.log_theta_sums[r] += log_theta[r];
-    return;
-  }
-  for (int r = 0; r < R; ++r) {
-    const double total = work.pool_totals[r];
-    work.shapes[r] = static_cast<float>(total + m.contribution_prior[r]);
-  }
-  draw_dirichlet_shares(work.shapes.data(), R, s.theta.data() + row,
-                        work.scratch.data());
-}
-
 void draw_source_frequencies(const MixtureModel &m, MixtureState &s,
                              MixtureWork &work) {
   const int H = m.H;
@@ -137,7 +110,8 @@ void run_mixture_sweep(const MixtureModel &m, bool adapt, MixtureState &s,
     std::fill(work.hyper.log_theta_sums.begin(), work.hyper.log_theta_sums.end(), 0.0);
   for (int j = 0; j < m.M; ++j) {
     assign_pool(m, s, j, work);
-    draw_pool_contributions(m, s, j, work);
+    draw_pool_contributions(m, j, work.pool_totals.data(), s, work.shapes.data(),
+                            work.scratch.data(), work.hyper);
   }
   if (!m.conditional) {
     draw_source_frequencies(m, s, work);

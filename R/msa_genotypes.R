@@ -1,0 +1,341 @@
+#' Multi-locus genotypes of source and pool animals
+#'
+#' Reads individual genotypes, one row per animal, of the source samples
+#' and of one or several pools from one table: the layout of rubias, whose
+#' data frames (columns \code{sample_type}, \code{repunit},
+#' \code{collection}, \code{indiv}, then two columns per locus) read as
+#' they are.
+#'
+#' Every row names the animal's sample (\code{sample}) and that sample's
+#' type (\code{type}): \code{"source"} or \code{"reference"} for a source,
+#' \code{"pool"} or \code{"mixture"} for a pool, in any case. The genotype
+#' columns \code{loci} come in pairs, two per locus, and hold allele names
+#' or integer codes; the locus is named by the first column of its pair. A
+#' locus whose second column is missing in every row is haploid (an mtDNA
+#' haplotype, say), the others diploid. A diploid call with either allele
+#' missing, or a haploid call with its allele missing, leaves the locus out
+#' of that animal's likelihood. Animals typed at no locus carry no
+#' information and are dropped with a message; \code{dropped} records
+#' them.
+#'
+#' The alleles of every locus are those seen in any sample, source or
+#' pool, sorted (in numeric order when all are integer codes, else as
+#' text) and coded 1, 2, ... in that order. Sources and pools come in the
+#' order in which they first appear. An optional \code{group} column names
+#' the reporting unit of every source; its values in pool rows are
+#' ignored. Data without pools may be read too, for
+#' \code{\link{msa_self_assign}} and \code{\link{msa_assess}}.
+#'
+#' A file is read with \code{\link[utils]{read.csv}}, every column as text
+#' and the column names as written; empty fields and \code{NA} are
+#' missing.
+#'
+#' With a single haploid locus the samples are those that
+#' \code{\link{msa_data_long}} makes from the same table: the same
+#' haplotypes (here sorted), counts, sources and pools.
+#'
+#' Errors have the class \code{brelmora_error_argument} and name the
+#' argument at fault: the column argument for a column that \code{x}
+#' lacks, \code{type} for unknown types, \code{loci} for an odd number of
+#' genotype columns or a locus with no allele in any row, \code{group} for
+#' a source given two reporting units or none, \code{id} for repeated or
+#' missing ids; \code{x} for a sample named as both types, fewer than two
+#' sources, or a source left without animals (class
+#' \code{brelmora_error_data}).
+#'
+#' @param x A data frame, or the name of a CSV file, with one row per
+#'   animal.
+#' @param sample,type Names of the columns holding the animal's sample and
+#'   that sample's type.
+#' @param loci The genotype columns, by name or number, two per locus.
+#' @param group \code{NULL}, or the name of the column holding the
+#'   reporting unit of each source.
+#' @param id \code{NULL} (the animals are named by their row numbers), or
+#'   the name of the column holding their ids, each given once.
+#' @param quiet If \code{TRUE}, no message about dropped animals.
+#' @return An object of class \code{msa_genotypes}: a list with
+#'   \describe{
+#'     \item{\code{sources}, \code{pools}}{the names of the sources and of
+#'       the pools;}
+#'     \item{\code{groups}}{the reporting unit of every source, a character
+#'       vector named by source, or \code{NULL};}
+#'     \item{\code{loci}, \code{ploidy}, \code{n_alleles}, \code{alleles}}{the
+#'       names of the loci, their ploidy (1 or 2), their numbers of alleles
+#'       and the names of their alleles in code order;}
+#'     \item{\code{source_alleles}, \code{pool_alleles}}{integer matrices,
+#'       one row per animal and columns \eqn{2l - 1} and \eqn{2l} for locus
+#'       \eqn{l}: the allele codes, \code{NA} where the locus is not typed
+#'       (and in the second column of a haploid locus);}
+#'     \item{\code{source_of}, \code{pool_of}}{the source (pool) of every
+#'       row, as a number;}
+#'     \item{\code{source_id}, \code{pool_id}}{the ids of the animals;}
+#'     \item{\code{source_counts}}{the allele counts of every source sample,
+#'       one row per allele (\code{"<locus>:<allele>"}, locus after locus)
+#'       and one column per source; a diploid animal adds two gene copies
+#'       at a locus it is typed at, a haploid one one;}
+#'     \item{\code{dropped}}{a data frame of the dropped animals: their
+#'       \code{id}, \code{sample}, \code{type} and the \code{reason}.}
+#'   }
+#' @seealso \code{\link{msa_bayes}} to fit them,
+#'   \code{\link{msa_self_assign}} and \code{\link{msa_assess}} to
+#'   evaluate the baseline, \code{\link{msa_sim_genotypes}} to simulate
+#'   them.
+#' @examples
+#' animals <- data.frame(
+#'   type = c("source", "source", "source", "source", "pool", "pool"),
+#'   sample = c("north", "north", "south", "south", "bay", "bay"),
+#'   mt = c("A", "A", "B", "A", "B", "A"), mt.1 = NA,
+#'   snp1 = c(1, 1, 2, 2, 1, 2), snp1.1 = c(1, 2, 2, 2, 2, NA))
+#' d <- msa_genotypes(animals, sample = "sample", type = "type", loci = 3:6)
+#' d
+#' d$source_counts
+#' @export
+msa_genotypes <- function(x, sample, type, loci, group = NULL, id = NULL,
+                          quiet = FALSE) {
+  quiet <- check_flag(quiet, "quiet")
+  table <- long_table(x)
+  columns <- genotype_columns(table, sample, type, group, id)
+  loci <- locus_columns(table, loci, unlist(columns))
+  animals <- genotype_animals(table, columns)
+  calls <- locus_calls(table, loci)
+  ploidy <- ifelse(vapply(calls, attr, TRUE, "haploid"), 1L, 2L)
+  kept <- typed_rows(calls, animals, quiet)
+  animals <- animals[kept$rows, , drop = FALSE]
+  calls <- lapply(calls, function(call) call[kept$rows, , drop = FALSE])
+  genotype_data(animals, calls, unname(ploidy), kept$dropped,
+                !is.null(columns$group))
+}
+
+# The names of the columns of the samples, types, groups and ids, each in
+# `table` and no two the same.
+genotype_columns <- function(table, sample, type, group, id) {
+  columns <- list(sample = check_string(sample, "sample"),
+                  type = check_string(type, "type"),
+                  group = if (!is.null(group)) check_string(group, "group"),
+                  id = if (!is.null(id)) check_string(id, "id"))
+  columns <- columns[!vapply(columns, is.null, logical(1))]
+  twice <- which(duplicated(unlist(columns)))
+  if (length(twice) > 0L) {
+    arg <- names(columns)[twice[1]]
+    abort_argument(sprintf("'%s' names the column '%s', which another argument names already",
+                           arg, columns[[arg]]), arg)
+  }
+  for (arg in names(columns)) {
+    if (!columns[[arg]] %in% names(table)) {
+      found <- if (ncol(table) > 0L) quoted(names(table)) else "none"
+      abort_argument(sprintf("'x' has no column '%s' (named by '%s'); its columns are: %s",
+                             columns[[arg]], arg, found), arg)
+    }
+  }
+  columns
+}
+
+# The genotype columns as names, two per locus, none of them a column of
+# the samples, types, groups or ids.
+locus_columns <- function(table, loci, taken) {
+  if (is.numeric(loci)) {
+    ok <- length(loci) > 0L && all(is_whole(loci)) && all(loci >= 1) &&
+      all(loci <= ncol(table))
+    if (!ok) {
+      abort_argument(sprintf("'loci' must give column numbers from 1 to %d",
+                             ncol(table)), "loci")
+    }
+    loci <- names(table)[loci]
+  }
+  if (!is.character(loci) || length(loci) == 0L || anyNA(loci)) {
+    abort_argument("'loci' must name or number the genotype columns", "loci")
+  }
+  unknown <- setdiff(loci, names(table))
+  if (length(unknown) > 0L) {
+    abort_argument(sprintf("'x' has no column %s named by 'loci'",
+                           quoted(unknown)), "loci")
+  }
+  if (anyDuplicated(loci) || any(loci %in% taken)) {
+    abort_argument(paste("'loci' must give every genotype column once, and",
+                         "none of the sample, type, group or id columns"),
+                   "loci")
+  }
+  if (length(loci) %% 2L != 0L) {
+    abort_argument(sprintf(paste("'loci' must give two columns per locus, an",
+                                 "even number, not %d"), length(loci)), "loci")
+  }
+  loci
+}
+
+# One row per animal: its id, sample and sample type ("source" or
+# "pool"), and group. Types are read in any case.
+genotype_animals <- function(table, columns) {
+  text <- function(column) as.character(table[[column]])
+  animals <- data.frame(
+    id = if (is.null(columns$id)) as.character(seq_len(nrow(table))) else text(columns$id),
+    sample = text(columns$sample),
+    type = sample_types(text(columns$type), arg = "type",
+                        where = sprintf("column '%s'", columns$type),
+                        any_case = TRUE),
+    group = if (is.null(columns$group)) NA_character_ else text(columns$group),
+    stringsAsFactors = FALSE)
+  if (!is.null(columns$id)) check_animal_ids(animals$id)
+  no_sample <- which(is.na(animals$sample) | animals$sample == "")
+  if (length(no_sample) > 0L) {
+    abort_argument(sprintf("%d row(s) of 'x' name no sample: %s",
+                           length(no_sample), row_list(no_sample)), "sample")
+  }
+  check_one_type_per_sample(animals)
+  animals
+}
+
+check_animal_ids <- function(ids) {
+  if (anyNA(ids) || any(ids == "")) {
+    abort_argument(sprintf("every animal needs an id: row %d has none",
+                           which(is.na(ids) | ids == "")[1]), "id")
+  }
+  if (anyDuplicated(ids)) {
+    abort_argument(sprintf("id %s is given to more than one animal",
+                           quoted(unique(ids[duplicated(ids)])[1])), "id")
+  }
+}
+
+# Every locus as a two-column character matrix of its calls, NA where the
+# locus is not typed: a diploid call with one allele missing counts as not
+# typed, and a haploid locus (second column all missing) keeps its first
+# column. The matrices are named by the first column of each pair.
+locus_calls <- function(table, loci) {
+  firsts <- loci[c(TRUE, FALSE)]
+  calls <- lapply(seq_along(firsts), function(l) {
+    pair <- vapply(loci[2L * l - c(1L, 0L)], function(column) {
+      value <- table[[column]]
+      if (!is.atomic(value) || !is.null(dim(value))) {
+        abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
+                               column), "loci")
+      }
+      value <- trimws(as.character(value))
+      value[!is.na(value) & value == ""] <- NA_character_
+      value
+    }, character(nrow(table)))
+    pair <- matrix(pair, nrow(table), 2L)
+    haploid <- all(is.na(pair[, 2L]))
+    if (!haploid) pair[is.na(pair[, 1L]) | is.na(pair[, 2L]), ] <- NA_character_
+    if (all(is.na(pair))) {
+      abort_argument(sprintf("locus '%s' has no allele in any row of 'x'",
+                             firsts[l]), "loci")
+    }
+    structure(pair, haploid = haploid)
+  })
+  stats::setNames(calls, firsts)
+}
+
+# Whether a row is typed at a locus.
+typed_at <- function(call) !is.na(call[, 1L])
+
+# The rows of animals typed at some locus, and the others as a data frame
+# of dropped animals, told in a message unless quiet.
+typed_rows <- function(calls, animals, quiet) {
+  typed <- Reduce(`|`, lapply(calls, typed_at))
+  gone <- animals[!typed, c("id", "sample", "type"), drop = FALSE]
+  rownames(gone) <- NULL
+  gone$reason <- rep("typed at no locus", nrow(gone))
+  if (nrow(gone) > 0L && !quiet) {
+    message(sprintf("dropped %d animal(s) typed at no locus: %s", nrow(gone),
+                    row_list(gone$id)))
+  }
+  list(rows = which(typed), dropped = gone)
+}
+
+# The alleles of a locus in code order: numeric order when every allele is
+# an integer code, else sorted as text.
+locus_alleles <- function(call) {
+  seen <- unique(as.vector(call[!is.na(call)]))
+  if (all(grepl("^[+-]?[0-9]+$", seen))) {
+    return(seen[order(as.numeric(seen), seen)])
+  }
+  sort(seen, method = "radix")
+}
+
+# The coded object from the kept animals and their calls.
+genotype_data <- function(animals, calls, ploidy, dropped, has_group) {
+  alleles <- lapply(calls, locus_alleles)
+  codes <- matrix(NA_integer_, nrow(animals), 2L * length(calls))
+  for (l in seq_along(calls)) {
+    codes[, 2L * l - 1L] <- match(calls[[l]][, 1L], alleles[[l]])
+    codes[, 2L * l] <- match(calls[[l]][, 2L], alleles[[l]])
+  }
+  colnames(codes) <- paste0(rep(names(calls), each = 2L), c("", ".1"))
+  is_source <- animals$type == "source"
+  sources <- unique(animals$sample[is_source])
+  pools <- unique(animals$sample[!is_source])
+  if (length(sources) < 2L) {
+    abort_data(sprintf("at least 2 source samples with typed animals are needed, not %d",
+                       length(sources)), "x")
+  }
+  emptied <- setdiff(unique(dropped$sample[dropped$type == "source"]), sources)
+  if (length(emptied) > 0L) {
+    abort_data(sprintf("source %s has no animal typed at any locus",
+                       quoted(emptied)), "x")
+  }
+  data <- list(
+    sources = sources, pools = pools,
+    groups = source_groups(animals[is_source, , drop = FALSE], sources,
+                           has_group),
+    loci = names(calls),
+    ploidy = ploidy,
+    n_alleles = lengths(alleles), alleles = alleles,
+    source_alleles = codes[is_source, , drop = FALSE],
+    source_of = match(animals$sample[is_source], sources),
+    source_id = animals$id[is_source],
+    pool_alleles = codes[!is_source, , drop = FALSE],
+    pool_of = match(animals$sample[!is_source], pools),
+    pool_id = animals$id[!is_source],
+    dropped = dropped)
+  names(data$n_alleles) <- NULL
+  data$source_counts <- allele_counts(data$source_alleles, data$source_of,
+                                      data)
+  structure(data, class = "msa_genotypes")
+}
+
+# The reporting unit of every source: the one value its rows give; NULL
+# without a group column.
+source_groups <- function(animals, sources, has_group) {
+  if (!has_group) return(NULL)
+  units <- lapply(sources, function(s) unique(animals$group[animals$sample == s]))
+  for (k in seq_along(sources)) {
+    u <- units[[k]]
+    if (anyNA(u) || any(u == "") || length(u) != 1L) {
+      abort_argument(sprintf(paste("source '%s' must have one reporting unit",
+                                   "in the group column, not %s"), sources[k],
+                             if (anyNA(u) || any(u == "")) "a missing one" else quoted(u)),
+                     "group")
+    }
+  }
+  stats::setNames(unlist(units), sources)
+}
+
+# Allele counts, alleles x samples: a typed animal adds its two gene copies
+# at a diploid locus and its one at a haploid locus.
+allele_counts <- function(codes, sample_of, data, samples = data$sources) {
+  offsets <- c(0L, cumsum(data$n_alleles))
+  S <- offsets[length(offsets)]
+  counts <- matrix(0L, S, length(samples),
+                   dimnames = list(allele_names(data), samples))
+  for (l in seq_along(data$loci)) {
+    columns <- if (data$ploidy[l] == 1L) 2L * l - 1L else 2L * l - c(1L, 0L)
+    for (column in columns) {
+      typed <- !is.na(codes[, column])
+      cells <- cbind(offsets[l] + codes[typed, column], sample_of[typed])
+      counts <- counts + tabulate_cells(cells, dim(counts))
+    }
+  }
+  counts
+}
+
+# A count matrix of the given dimensions from the (row, column) of every
+# observation.
+tabulate_cells <- function(cells, dims) {
+  index <- (cells[, 2L] - 1L) * dims[1] + cells[, 1L]
+  matrix(tabulate(index, prod(dims)), dims[1], dims[2])
+}
+
+# "<locus>:<allele>", locus after locus.
+allele_names <- function(data) {
+  paste(rep(data$loci, data$n_alleles), unlist(data$alleles, use.names = FALSE),
+        sep = ":")
+}

@@ -1,0 +1,106 @@
+#include "sampler/chain_results.h"
+
+#include <cstring>
+#include <vector>
+
+#include "call_results.h"
+#include "sampler/recorder.h"
+
+namespace brelmora {
+namespace {
+
+constexpr int kResultLength = 9;
+const char *const kResultNames[kResultLength] = {
+    "status", "message", "contributions", "frequencies", "hyper",
+    "assignment", "kept", "last", "acceptance"};
+const char *const kStateNames[5] = {"theta", "q", "mu", "concentration", "tuning"};
+const char *const kAcceptanceNames[2] = {"mean", "concentration"};
+
+SEXP double_vector(const double *values, long long length, const char *argument) {
+  SEXP x = allocate_vector(REALSXP, length, argument);
+  std::memcpy(REAL(x), values, static_cast<size_t>(length) * sizeof(double));
+  return x;
+}
+
+template <class Value>
+void widen(SEXP x, const std::vector<Value> &values) {
+  double *out = REAL(x);
+  for (size_t i = 0; i < values.size(); ++i) out[i] = values[i];
+}
+
+}  // namespace
+
+void fill(SEXP x, double value) {
+  double *values = REAL(x);
+  for (R_xlen_t i = 0, n = XLENGTH(x); i < n; ++i) values[i] = value;
+}
+
+SEXP put(SEXP list, int index, SEXP value) {
+  SET_VECTOR_ELT(list, index, value);
+  return value;
+}
+
+ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_columns,
+                                  const char *data_argument) {
+  ChainResult result;
+  result.list = allocate_vector(VECSXP, kResultLength, data_argument);
+  Protected keep(result.list);
+  set_names(result.list, kResultNames, kResultLength);
+  MixtureOutputs &out = result.outputs;
+  out.kept = recorded_sweeps(c.burnin, c.total, c.thin).count;
+  const long long MR = static_cast<long long>(c.M) * c.R;
+  SEXP contributions = put(result.list, 2, allocate_matrix(REALSXP, out.kept, MR, "total"));
+  fill(contributions, NA_REAL);
+  out.contributions = REAL(contributions);
+  if (c.keep_frequencies) {
+    SEXP frequencies = put(result.list, 3, allocate_matrix(REALSXP, out.kept, frequency_columns,
+                                                           "keep_frequencies"));
+    fill(frequencies, NA_REAL);
+    out.frequencies = REAL(frequencies);
+  }
+  if (c.hierarchical) {
+    SEXP hyper = put(result.list, 4, allocate_matrix(REALSXP, out.kept, 1LL + c.R, "hyper"));
+    fill(hyper, NA_REAL);
+    out.hyper = REAL(hyper);
+  }
+  REAL(put(result.list, 6, allocate_vector(REALSXP, 1, "total")))[0] =
+      static_cast<double>(out.kept);
+  result.acceptance = put(result.list, 8, allocate_vector(REALSXP, 2, "hyper"));
+  set_names(result.acceptance, kAcceptanceNames, 2);
+  fill(result.acceptance, NA_REAL);
+  return result;
+}
+
+SEXP write_last(const ChainArguments &c, const MixtureState &s, SEXP list) {
+  SEXP last = put(list, kLastIndex, allocate_vector(VECSXP, 5, "pools"));
+  set_names(last, kStateNames, 5);
+  SEXP theta = put(last, 0, allocate_vector(REALSXP, static_cast<long long>(c.R) * c.M, "pools"));
+  widen(theta, s.theta);
+  set_dim(theta, c.R, c.M);
+  if (!c.hierarchical) {
+    put(last, 4, allocate_vector(REALSXP, 0, "hyper"));
+    return last;
+  }
+  put(last, 2, double_vector(s.mu.data(), c.R, "hyper"));
+  put(last, 3, double_vector(&s.concentration, 1, "hyper"));
+  const Tuning &t = s.tuning;
+  const double tuning[5] = {t.log_scale_mean, t.log_scale_concentration,
+                            t.window_sweeps, t.window_accepted_mean,
+                            t.window_accepted_concentration};
+  put(last, 4, double_vector(tuning, 5, "hyper"));
+  return last;
+}
+
+void write_acceptance(const HyperAcceptance &a, SEXP acceptance) {
+  double *rates = REAL(acceptance);
+  if (a.mean_attempts > 0) rates[0] = a.mean_accepted / a.mean_attempts;
+  if (a.concentration_attempts > 0)
+    rates[1] = a.concentration_accepted / a.concentration_attempts;
+}
+
+void write_outcome(SEXP list, int status, const char *message) {
+  INTEGER(put(list, kStatusIndex, allocate_vector(INTSXP, 1, "pools")))[0] = status;
+  put(list, kMessageIndex, make_string(message));
+}
+
+}  // namespace brelmora

@@ -1,0 +1,63 @@
+// The result list of the samplers of several pools, shared by the entries
+// of haplotype counts and of genotypes: list(status, message,
+// contributions, frequencies, hyper, assignment, kept, last, acceptance).
+// - contributions: kept x (M * R), pool after pool; frequencies: kept x
+//   (R * number of frequencies per source), source after source, or NULL
+//   unless asked for; hyper: kept x (1 + R), the concentration then the
+//   mean, or NULL under the independent prior; rows never reached stay NA;
+// - assignment: the sums of the assignment probabilities, shaped by each
+//   entry;
+// - last: the state after the last sweep (NULL unless the sweeps ran to
+//   their end): theta (R x M), q as each entry shapes it, and under the
+//   hierarchical prior mu, concentration and tuning;
+// - acceptance: the acceptance rates of the hierarchical prior's steps in
+//   this call, NA under the independent prior or without attempts.
+#ifndef BRELMORA_SAMPLER_CHAIN_RESULTS_H
+#define BRELMORA_SAMPLER_CHAIN_RESULTS_H
+
+#include <Rinternals.h>
+
+#include "sampler/hyper_update.h"
+#include "sampler/mixture_arguments.h"
+#include "sampler/mixture_model.h"
+#include "sampler/mixture_recorder.h"
+
+namespace brelmora {
+
+// Where the elements sit in the list.
+enum ChainResultIndex {
+  kStatusIndex = 0,
+  kMessageIndex = 1,
+  kAssignmentIndex = 5,
+  kLastIndex = 7
+};
+
+struct ChainResult {
+  SEXP list = nullptr;  // unprotected: the caller protects it at once
+  MixtureOutputs outputs;  // all but the assignment, which each entry adds
+  SEXP acceptance = nullptr;
+};
+
+// Allocates the list and all but its assignment, status, message and last.
+// frequency_columns is the width of the frequencies' matrix; data_argument
+// names the argument that sizes the list in an allocation error.
+ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_columns,
+                                  const char *data_argument);
+
+// Stores value (just allocated) in list at index, which protects it.
+SEXP put(SEXP list, int index, SEXP value);
+
+// Sets every element of a double vector.
+void fill(SEXP x, double value);
+
+// Writes `last` but for its q, and returns it; the caller puts q at index 1.
+SEXP write_last(const ChainArguments &c, const MixtureState &s, SEXP list);
+
+void write_acceptance(const HyperAcceptance &a, SEXP acceptance);
+
+// Writes the status and the message.
+void write_outcome(SEXP list, int status, const char *message);
+
+}  // namespace brelmora
+
+#endif

@@ -1,0 +1,37 @@
+// The checked arguments of the .Call entry genotype_run and the state an
+// earlier call handed back. Every check throws RError of kind argument
+// naming the argument, before any memory of it is read that its type and
+// length do not vouch for.
+#ifndef BRELMORA_SAMPLER_GENOTYPE_ARGUMENTS_H
+#define BRELMORA_SAMPLER_GENOTYPE_ARGUMENTS_H
+
+#include <Rinternals.h>
+
+#include "likelihood/genotype_layout.h"
+#include "sampler/mixture_arguments.h"
+#include "sampler/mixture_model.h"
+
+namespace brelmora {
+
+struct GenotypeCall : ChainArguments {
+  GenotypeLayout layout;
+  int Np = 0;
+  const int *pool_alleles = nullptr;   // Np x 2L, column-major
+  const int *pool_of = nullptr;        // Np, 1..M
+  const int *source_counts = nullptr;  // S x R, column-major
+  const double *allele_prior = nullptr;  // S
+  int print_every = 0;
+  int threads = 1;
+};
+
+// The entry's 19 arguments, in the entry's order.
+GenotypeCall read_genotype_arguments(const SEXP *args);
+
+// The state a call handed back as `last`: theta (R x M), q (R x S: source
+// r's allele frequencies in row r, each locus's block positive and summing
+// to 1) and the hierarchical prior's values, into s (q as R rows of S).
+void read_genotype_state(SEXP state, const GenotypeCall &call, MixtureState &s);
+
+}  // namespace brelmora
+
+#endif

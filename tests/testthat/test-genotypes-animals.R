@@ -1,0 +1,61 @@
+# Per-animal results of a genotype fit: probabilities and z-scores.
+
+test_that("z is the standardised log probability under the most probable source", {
+  d <- tiny_genotypes()
+  assignment <- matrix(c(0.9, 0.2, 0.5, 0.3,
+                         0.1, 0.8, 0.5, 0.7), 4)
+  fit <- genotype_fit_by_hand(d, assignment)
+  a <- msa_animals(fit)
+  expect_identical(names(a), c("pool", "id", "source", "probability", "z"))
+  expect_identical(a$id, rep(d$pool_id, each = 2))
+  expect_identical(a$source, rep(c("a", "b"), 4))
+  expect_equal(a$probability, as.vector(t(assignment)))
+  values <- brelmora:::allele_prior_values(msa_allele_prior(), d)
+  loglik <- ref_loglik(d$pool_alleles, d, values)
+  moments <- ref_moments(d, values)
+  best <- c(1, 2, 1, 2)  # a tie goes to the first source
+  typed <- !is.na(d$pool_alleles[, c(1, 3, 5)])
+  z <- vapply(1:4, function(i) {
+    e <- sum(moments$mean[typed[i, ], best[i]])
+    v <- sum(moments$variance[typed[i, ], best[i]])
+    (loglik[i, best[i]] - e) / sqrt(v)
+  }, 0)
+  expect_equal(a$z, rep(z, each = 2))
+})
+
+test_that("reporting units sum their sources' probabilities", {
+  d <- tiny_genotypes()
+  d$groups <- c(a = "u1", b = "u2")
+  assignment <- matrix(c(0.9, 0.2, 0.5, 0.3, 0.1, 0.8, 0.5, 0.7), 4)
+  units <- msa_animals(genotype_fit_by_hand(d, assignment), "group")
+  expect_identical(names(units)[3], "group")
+  expect_equal(units$probability, as.vector(t(assignment)))
+  d$groups <- c(a = "u", b = "u")
+  one <- msa_animals(genotype_fit_by_hand(d, assignment), "group")
+  expect_equal(one$probability, rep(1, 4))
+  expect_bad_cases(list(
+    bad(msa_animals, list(genotype_fit_by_hand(tiny_genotypes(), assignment),
+                          "group"), "argument", "level", "no reporting units"),
+    bad(msa_animals, list(list()), "argument", "fit")))
+})
+
+test_that("animals of an unsampled source have z far below -3, the others about N(0, 1)", {
+  g <- msa_sim_genotypes(sources = 4, loci = 30, alleles = 4, source_size = 150,
+                         pool_size = 240, seed = 11,
+                         contributions = c(0.3, 0.3, 0.15, 0.25))
+  unsampled <- g$type == "source" & g$sample == "S4"
+  d <- msa_genotypes(g[!unsampled, ], "sample", "type", loci = 5:ncol(g),
+                     id = "id")
+  values <- brelmora:::allele_prior_values(msa_allele_prior(), d)
+  assignment <- brelmora:::normalised_rows(
+    brelmora:::genotype_loglik(d$pool_alleles, d, values))
+  a <- msa_animals(genotype_fit_by_hand(d, assignment))
+  z <- a$z[a$source == "S1"]
+  origin <- attr(g, "truth")$origin[d$pool_id]
+  stranger <- origin == "S4"
+  expect_gt(sum(stranger), 30)
+  expect_lt(max(z[stranger]), -3)
+  expect_lt(abs(mean(z[!stranger])), 0.3)
+  expect_gt(sd(z[!stranger]), 0.75)
+  expect_lt(sd(z[!stranger]), 1.3)
+})

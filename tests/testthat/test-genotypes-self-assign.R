@@ -1,0 +1,75 @@
+# Leave-one-out self-assignment of the source animals.
+
+test_that("genotype self-assignment takes each animal out of its own source", {
+  d <- tiny_genotypes()
+  values <- brelmora:::allele_prior_values(msa_allele_prior(), d)
+  loglik <- ref_loglik(d$source_alleles, d, values, leave_out = d$source_of)
+  expected <- exp(loglik) / rowSums(exp(loglik))
+  s <- msa_self_assign(d)
+  expect_s3_class(s, "msa_self_assign")
+  expect_equal(unname(s$probabilities), expected)
+  own <- cbind(seq_along(d$source_of), d$source_of)
+  expect_equal(s$animals$p_source, expected[own])
+  expect_identical(s$animals$assigned_source,
+                   d$sources[max.col(expected, "first")])
+  expect_identical(s$animals$source, d$sources[d$source_of])
+  expect_equal(s$by_source$mean_probability,
+               as.vector(tapply(expected[own], d$source_of, mean)))
+  correct <- max.col(expected, "first") == d$source_of
+  expect_equal(s$by_source$correct, as.vector(tapply(correct, d$source_of, mean)))
+  expect_identical(s$by_source$animals, c(4L, 3L))
+  # Without the leave-one-out, the animals would score higher at home.
+  plain <- ref_loglik(d$source_alleles, d, values)
+  expect_true(all(plain[own] > loglik[own]))
+  expect_equal(unname(brelmora:::genotype_loglik(d$source_alleles, d, values,
+                                                  leave_out = d$source_of)),
+               loglik)
+})
+
+test_that("reporting units add up their sources", {
+  d <- tiny_genotypes()
+  s <- msa_self_assign(d, groups = c(a = "one", b = "one"))
+  expect_identical(s$by_group$group, "one")
+  expect_equal(s$animals$p_group, rep(1, 7))
+  expect_identical(s$by_group$correct, 1)
+  expect_identical(c(s$by_source$group, s$animals$group), rep("one", 9))
+})
+
+test_that("count self-assignment leaves each individual out of its source", {
+  sources <- matrix(c(3, 1, 0, 1, 2, 2), 3,
+                    dimnames = list(c("h1", "h2", "h3"), c("a", "b")))
+  data <- msa_data(c(h1 = 1, h2 = 1, h3 = 1), sources)
+  s <- msa_self_assign(data)
+  n <- colSums(sources)
+  prior <- sqrt(2 / sum(1 / n)) * (sources[, 1] / n[1] + sources[, 2] / n[2]) / 2
+  rows <- list()
+  for (r in 1:2) for (h in 1:3) for (k in seq_len(sources[h, r])) {
+    like <- (sources[h, ] + prior[h]) / (n + sum(prior))
+    like[r] <- (sources[h, r] - 1 + prior[h]) / (n[r] - 1 + sum(prior))
+    rows[[length(rows) + 1]] <- like / sum(like)
+  }
+  expected <- do.call(rbind, rows)
+  expect_equal(unname(s$probabilities), unname(expected))
+  expect_identical(s$animals$id, c("h1", "h1", "h1", "h2", "h1", "h2", "h2",
+                                   "h3", "h3"))
+  expect_identical(s$by_group$group, c("a", "b"))
+})
+
+test_that("one haploid locus with the empirical prior assigns as the counts do", {
+  x <- data.frame(type = "source",
+                  sample = rep(c("s1", "s2", "s3"), c(5, 2, 4)),
+                  haplotype = c("A", "B", "A", "A", "C", "B", "B", "A", "C",
+                                "C", "D"), none = NA)
+  g <- msa_self_assign(msa_genotypes(x, "sample", "type", loci = 3:4),
+                       msa_allele_prior("empirical"))
+  pool <- data.frame(type = "pool", sample = "p", haplotype = "A", none = NA)
+  counts <- msa_self_assign(msa_data_long(rbind(x, pool), quiet = TRUE))
+  key <- function(s) paste(s$animals$source, s$animals$id)
+  g_order <- order(key(list(animals = data.frame(
+    source = g$animals$source,
+    id = x$haplotype[as.integer(g$animals$id)]))), seq_along(g$animals$id))
+  c_order <- order(key(counts), seq_along(counts$animals$id))
+  expect_equal(unname(g$probabilities[g_order, ]),
+               unname(counts$probabilities[c_order, ]), tolerance = 1e-6)
+  expect_equal(g$by_source, counts$by_source, tolerance = 1e-6)
+})
