@@ -6,8 +6,9 @@
 # and their difference in units of its Monte Carlo standard error (from
 # coda::effectiveSize of each chain); the run fails when one reaches 4. It
 # also prints how far apart the two fits put each mixture fish's posterior
-# probabilities of its collections (no test: their Monte Carlo error is not
-# estimated).
+# probabilities of the collections and of the reporting units (no test:
+# their Monte Carlo error is not estimated; sister collections of one unit
+# trade their shares slowly, so the collections' differ more).
 #
 # Settings from the environment: VALIDATE_GENO_BURNIN (500),
 # VALIDATE_GENO_SWEEPS_MCMC (30000, the burn-in included),
@@ -40,7 +41,8 @@ frames <- chinook_frames("rec1")
 
 # Each mixture fish's posterior mean probability of every collection, fish
 # x collection in the order of `fish` and `collections`: brelmora's from its
-# assignment sums, rubias's from its indiv_posteriors.
+# assignment, rubias's from its indiv_posteriors; and the same summed over
+# each reporting unit's collections.
 brelmora_fish <- function(fit, fish, collections) {
   probabilities <- fit$assignment
   dimnames(probabilities) <- list(fit$data$pool_id, fit$data$sources)
@@ -50,6 +52,11 @@ rubias_fish <- function(out, fish, collections) {
   p <- out$indiv_posteriors
   probabilities <- tapply(p$PofZ, list(p$indiv, p$collection), sum)
   probabilities[fish, collections, drop = FALSE]
+}
+by_unit <- function(probabilities, frames) {
+  unit_of <- frames$reference$repunit[match(colnames(probabilities),
+                                            frames$reference$collection)]
+  t(rowsum(t(probabilities), unit_of))
 }
 
 pairs <- list(c(model = "conditional", method = "MCMC"),
@@ -74,11 +81,14 @@ for (k in seq_along(pairs)) {
   cat(sprintf("largest |z| over the other %d units (not tested): %.2f\n",
               sum(!shown), max(abs(compared$z[!shown]))))
   fish <- as.character(frames$mixture$indiv)
-  difference <- abs(brelmora_fish(ours$fit, fish, frames$collections) -
-                      rubias_fish(peer$fit, fish, frames$collections))
-  cat(sprintf(paste("per-fish posterior probabilities of the collections:",
-                    "largest |difference| %.4f, mean %.5f\n"),
-              max(difference), mean(difference)))
+  a <- brelmora_fish(ours$fit, fish, frames$collections)
+  b <- rubias_fish(peer$fit, fish, frames$collections)
+  collections <- abs(a - b)
+  units <- abs(by_unit(a, frames) - by_unit(b, frames))
+  cat(sprintf(paste("per-fish posterior probabilities, largest |difference|",
+                    "(mean): of the collections %.4f (%.5f), of the",
+                    "reporting units %.4f (%.5f)\n"),
+              max(collections), mean(collections), max(units), mean(units)))
 }
 
 cat("\nLargest |difference| in Monte Carlo standard errors, units above 1%\n")
