@@ -46,7 +46,8 @@
 #'   else every source a unit of its own.
 #' @param allele_prior For genotypes: the allele prior of the fits.
 #' @param ... Further arguments of \code{\link{msa_bayes}}, such as
-#'   \code{burnin}, \code{thin} or \code{contrib_prior}.
+#'   \code{burnin}, \code{thin}, \code{chains} or \code{contrib_prior}
+#'   (one chain by default).
 #' @return An object of class \code{msa_assess}: a list with
 #'   \code{simulations}, one row per simulation and unit (\code{sim},
 #'   \code{group}, \code{true}, \code{realised}, \code{estimate},
@@ -169,10 +170,10 @@ assess_simulation <- function(item, problem) {
     animals[sample.int(length(animals), taken[r])]
   }))
   fit_seed <- sample.int(.Machine$integer.max, 1L)
+  args <- utils::modifyList(list(chains = 1L, progress = FALSE), s$fit_args)
   fit <- suppressMessages(do.call(msa_bayes, c(
-    list(assess_data(b, mixture), chains = 1L, draws = s$draws,
-         model = s$model, seed = fit_seed, progress = FALSE),
-    s$fit_args)))
+    list(assess_data(b, mixture), draws = s$draws, model = s$model,
+         seed = fit_seed), args)))
   sums <- pooled_draws(fit$contributions) %*%
     group_sums_matrix("pool", b$sources, units)
   tail <- (1 - s$level) / 2

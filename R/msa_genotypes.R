@@ -32,7 +32,10 @@
 #'
 #' With a single haploid locus the samples are those that
 #' \code{\link{msa_data_long}} makes from the same table: the same
-#' haplotypes (here sorted), counts, sources and pools.
+#' haplotypes (here sorted), counts, sources and pools, except that
+#' haplotypes seen only in the pools are kept here as alleles (the
+#' scaled allele prior gives them weight; under the empirical prior
+#' \code{\link{msa_bayes}} leaves them out as \code{msa_data} does).
 #'
 #' Errors have the class \code{brelmora_error_argument} and name the
 #' argument at fault: the column argument for a column that \code{x}
@@ -208,7 +211,7 @@ locus_calls <- function(table, loci) {
         abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
                                column), "loci")
       }
-      value <- trimws(as.character(value))
+      value <- as.character(value)
       value[!is.na(value) & value == ""] <- NA_character_
       value
     }, character(nrow(table)))
@@ -263,14 +266,14 @@ genotype_data <- function(animals, calls, ploidy, dropped, has_group) {
   is_source <- animals$type == "source"
   sources <- unique(animals$sample[is_source])
   pools <- unique(animals$sample[!is_source])
-  if (length(sources) < 2L) {
-    abort_data(sprintf("at least 2 source samples with typed animals are needed, not %d",
-                       length(sources)), "x")
-  }
   emptied <- setdiff(unique(dropped$sample[dropped$type == "source"]), sources)
   if (length(emptied) > 0L) {
     abort_data(sprintf("source %s has no animal typed at any locus",
                        quoted(emptied)), "x")
+  }
+  if (length(sources) < 2L) {
+    abort_data(sprintf("at least 2 source samples are needed, not %d",
+                       length(sources)), "x")
   }
   data <- list(
     sources = sources, pools = pools,

@@ -50,7 +50,8 @@ else every source a unit of its own.}
 \item{allele_prior}{For genotypes: the allele prior of the fits.}
 
 \item{...}{Further arguments of \code{\link{msa_bayes}}, such as
-\code{burnin}, \code{thin} or \code{contrib_prior}.}
+\code{burnin}, \code{thin}, \code{chains} or \code{contrib_prior}
+(one chain by default).}
 }
 \value{
 An object of class \code{msa_assess}: a list with

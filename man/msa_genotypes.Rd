@@ -82,7 +82,10 @@ missing.
 
 With a single haploid locus the samples are those that
 \code{\link{msa_data_long}} makes from the same table: the same
-haplotypes (here sorted), counts, sources and pools.
+haplotypes (here sorted), counts, sources and pools, except that
+haplotypes seen only in the pools are kept here as alleles (the
+scaled allele prior gives them weight; under the empirical prior
+\code{\link{msa_bayes}} leaves them out as \code{msa_data} does).
 
 Errors have the class \code{brelmora_error_argument} and name the
 argument at fault: the column argument for a column that \code{x}

@@ -18,6 +18,19 @@ struct RowSums {
   bool as_ratios;
 };
 
+// row += add over R values, four at a time so that the compiler's
+// vectorisation of straight-line code takes them in vector registers.
+void add_row(double *__restrict row, const double *__restrict add, int R) {
+  int r = 0;
+  for (; r + 4 <= R; r += 4) {
+    row[r] += add[r];
+    row[r + 1] += add[r + 1];
+    row[r + 2] += add[r + 2];
+    row[r + 3] += add[r + 3];
+  }
+  for (; r < R; ++r) row[r] += add[r];
+}
+
 void scale_to_largest(double *row, int R) {
   double largest = row[0];
   for (int r = 1; r < R; ++r) largest = row[r] > largest ? row[r] : largest;
@@ -32,10 +45,8 @@ void sum_rows_of_block(void *context, int begin, int end) {
   for (int i = begin; i < end; ++i) {
     double *row = w.out + static_cast<std::ptrdiff_t>(i) * R;
     for (int r = 0; r < R; ++r) row[r] = 0.0;
-    for (long long k = start[i]; k < start[i + 1]; ++k) {
-      const double *add = w.table + static_cast<std::ptrdiff_t>(typed[k]) * R;
-      for (int r = 0; r < R; ++r) row[r] += add[r];
-    }
+    for (long long k = start[i]; k < start[i + 1]; ++k)
+      add_row(row, w.table + static_cast<std::ptrdiff_t>(typed[k]) * R, R);
     if (w.as_ratios) scale_to_largest(row, R);
   }
 }

@@ -52,6 +52,7 @@ void run_genotypes(const GenotypeModel &model, const MixtureSettings &settings,
     run_genotype_sweep(model, settings.adapt, state, work, acceptance);
     recorder.after_sweep(it, state, work);
   }
+  recorder.finish();
 }
 
 }  // namespace brelmora

@@ -17,7 +17,8 @@ struct MixtureOutputs {
   double *frequencies = nullptr;    // kept x R*H, source after source; or null
   double *hyper = nullptr;          // kept x (1 + R): c, then mu; or null
   // H x R x M: for every haplotype h, source r and pool j, the sum over the
-  // recorded sweeps of theta_jr q_rh / sum_s theta_js q_sh.
+  // recorded sweeps of theta_jr q_rh / sum_s theta_js q_sh. (The sampler of
+  // genotypes writes its own sums, one row per pool animal.)
   double *assignment = nullptr;
 };
 

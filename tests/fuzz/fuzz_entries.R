@@ -519,6 +519,84 @@ gen_call_mixture_run <- function() {
   call_case(args, huge_ok = FALSE, spoil = !huge && !valid)
 }
 
+# Genotype data: L loci of ploidy 1 or 2 and 1 to 4 alleles, N animals
+# whose codes are mostly valid, and R sources' allele counts.
+genotype_data <- function(valid) {
+  some <- function(good, bad) if (valid || chance(0.8)) good else bad
+  L <- some(sample.int(5L, 1L), small_size(3L))
+  ploidy <- some(sample(1:2, L, replace = TRUE), ints(L))
+  n_alleles <- some(sample.int(4L, L, replace = TRUE), ints(L))
+  A <- pmax(1L, pmin(ifelse(is.na(n_alleles), 1L, n_alleles), 4L))
+  S <- sum(A)
+  N <- some(sample.int(12L, 1L) - 1L, small_size(3L))
+  R <- some(sample.int(5L, 1L), small_size(3L))
+  codes <- sapply(rep(A, each = 2), function(a) {
+    x <- sample.int(a, N, replace = TRUE)
+    x[runif(N) < 0.2] <- NA_integer_
+    if (!valid && chance(0.2)) x[sample.int(max(1L, N), 1L)] <- pick(c(0L, a + 1L, -1L, int_max))
+    x[seq_len(N)]
+  })
+  alleles <- matrix(as.integer(unlist(codes)), N, 2 * L)
+  # Every animal's alleles are in the counts of the sources, so that
+  # leave-one-out mostly runs.
+  counts <- matrix(some(sample.int(6L, S * R, replace = TRUE), counts(S * R)), S, R)
+  if (valid) counts <- counts + 2L * N
+  list(ploidy = ploidy, n_alleles = n_alleles, alleles = alleles,
+       counts = matrix(as.integer(counts), S, R),
+       prior = some(pick(list(rep(0.5, S), rexp(S), rep(1e-300, S))), doubles(S)),
+       N = N, R = R, S = S, L = L, A = A)
+}
+
+gen_call_genotype_loglik <- function() {
+  valid <- chance(0.6)
+  d <- genotype_data(valid)
+  leave_out <- if (valid || chance(0.8)) sample.int(d$R + 1L, d$N, TRUE) - 1L else ints(d$N)
+  call_case(list(alleles = d$alleles, ploidy = d$ploidy, n_alleles = d$n_alleles,
+                 source_counts = d$counts, allele_prior = d$prior, leave_out = leave_out,
+                 threads = pick(c(1L, 1L, 2L, 3L, 0L, int_max))), spoil = !valid)
+}
+
+gen_call_genotype_moments <- function() {
+  valid <- chance(0.6)
+  d <- genotype_data(valid)
+  call_case(list(ploidy = d$ploidy, n_alleles = d$n_alleles, source_counts = d$counts,
+                 allele_prior = d$prior), spoil = !valid)
+}
+
+gen_call_genotype_run <- function() {
+  valid <- chance(0.7)
+  some <- function(good, bad) if (valid || chance(0.8)) good else bad
+  d <- genotype_data(valid)
+  M <- some(sample.int(3L, 1L), pick(c(0L, -1L, NA_integer_)))
+  R <- d$R
+  pools <- if (is.na(M) || M < 1L) 1L else M
+  hierarchical <- chance(0.4)
+  state <- NULL
+  if (R >= 1 && chance(0.3)) {
+    q <- matrix(some(as.double(unlist(lapply(seq_len(R), function(r) lapply(d$A, proportions)))),
+                     doubles(R * d$S)), d$S, R)
+    state <- list(theta = matrix(some(replicate(pools, proportions(R)), doubles(R * pools)), R),
+                  q = t(q),
+                  mu = if (hierarchical) proportions(R),
+                  concentration = if (hierarchical) some(pick(c(1, 20, 1e-3)), pick(c(0, -1, NaN))),
+                  tuning = if (hierarchical) c(log(0.3), 0, some(pick(c(0, 3, 49)), pick(c(50, NaN))), 0, 0))
+    if (!valid && chance(0.3)) state[[pick(names(state))]] <- pick(hostile_values)
+  }
+  args <- list(pool_alleles = d$alleles,
+               pool_of = some(sample.int(pools, d$N, TRUE), ints(d$N)),
+               M = M, ploidy = d$ploidy, n_alleles = d$n_alleles, source_counts = d$counts,
+               allele_prior = d$prior,
+               contrib_prior = some(pick(list(proportions(R), rep(1e-8, R))), doubles(R)),
+               hyper = if (hierarchical) some(pick(list(c(2, 0.1), c(1e-3, 1e3))), doubles(2)),
+               conditional = chance(0.4), burnin = some(sample.int(5L, 1L) - 1L, -1L),
+               total = some(sample.int(30L, 1L), pick(c(-1L, NA_integer_))),
+               thin = some(pick(c(1L, 2L)), 0L),
+               start = some(pick(c(-1L, 0L, 1L, R)), pick(c(R + 1L, -2L))),
+               state = state, adapt = chance(0.5), keep_frequencies = chance(0.5),
+               print_every = 0L, threads = pick(c(1L, 1L, 2L, 0L, int_max)))
+  call_case(args, spoil = !valid)
+}
+
 call_entries <- list(
   capacities = function() list(args = list(), note = ""),
   gibbs_run = gen_call_gibbs_run,
@@ -533,7 +611,10 @@ call_entries <- list(
   write_coda = gen_call_write_coda,
   ml_fit = gen_call_ml_fit,
   ml_profile = gen_call_ml_profile,
-  mixture_run = gen_call_mixture_run
+  mixture_run = gen_call_mixture_run,
+  genotype_loglik = gen_call_genotype_loglik,
+  genotype_moments = gen_call_genotype_moments,
+  genotype_run = gen_call_genotype_run
 )
 
 # ---- running the calls -----------------------------------------------------

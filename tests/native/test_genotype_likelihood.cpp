@@ -14,6 +14,7 @@
 #include "likelihood/genotype_leave_out.h"
 #include "likelihood/genotype_moments.h"
 #include "likelihood/genotype_tables.h"
+#include "likelihood/genotype_threads.h"
 #include "r_boundary.h"
 
 namespace {
@@ -146,4 +147,21 @@ TEST(GenotypeLikelihood, FrequencyTableGivesHardyWeinbergProbabilities) {
   EXPECT_NEAR(out[1], std::log(0.375 * 0.125 * 0.125), 1e-14);
   EXPECT_NEAR(out[2], std::log(0.25 * 2 * 0.5 * 0.5), 1e-14);
   EXPECT_NEAR(out[3], std::log(0.625 * 2 * 0.125 * 0.875), 1e-14);
+}
+
+TEST(GenotypeThreads, BlocksCoverEveryAnimalOnce) {
+  for (int count : {0, 1, 5, 100}) {
+    for (int threads : {1, 2, 3, 7, 1000}) {
+      std::vector<int> visits(static_cast<size_t>(count), 0);
+      brelmora::run_in_blocks(
+          count, threads,
+          [](void *context, int begin, int end) {
+            auto &v = *static_cast<std::vector<int> *>(context);
+            for (int i = begin; i < end; ++i) ++v[i];
+          },
+          &visits);
+      for (int i = 0; i < count; ++i)
+        EXPECT_EQ(visits[i], 1) << count << " animals, " << threads << " threads, animal " << i;
+    }
+  }
 }

@@ -161,3 +161,289 @@ test_that("a wrong argument of genotype_loglik or genotype_moments is a classed 
     list("threads", 0L), list("threads", NA_integer_), list("threads", 2))))
   expect_argument_errors(ns$C_genotype_moments, good[2:5], layout_cases)
 })
+
+# genotype_run with the contract's argument names and defaults.
+geno_run <- function(pool_alleles, pool_of, M, d, contrib_prior = rep(1 / ncol(d$counts), ncol(d$counts)),
+                     hyper = NULL, conditional = FALSE, burnin = 0L, total = 10L,
+                     thin = 1L, start = -1L, state = NULL, adapt = FALSE,
+                     keep_frequencies = TRUE, print_every = 0L, threads = 1L) {
+  .Call(ns$C_genotype_run, pool_alleles, as.integer(pool_of), as.integer(M), d$ploidy,
+        d$n_alleles, d$counts, d$prior, contrib_prior, hyper, conditional,
+        as.integer(burnin), as.integer(total), as.integer(thin), as.integer(start),
+        state, adapt, keep_frequencies, as.integer(print_every), as.integer(threads))
+}
+
+# Two sources, two loci (diploid with 2 alleles, haploid with 3), three
+# pool animals in two pools (animals 1 and 3 in pool 2), one of them typed
+# at one locus only.
+small <- list(ploidy = c(2L, 1L), n_alleles = c(2L, 3L),
+              counts = matrix(c(10L, 4L, 3L, 1L, 1L,  3L, 11L, 0L, 2L, 4L), 5, 2),
+              prior = c(0.5, 0.5, 1, 1, 1) / c(1, 1, 3, 3, 3))
+small_pool <- matrix(c(1L, 1L, 2L, NA,
+                       2L, 1L, 3L, NA,
+                       1L, 2L, NA, NA), 3, 4, byrow = TRUE)
+small_pool_of <- c(2L, 1L, 2L)
+small_prior <- c(0.7, 1.3)
+
+# The exact posterior by enumeration of the origins z of the pool animals:
+# the contributions integrate out pool by pool (Dirichlet-multinomial), and
+# so do, under the full model, the allele frequencies source by source and
+# locus by locus given the source samples and the animals of z. Under the
+# conditional model each animal's likelihood is its own predictive
+# probability. Gives E(theta_j1) for every pool and P(z_i = r).
+exact_posterior <- function(conditional, d = small, pool = small_pool,
+                            pool_of = small_pool_of, a = small_prior) {
+  N <- nrow(pool); R <- ncol(d$counts); M <- max(pool_of)
+  ends <- cumsum(d$n_alleles); starts <- ends - d$n_alleles
+  origins <- as.matrix(expand.grid(rep(list(seq_len(R)), N)))
+  log_w <- numeric(nrow(origins))
+  theta_mean <- matrix(0, nrow(origins), M)
+  for (k in seq_len(nrow(origins))) {
+    z <- origins[k, ]
+    for (j in seq_len(M)) {
+      n <- tabulate(z[pool_of == j], R)
+      log_w[k] <- log_w[k] + sum(lgamma(a + n)) - lgamma(sum(a + n))
+      theta_mean[k, j] <- (a[1] + n[1]) / sum(a + n)
+    }
+    if (conditional) {
+      log_w[k] <- log_w[k] + sum(sapply(seq_len(N), function(i) direct_loglik(pool[i, ], z[i], d)))
+      next
+    }
+    for (r in seq_len(R)) for (l in seq_along(d$ploidy)) {
+      idx <- starts[l] + seq_len(d$n_alleles[l])
+      beta <- d$counts[idx, r] + d$prior[idx]
+      m <- numeric(length(idx))
+      for (i in which(z == r)) {
+        g <- pool[i, 2 * l - (1:0)]
+        if (is.na(g[1]) || (d$ploidy[l] == 2 && is.na(g[2]))) next
+        if (d$ploidy[l] == 1) g <- g[1]
+        for (x in g) m[x] <- m[x] + 1
+        if (length(g) == 2 && g[1] != g[2]) log_w[k] <- log_w[k] + log(2)
+      }
+      log_w[k] <- log_w[k] + lgamma(sum(beta)) - lgamma(sum(beta + m)) +
+        sum(lgamma(beta + m) - lgamma(beta))
+    }
+  }
+  w <- exp(log_w - max(log_w)); w <- w / sum(w)
+  list(theta = colSums(w * theta_mean),
+       assignment = unname(sapply(seq_len(R), function(r) colSums(w * (origins == r)))))
+}
+
+# The mean of x and its standard error by batch means.
+batch_mean <- function(x, batches = 50) {
+  means <- colMeans(matrix(x[seq_len(length(x) %/% batches * batches)], ncol = batches))
+  c(mean = mean(x), se = sd(means) / sqrt(batches))
+}
+
+test_that("both models' posteriors agree with exact enumeration on a tiny case", {
+  for (conditional in c(TRUE, FALSE)) {
+    exact <- exact_posterior(conditional)
+    set.seed(if (conditional) 31 else 32)
+    run <- geno_run(small_pool, small_pool_of, 2L, small, contrib_prior = small_prior,
+                    conditional = conditional, burnin = 200L, total = 40200L,
+                    keep_frequencies = FALSE)
+    for (j in 1:2) {
+      m <- batch_mean(run$contributions[, 2 * j - 1])
+      expect_lt(abs(m[["mean"]] - exact$theta[j]), 4 * m[["se"]],
+                label = paste("conditional", conditional, "pool", j))
+    }
+    # The assignment sums are Rao-Blackwellised: much closer than the draws.
+    expect_equal(run$assignment / run$kept, exact$assignment, tolerance = 0.01,
+                 label = paste("conditional", conditional))
+    expect_equal(rowSums(run$assignment), rep(run$kept, 3), tolerance = 1e-9)
+  }
+})
+
+# Simulated genotypes: R sources of n animals at L diploid loci of A
+# alleles, and a pool of Np animals from the first sources; returns the
+# layout, the source counts, a scaled prior and the pool.
+simulate_genotypes <- function(R, L, A, n, Np, M = 1L, missing = 0.1) {
+  freqs <- replicate(R, replicate(L, { p <- rexp(A)^2; p / sum(p) }), simplify = FALSE)
+  draw <- function(r, count) {
+    g <- matrix(NA_integer_, count, 2 * L)
+    for (l in seq_len(L)) g[, 2 * l - (1:0)] <- sample.int(A, 2 * count, TRUE, freqs[[r]][, l])
+    g[runif(length(g)) < missing] <- NA_integer_
+    g
+  }
+  counts <- sapply(seq_len(R), function(r) {
+    g <- draw(r, n)
+    as.vector(sapply(seq_len(L), function(l) tabulate(g[, 2 * l - (1:0)], A)))
+  })
+  storage.mode(counts) <- "integer"
+  origin <- sample.int(min(R, 3L), Np, TRUE)
+  pool <- do.call(rbind, lapply(origin, function(r) draw(r, 1L)))
+  list(d = list(ploidy = rep(2L, L), n_alleles = rep(as.integer(A), L), counts = counts,
+                prior = rep(1 / A, L * A)),
+       pool = pool, pool_of = rep_len(seq_len(M), Np))
+}
+
+test_that("the draws do not depend on the number of threads", {
+  set.seed(8)
+  sim <- simulate_genotypes(R = 9L, L = 12L, A = 3L, n = 30L, Np = 150L, M = 2L)
+  for (conditional in c(FALSE, TRUE)) {
+    runs <- lapply(c(1L, 2L, 5L), function(threads) {
+      set.seed(4)
+      geno_run(sim$pool, sim$pool_of, 2L, sim$d, conditional = conditional,
+               total = 30L, threads = threads)
+    })
+    expect_identical(runs[[2]], runs[[1]])
+    expect_identical(runs[[3]], runs[[1]])
+  }
+})
+
+test_that("a run continued over calls draws the chain of one call", {
+  set.seed(9)
+  sim <- simulate_genotypes(R = 4L, L = 6L, A = 3L, n = 20L, Np = 40L, M = 3L)
+  for (case in list(list(conditional = FALSE, hyper = NULL),
+                    list(conditional = TRUE, hyper = NULL),
+                    list(conditional = FALSE, hyper = c(2, 0.5)))) {
+    run <- function(total, state = NULL, adapt = FALSE) {
+      geno_run(sim$pool, sim$pool_of, 3L, sim$d, conditional = case$conditional,
+               hyper = case$hyper, total = total, state = state, adapt = adapt)
+    }
+    set.seed(12)
+    whole <- run(60L, adapt = TRUE)
+    set.seed(12)
+    first <- run(23L, adapt = TRUE)
+    second <- run(37L, state = first$last, adapt = TRUE)
+    info <- deparse(case)
+    expect_identical(rbind(first$contributions, second$contributions), whole$contributions, info = info)
+    expect_identical(rbind(first$frequencies, second$frequencies), whole$frequencies, info = info)
+    expect_identical(rbind(first$hyper, second$hyper), whole$hyper, info = info)
+    expect_identical(second$last, whole$last, info = info)
+    expect_equal(first$assignment + second$assignment, whole$assignment, tolerance = 1e-13,
+                 info = info)
+  }
+})
+
+test_that("the results have the contract's shapes and the start is the start rule's", {
+  R <- 2L; S <- 5L
+  for (hyper in list(NULL, c(3, 1))) {
+    set.seed(2)
+    run <- geno_run(small_pool, small_pool_of, 2L, small, hyper = hyper, burnin = 4L,
+                    total = 11L, thin = 3L)
+    expect_identical(run$status, 0L)
+    expect_identical(run$kept, 3)
+    expect_identical(dim(run$contributions), c(3L, 2L * R))
+    expect_identical(dim(run$frequencies), c(3L, R * S))
+    expect_identical(dim(run$assignment), c(3L, R))
+    expect_identical(dim(run$last$theta), c(R, 2L))
+    expect_identical(dim(run$last$q), c(R, S))
+    expect_identical(run$frequencies[3, ], as.vector(t(run$last$q)))
+    expect_identical(run$contributions[3, ], as.vector(run$last$theta))
+    expect_equal(rowSums(run$assignment), rep(3, 3), tolerance = 1e-12)
+    if (is.null(hyper)) {
+      expect_null(run$hyper)
+      expect_true(all(is.na(run$acceptance)))
+    } else {
+      expect_identical(dim(run$hyper), c(3L, 1L + R))
+      expect_identical(run$hyper[3, ], c(run$last$concentration, run$last$mu))
+      expect_true(all(run$acceptance >= 0 & run$acceptance <= 1))
+    }
+  }
+  # No sweep: the starting state. The frequencies are the posterior means
+  # given the source samples; theta is 0.95 on the start's source.
+  set.seed(2)
+  before <- .Random.seed
+  start <- geno_run(small_pool, small_pool_of, 2L, small, total = 0L, start = 2L)
+  expect_identical(.Random.seed, before)
+  expect_equal(start$last$theta, matrix(c(0.05, 0.95), 2, 2), tolerance = 1e-7)
+  blocks <- list(1:2, 3:5)
+  for (b in blocks) {
+    beta <- small$counts[b, ] + small$prior[b]
+    expect_equal(start$last$q[, b], t(sweep(beta, 2, colSums(beta), "/")), tolerance = 1e-7)
+  }
+  even <- geno_run(small_pool, small_pool_of, 2L, small, total = 0L, start = 0L)
+  expect_identical(even$last$theta, matrix(0.5, 2, 2))
+})
+
+test_that("one haploid locus under the conditional model has the count sampler's posterior", {
+  # The same problem as haplotype counts: the genotype path's haploid
+  # predictive beta_a / S is the count path's fixed frequency.
+  haplotypes <- matrix(c(8L, 3L, 1L, 2L,  1L, 2L, 7L, 3L,  3L, 3L, 3L, 3L), 4, 3)
+  pools <- cbind(c(3L, 1L, 0L, 2L), c(0L, 2L, 3L, 1L))
+  n <- colSums(haplotypes)
+  prior <- sqrt(1 / mean(1 / n)) * rowMeans(sweep(haplotypes, 2, n, "/"))
+  d <- list(ploidy = 1L, n_alleles = 4L, counts = haplotypes, prior = prior)
+  animals <- unlist(lapply(1:2, function(j) rep(1:4, pools[, j])))
+  pool_of <- rep(1:2, colSums(pools))
+  alleles <- cbind(animals, NA_integer_)
+  for (hyper in list(NULL, c(2, 0.5))) {
+    set.seed(21)
+    burn <- geno_run(alleles, pool_of, 2L, d, hyper = hyper, conditional = TRUE,
+                     total = 1000L, adapt = TRUE)
+    geno <- geno_run(alleles, pool_of, 2L, d, hyper = hyper, conditional = TRUE,
+                     total = 30000L, state = burn$last, keep_frequencies = FALSE)
+    burn <- .Call(ns$C_mixture_run, pools, haplotypes, 1, rep(1 / 3, 3), hyper, TRUE,
+                  0L, 1000L, 1L, -1L, NULL, TRUE, FALSE, NULL, 0L)
+    counts <- .Call(ns$C_mixture_run, pools, haplotypes, 1, rep(1 / 3, 3), hyper, TRUE,
+                    0L, 30000L, 1L, -1L, burn$last, FALSE, FALSE, NULL, 0L)
+    draws <- list(list(geno$contributions, counts$contributions))
+    if (!is.null(hyper)) draws[[2]] <- list(geno$hyper, counts$hyper)
+    for (pair in draws) for (k in seq_len(ncol(pair[[1]]))) {
+      a <- batch_mean(pair[[1]][, k])
+      b <- batch_mean(pair[[2]][, k])
+      expect_lt(abs(a[["mean"]] - b[["mean"]]), 4 * sqrt(a[["se"]]^2 + b[["se"]]^2),
+                label = paste(deparse(hyper), k))
+    }
+  }
+})
+
+test_that("a wrong argument of genotype_run is a classed error naming it, and draws nothing", {
+  good <- list(pool_alleles = small_pool, pool_of = small_pool_of, M = 2L,
+               ploidy = small$ploidy, n_alleles = small$n_alleles,
+               source_counts = small$counts, allele_prior = small$prior,
+               contrib_prior = c(0.5, 0.5), hyper = NULL, conditional = FALSE,
+               burnin = 0L, total = 5L, thin = 1L, start = -1L, state = NULL,
+               adapt = FALSE, keep_frequencies = TRUE, print_every = 0L, threads = 1L)
+  state <- do.call(.Call, c(list(ns$C_genotype_run), unname(good)))$last
+  hier <- modifyList(good, list(hyper = c(2, 0.1)))
+  hier_state <- do.call(.Call, c(list(ns$C_genotype_run), unname(hier)))$last
+  small_layout_cases <- list(
+    list("ploidy", c(2L, 3L)), list("n_alleles", 2L), list("n_alleles", c(2L, 0L)),
+    list("source_counts", small$counts[-1, ]), list("source_counts", replace(small$counts, 2, -1L)),
+    list("allele_prior", -small$prior), list("allele_prior", small$prior[-5]))
+  cases <- c(small_layout_cases, list(
+    list("pool_alleles", small_pool[, -4]), list("pool_alleles", replace(small_pool, 4, 3L)),
+    list("pool_alleles", replace(small_pool, 7, 4L)), list("pool_alleles", small_pool + 0),
+    list("pool_of", c(1L, 2L)), list("pool_of", c(1L, 3L, 1L)), list("pool_of", c(1L, NA, 1L)),
+    list("pool_of", c(0L, 1L, 1L)), list("pool_of", c(1, 2, 1)),
+    list("M", 0L), list("M", NA_integer_), list("M", 2),
+    list("contrib_prior", NULL), list("contrib_prior", c(1, -1)), list("contrib_prior", 1),
+    list("hyper", c(2, 0)), list("conditional", NA), list("burnin", -1L), list("total", 1),
+    list("thin", 0L), list("start", 3L), list("start", -2L),
+    list("state", "last"), list("state", modifyList(state, list(theta = state$theta * 2))),
+    list("state", modifyList(state, list(q = t(state$q)))),
+    list("state", modifyList(state, list(q = state$q * c(1, 2)))),
+    list("state", modifyList(state, list(q = replace(state$q, 3, NaN)))),
+    list("state", modifyList(state, list(q = NULL))),
+    list("adapt", 1L), list("keep_frequencies", NULL), list("print_every", NA_integer_),
+    list("threads", 0L), list("threads", 1)))
+  hier_cases <- list(
+    list("state", state),
+    list("state", modifyList(hier_state, list(concentration = -1))),
+    list("state", modifyList(hier_state, list(tuning = c(0, 0, 50, 0, 0)))))
+  set.seed(6)
+  before <- .Random.seed
+  expect_argument_errors(ns$C_genotype_run, good, cases)
+  expect_argument_errors(ns$C_genotype_run, hier, hier_cases)
+  expect_identical(.Random.seed, before)
+})
+
+test_that("progress is announced every print_every sweeps", {
+  printed <- capture.output(run <- geno_run(small_pool, small_pool_of, 2L, small, total = 5L,
+                                            print_every = 2L))
+  expect_identical(printed, c("it. 0", "it. 2", "it. 4"))
+})
+
+test_that("a pool without animals draws its contributions from their prior, and no pool animal at all runs", {
+  set.seed(14)
+  run <- geno_run(small_pool, small_pool_of, 3L, small, contrib_prior = small_prior,
+                  total = 4000L, keep_frequencies = FALSE)
+  m <- batch_mean(run$contributions[, 5])
+  expect_lt(abs(m[["mean"]] - small_prior[1] / sum(small_prior)), 4 * m[["se"]])
+  none <- geno_run(small_pool[0, ], integer(0), 2L, small, total = 20L)
+  expect_identical(none$status, 0L)
+  expect_identical(dim(none$assignment), c(0L, 2L))
+  expect_false(anyNA(none$contributions) || anyNA(none$frequencies))
+})

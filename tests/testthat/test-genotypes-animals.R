@@ -59,3 +59,15 @@ test_that("animals of an unsampled source have z far below -3, the others about 
   expect_gt(sd(z[!stranger]), 0.75)
   expect_lt(sd(z[!stranger]), 1.3)
 })
+
+test_that("z is NA for an animal whose loci leave no variance", {
+  x <- data.frame(type = c("source", "source", "source", "pool", "pool"),
+                  sample = c("a", "a", "b", "p", "p"),
+                  mono = c("m", "m", "m", "m", "m"), mono2 = NA,
+                  snp = c("1", "2", "2", NA, "1"), snp2 = c("1", "2", "1", NA, "2"))
+  d <- msa_genotypes(x, "sample", "type", loci = 3:6)
+  a <- msa_animals(genotype_fit_by_hand(d, matrix(0.5, 2, 2)))
+  z <- a$z[a$source == "a"]
+  expect_identical(z[1], NA_real_)
+  expect_true(is.finite(z[2]))
+})

@@ -66,3 +66,40 @@ test_that("bad assessment arguments are refused", {
     bad(msa_assess, list(d, model = "other"), "argument", "model"),
     bad(msa_assess, list(d, groups = c(north = "N")), "argument", "groups")))
 })
+
+test_that("genotype baselines: mixtures run, repeat from the seed, leave the pools out", {
+  g <- msa_sim_genotypes(sources = 3, loci = 8, source_size = 30,
+                         pool_size = 20, groups = c("u", "u", "v"), seed = 6)
+  d <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g), group = "group",
+                     id = "id")
+  a <- msa_assess(d, nsim = 3, size = 25, draws = 100, seed = 2)
+  expect_sensible_assessment(a, 3, c("u", "v"))
+  expect_identical(msa_assess(d, nsim = 3, size = 25, draws = 100, seed = 2), a)
+  full <- msa_assess(d, nsim = 2, size = 25, draws = 100, seed = 2,
+                     model = "full", allele_prior = msa_allele_prior("empirical"))
+  expect_sensible_assessment(full, 2, c("u", "v"))
+  expect_identical(full$simulations$true, a$simulations$true[1:4])
+})
+
+test_that("a mixture animal leaves the baseline of its fit", {
+  g <- msa_sim_genotypes(sources = 2, loci = 3, source_size = 4, pool_size = 0,
+                         seed = 1)
+  d <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g), id = "id")
+  b <- brelmora:::assess_baseline(d, NULL)
+  fit_data <- brelmora:::assess_data(b, c(2L, 7L))
+  expect_identical(fit_data$pool_id, d$source_id[c(2, 7)])
+  expect_identical(fit_data$source_id, d$source_id[-c(2, 7)])
+  expect_identical(fit_data$source_counts,
+                   brelmora:::allele_counts(d$source_alleles[-c(2, 7), ],
+                                            d$source_of[-c(2, 7)], d))
+  expect_identical(sum(fit_data$source_counts) + 12L, sum(d$source_counts))
+})
+
+test_that("further arguments reach the fits, except those the simulation sets", {
+  d <- count_baseline()
+  one <- msa_assess(d, nsim = 1, size = 20, draws = 50, seed = 3)
+  two <- msa_assess(d, nsim = 1, size = 20, draws = 50, seed = 3, chains = 2,
+                    burnin = 100)
+  expect_identical(two$simulations$true, one$simulations$true)
+  expect_false(identical(two$simulations$estimate, one$simulations$estimate))
+})

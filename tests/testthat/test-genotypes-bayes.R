@@ -130,6 +130,21 @@ test_that("update() continues the chains exactly, whatever the threads and cores
   expect_identical(stepped$contributions, long$contributions)
 })
 
+test_that("update() continues hierarchical chains of several pools exactly", {
+  d <- small_genotypes(pools = 2)
+  args <- list(d, chains = 2, burnin = 50, seed = 1, progress = FALSE,
+               contrib_prior = msa_hierarchical(), model = "conditional",
+               keep_frequencies = TRUE)
+  long <- do.call(msa_bayes, c(args, list(draws = 60)))
+  longer <- update(do.call(msa_bayes, c(args, list(draws = 40))), draws = 20,
+                   progress = FALSE)
+  for (part in c("contributions", "hyper", "frequencies", "groups")) {
+    expect_identical(unclass(longer[[part]]), unclass(long[[part]]), info = part)
+  }
+  expect_equal(longer$assignment, long$assignment)
+  expect_identical(colnames(long$frequencies[[1]])[1:2], c("S1:L1:1", "S1:L1:2"))
+})
+
 test_that("reporting units are the sums of their sources, pool by pool", {
   d <- small_genotypes(pools = 2)
   fit <- msa_bayes(d, chains = 2, burnin = 300, draws = 300, seed = 1,
@@ -179,4 +194,20 @@ test_that("genotype fits refuse what does not apply to them", {
     bad(as.mcmc.list, list(counts_fit, "groups"), "argument", "what",
         "no reporting units"),
     bad(msa_animals, list(counts_fit), "argument", "fit")))
+})
+
+test_that("a socket cluster gives the genotype fit and assessment of a serial run", {
+  cl <- tryCatch(parallel::makeCluster(2), error = function(e) NULL)
+  skip_if(is.null(cl), "a socket cluster cannot start here")
+  on.exit(parallel::stopCluster(cl))
+  parallel::clusterCall(cl, function(paths) invisible(.libPaths(paths)), .libPaths())
+  d <- small_genotypes()
+  args <- list(d, burnin = 20, draws = 30, seed = 6, progress = FALSE)
+  serial <- do.call(msa_bayes, args)
+  expect_identical(do.call(msa_bayes, c(args, list(cl = cl))), serial)
+  expect_identical(update(serial, draws = 10, cl = cl, progress = FALSE),
+                   update(serial, draws = 10, progress = FALSE))
+  expect_identical(msa_assess(d, nsim = 2, size = 20, draws = 50, seed = 1,
+                              cl = cl),
+                   msa_assess(d, nsim = 2, size = 20, draws = 50, seed = 1))
 })

@@ -73,3 +73,24 @@ test_that("one haploid locus with the empirical prior assigns as the counts do",
                unname(counts$probabilities[c_order, ]), tolerance = 1e-6)
   expect_equal(g$by_source, counts$by_source, tolerance = 1e-6)
 })
+
+test_that("alleles seen only in the pools do not change self-assignment", {
+  d <- tiny_genotypes()
+  # Pool animal 4 carries mt allele "z" and s2 alleles 1/2; give the
+  # baseline-only data an allele of the pools alone at s1.
+  x <- data.frame(
+    type = c(rep("source", 7), "pool"),
+    sample = c("a", "a", "a", "a", "b", "b", "b", "p"),
+    mt = c("x", "x", "y", "x", "y", "y", "z", "w"), mt2 = NA,
+    s1 = c(1, 1, 2, 1, 2, 2, 2, 3), s1b = c(1, 2, 2, 1, 2, 2, 1, 3),
+    s2 = c(1, 3, 3, 1, 2, 2, NA, 3), s2b = c(3, 3, 3, 1, 2, 1, NA, 3))
+  with_pool <- msa_genotypes(x, "sample", "type", loci = 3:8)
+  without <- msa_genotypes(x[1:7, ], "sample", "type", loci = 3:8)
+  expect_identical(with_pool$n_alleles, c(4L, 3L, 3L))
+  prior <- msa_allele_prior("empirical")
+  expect_equal(msa_self_assign(with_pool, prior)$probabilities,
+               msa_self_assign(without, prior)$probabilities)
+  # Under the scaled prior they count among the A_l alleles.
+  scaled <- msa_self_assign(with_pool)$probabilities
+  expect_false(isTRUE(all.equal(scaled, msa_self_assign(without)$probabilities)))
+})

@@ -1,0 +1,47 @@
+# The simulator of genotypes used by the examples and tests.
+
+test_that("the simulator draws from the given frequencies and contributions", {
+  freq <- list(cbind(c(1, 0), c(0, 1)), cbind(c(1, 0, 0), c(0, 0, 1)))
+  g <- msa_sim_genotypes(sources = 2, loci = 2, alleles = c(2, 3),
+                         ploidy = c(2, 1), source_size = c(5, 7),
+                         pool_size = c(30, 10), frequencies = freq,
+                         contributions = cbind(bay = c(1, 0), reef = c(0.5, 0.5)),
+                         seed = 1)
+  expect_identical(names(g), c("type", "sample", "group", "id", "L1", "L1.1",
+                               "L2", "L2.1"))
+  expect_identical(table(g$sample)[c("S1", "S2", "bay", "reef")],
+                   table(rep(c("S1", "S2", "bay", "reef"), c(5, 7, 30, 10))))
+  origin <- unname(c(g$sample[1:12], attr(g, "truth")$origin))
+  expect_identical(unname(attr(g, "truth")$origin[1:30]), rep("S1", 30))
+  expect_identical(g$L1, ifelse(origin == "S1", 1L, 2L))
+  expect_identical(g$L1.1, g$L1)
+  expect_identical(g$L2, ifelse(origin == "S1", 1L, 3L))
+  expect_true(all(is.na(g$L2.1)))
+  expect_identical(g$group, c(g$sample[1:12], rep(NA, 40)))
+  # The seed gives the same draws and leaves the session's generator alone.
+  set.seed(2)
+  before <- .Random.seed
+  again <- msa_sim_genotypes(sources = 2, loci = 2, alleles = c(2, 3),
+                             ploidy = c(2, 1), source_size = c(5, 7),
+                             pool_size = c(30, 10), frequencies = freq,
+                             contributions = cbind(bay = c(1, 0),
+                                                   reef = c(0.5, 0.5)),
+                             seed = 1)
+  expect_identical(again, g)
+  expect_identical(.Random.seed, before)
+  holes <- msa_sim_genotypes(loci = 20, missing = 0.3, seed = 2)
+  expect_equal(mean(is.na(holes$L1)), 0.3, tolerance = 0.1)
+})
+
+test_that("bad simulation settings are refused", {
+  expect_bad_cases(list(
+    bad(msa_sim_genotypes, list(sources = 1), "argument", "sources"),
+    bad(msa_sim_genotypes, list(ploidy = 3), "argument", "ploidy"),
+    bad(msa_sim_genotypes, list(alleles = c(2, 3), loci = 3), "argument", "alleles"),
+    bad(msa_sim_genotypes, list(contributions = c(0.5, 0.6, -0.1)), "argument",
+        "contributions"),
+    bad(msa_sim_genotypes, list(groups = c("a", "b")), "argument", "groups"),
+    bad(msa_sim_genotypes, list(missing = 1), "argument", "missing"),
+    bad(msa_sim_genotypes, list(loci = 1, frequencies = list(diag(2))),
+        "argument", "frequencies")))
+})
