@@ -32,10 +32,13 @@ split_env <- function(name, default) strsplit(Sys.getenv(name, default), ",")[[1
 for (conditional in as.logical(split_env("COND", "TRUE,FALSE"))) {
   for (threads in as.integer(split_env("THREADS", "1,2"))) {
     total <- if (conditional) 5000L else 1000L
-    elapsed <- system.time(run(conditional, total, threads))[["elapsed"]]
-    setup <- system.time(run(conditional, 0L, threads))[["elapsed"]]
-    cat(sprintf("%-11s threads %d: %.3f ms per sweep (%d sweeps in %.2f s, set-up %.3f s)\n",
+    times <- system.time(run(conditional, total, threads))
+    setup <- system.time(run(conditional, 0L, threads))
+    elapsed <- times[["elapsed"]] - setup[["elapsed"]]
+    # CPU time: on a shared machine the elapsed time also counts the waits.
+    cpu <- times[["user.self"]] + times[["sys.self"]]
+    cat(sprintf("%-11s threads %d: %.3f ms per sweep elapsed, %.3f ms CPU (%d sweeps)\n",
                 if (conditional) "conditional" else "full", threads,
-                1000 * (elapsed - setup) / total, total, elapsed, setup))
+                1000 * elapsed / total, 1000 * cpu / total, total))
   }
 }

@@ -45,6 +45,8 @@ SEXP log_likelihood_matrix(SEXP alleles, SEXP ploidy, SEXP n_alleles,
   const int thread_count = read_threads(threads);
 
   const CodedAnimals animals = code_animals(layout, codes, N, "alleles");
+  SEXP result = allocate_matrix(REALSXP, N, R, "alleles");
+  Protected keep(result);
   const PredictiveLogs logs = predictive_logs(layout, counts, prior, R);
   std::vector<double> table;
   predictive_log_table(layout, animals.genotypes, logs, table);
@@ -56,7 +58,6 @@ SEXP log_likelihood_matrix(SEXP alleles, SEXP ploidy, SEXP n_alleles,
       by_animal[static_cast<size_t>(i) * R + r] = leave_one_out_log_likelihood(
           layout, animals, i, counts, prior, logs, r, "leave_out");
   }
-  SEXP result = allocate_matrix(REALSXP, N, R, "alleles");
   double *out = REAL(result);
   for (int i = 0; i < N; ++i)
     for (int r = 0; r < R; ++r)

@@ -1,9 +1,8 @@
 #include "likelihood/genotype_threads.h"
 
 #include <algorithm>
-#include <system_error>
+#include <array>
 #include <thread>
-#include <vector>
 
 namespace brelmora {
 namespace {
@@ -24,20 +23,22 @@ void run_in_blocks(int count, int threads, void (*work)(void *, int, int),
   auto bound = [&](int k) {
     return static_cast<int>(static_cast<long long>(count) * k / blocks);
   };
-  std::vector<std::thread> started;
-  std::vector<int> left_over;
-  started.reserve(static_cast<size_t>(blocks));
-  left_over.reserve(static_cast<size_t>(blocks));
+  // Fixed arrays: a sweep that uses threads allocates nothing of its own.
+  std::array<std::thread, kMostThreads> started;
+  std::array<bool, kMostThreads> running{};
   for (int k = 1; k < blocks; ++k) {
     try {
-      started.emplace_back(work, context, bound(k), bound(k + 1));
-    } catch (const std::system_error &) {
-      left_over.push_back(k);
+      started[k] = std::thread(work, context, bound(k), bound(k + 1));
+      running[k] = true;
+    } catch (...) {  // std::system_error, or std::bad_alloc for its state
+      running[k] = false;
     }
   }
   work(context, 0, bound(1));
-  for (int k : left_over) work(context, bound(k), bound(k + 1));
-  for (std::thread &t : started) t.join();
+  for (int k = 1; k < blocks; ++k)
+    if (!running[k]) work(context, bound(k), bound(k + 1));
+  for (int k = 1; k < blocks; ++k)
+    if (running[k]) started[k].join();
 }
 
 }  // namespace brelmora

@@ -447,3 +447,75 @@ test_that("a pool without animals draws its contributions from their prior, and 
   expect_identical(dim(none$assignment), c(0L, 2L))
   expect_false(anyNA(none$contributions) || anyNA(none$frequencies))
 })
+
+# The sweeps of genotype_run redone in R from R's generator, in the order
+# of draws the sampler promises: pool by pool one uniform per animal and
+# then the pool's Dirichlet draw (R gamma deviates); then, under the full
+# model, source by source and locus by locus the Dirichlet draws of the
+# allele frequencies. The start is theta = 1/R, q the posterior means.
+sweeps_in_r <- function(sweeps, conditional, d = small, pool = small_pool,
+                        pool_of = small_pool_of, a = small_prior) {
+  R <- ncol(d$counts); M <- max(pool_of); N <- nrow(pool)
+  ends <- cumsum(d$n_alleles); starts <- ends - d$n_alleles
+  blocks <- lapply(seq_along(ends), function(l) starts[l] + seq_len(d$n_alleles[l]))
+  beta <- d$counts + d$prior
+  q <- beta
+  for (b in blocks) q[b, ] <- sweep(beta[b, , drop = FALSE], 2, colSums(beta[b, , drop = FALSE]), "/")
+  loglik_q <- function(q) {
+    if (conditional) return(loglik(pool, d = d))
+    t(apply(pool, 1, function(row) sapply(seq_len(R), function(r) {
+      total <- 0
+      for (l in seq_along(blocks)) {
+        g <- row[2 * l - (1:0)]
+        if (is.na(g[1]) || (d$ploidy[l] == 2 && is.na(g[2]))) next
+        p <- q[blocks[[l]], r]
+        total <- total + if (d$ploidy[l] == 1) log(p[g[1]])
+                         else log(p[g[1]] * p[g[2]] * (if (g[1] == g[2]) 1 else 2))
+      }
+      total
+    })))
+  }
+  theta <- matrix(1 / R, R, M)
+  for (s in seq_len(sweeps)) {
+    ll <- loglik_q(q)
+    ratio <- exp(ll - apply(ll, 1, max))
+    origin <- integer(N)
+    for (j in seq_len(M)) {
+      for (i in which(pool_of == j)) {
+        cumulative <- cumsum(theta[, j] * ratio[i, ])
+        origin[i] <- which(cumulative > runif(1) * cumulative[R])[1]
+      }
+      g <- rgamma(R, tabulate(origin[pool_of == j], R) + a)
+      theta[, j] <- g / sum(g)
+    }
+    if (conditional) next
+    for (r in seq_len(R)) for (l in seq_along(blocks)) {
+      m <- numeric(d$n_alleles[l])
+      for (i in which(origin == r)) {
+        g <- pool[i, 2 * l - (1:0)]
+        if (is.na(g[1]) || (d$ploidy[l] == 2 && is.na(g[2]))) next
+        for (x in if (d$ploidy[l] == 1) g[1] else g) m[x] <- m[x] + 1
+      }
+      g <- rgamma(length(m), d$counts[blocks[[l]], r] + d$prior[blocks[[l]]] + m)
+      q[blocks[[l]], r] <- g / sum(g)
+    }
+  }
+  list(theta = theta, q = t(q))
+}
+
+test_that("the sweeps draw in the promised order from R's generator", {
+  # Priors exact in single precision, so that the sampler's shapes are R's.
+  d <- modifyList(small, list(prior = c(0.5, 0.5, 0.25, 0.25, 0.25)))
+  a <- c(0.75, 1.5)
+  for (conditional in c(TRUE, FALSE)) {
+    set.seed(40)
+    run <- geno_run(small_pool, small_pool_of, 2L, d, contrib_prior = a, start = 0L,
+                    conditional = conditional, total = 6L)
+    after_run <- .Random.seed
+    set.seed(40)
+    expected <- sweeps_in_r(6L, conditional, d = d, a = a)
+    expect_equal(run$last$theta, expected$theta, tolerance = 1e-5, info = paste(conditional))
+    expect_equal(unname(run$last$q), unname(expected$q), tolerance = 1e-5, info = paste(conditional))
+    expect_identical(after_run, .Random.seed)
+  }
+})
