@@ -25,7 +25,8 @@
 # BENCH_THREADS (1,2), BENCH_PROFILE (0; 1 adds an Rprof profile of one
 # brelmora call of each model). Run from the repository with `make
 # bench-genotypes`; scripts/setup-bench.sh installs rubias into
-# .build/benchlib (or BRELMORA_BENCH_LIB).
+# .build/benchlib (or BRELMORA_BENCH_LIB). With the defaults it takes
+# about 10 minutes, most of them rubias's method "BR".
 
 options(width = 160)
 settings <- list(

@@ -15,7 +15,8 @@
 # VALIDATE_GENO_SWEEPS_BR (10000), VALIDATE_GENO_THREADS (2, for both
 # samplers). Run from the repository with `make validate`; it skips with a
 # message when rubias cannot be loaded (scripts/setup-bench.sh installs it
-# into .build/benchlib, or BRELMORA_BENCH_LIB).
+# into .build/benchlib, or BRELMORA_BENCH_LIB). With the defaults it takes
+# about 5 minutes, 4 of them rubias's method "BR".
 
 options(width = 160)
 settings <- list(
