@@ -18,7 +18,7 @@ export R_LIBS := $(LIB)
 
 .PHONY: all setup install driver main test test-r test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary bench-many bench-ml validate clean
+        bench-boundary bench-many bench-genotypes bench-ml validate clean
 
 all: install
 
@@ -98,12 +98,20 @@ bench-many: install
 	@bash scripts/setup-bench.sh || echo "bench-many: JAGS, rjags or rubias could not be installed"
 	$(RSCRIPT) bench/bench_many.R
 
-# Long agreement runs: the posterior of several pools against JAGS, and the
-# hierarchical prior against an exact computation on tiny data.
+# The multi-locus genotype fit against rubias on rubias's chinook baseline,
+# side by side; it skips with a message when rubias cannot be installed.
+bench-genotypes: install
+	@bash scripts/setup-bench.sh || echo "bench-genotypes: rubias could not be installed"
+	$(RSCRIPT) bench/bench_genotypes.R
+
+# Long agreement runs: the posterior of several pools against JAGS, the
+# hierarchical prior against an exact computation on tiny data, and the
+# genotype fit against rubias on its chinook baseline.
 validate: install
-	@bash scripts/setup-bench.sh || echo "validate: JAGS or rjags could not be installed"
+	@bash scripts/setup-bench.sh || echo "validate: JAGS, rjags or rubias could not be installed"
 	$(RSCRIPT) bench/validate_jags.R
 	$(RSCRIPT) bench/validate_exact.R
+	$(RSCRIPT) bench/validate_genotypes.R
 
 # The native maximum-likelihood fit and bootstrap against the optim-based
 # reference, and the coverage of their intervals.
