@@ -167,34 +167,13 @@ app_serve_choice <- function(input, output, state, analysis) {
 }
 
 app_serve_bayes <- function(input, output, session, state, analysis, tables) {
-  shiny::observeEvent(input$run_bayes, {
-    data <- analysis()$data
-    if (is.null(data)) {
-      state$bayes_outcome <- list(error = "load data first (the Data tab)")
-      return()
-    }
-    if (!is.null(state$bayes_job)) return()  # the bar shows the run going on
-    settings <- app_bayes_settings(input$bayes_model, input$bayes_prior,
-                                   input$chains, input$burnin, input$draws,
-                                   input$thin, input$bayes_seed)
-    started <- app_capture(app_start_job("msa_bayes", data,
-                                         app_bayes_args(settings)))
-    state$bayes_outcome <- started[c("error", "messages", "warnings")]
-    if (is.null(started$value)) return()
-    state$bayes_percent <- 0
-    state$bayes_job <- list(job = started$value, settings = settings, data = data)
-  })
-  shiny::observeEvent(input$cancel_bayes, {
-    running <- state$bayes_job
-    if (is.null(running)) return()
-    app_cancel_job(running$job)
-    state$bayes_job <- NULL
-    state$bayes_outcome <- list(messages = "The Bayesian fit was cancelled.")
-  })
-  app_poll(state, "bayes", function(running, result) {
-    state$bayes <- list(settings = running$settings, fit = result$value,
-                        data = running$data)
-  })
+  app_serve_job(input, state, analysis, "bayes", "msa_bayes", "Bayesian fit",
+                settings = function() {
+                  app_bayes_settings(input$bayes_model, input$bayes_prior,
+                                     input$chains, input$burnin, input$draws,
+                                     input$thin, input$bayes_seed)
+                },
+                args = app_bayes_args)
   output$bayes_status <- shiny::renderUI({
     if (!is.null(state$bayes_job)) {
       app_progress_ui("Bayesian fit running", state$bayes_percent)
@@ -207,6 +186,41 @@ app_serve_bayes <- function(input, output, session, state, analysis, tables) {
   output$bayes_title <- app_table_heading(tables, "bayes_summary")
   output$bayes_summary <- shiny::renderTable(tables()$bayes_summary$value,
                                              digits = 3)
+}
+
+# The background job of `what` ("bayes" or "boot"): the button "run_<what>"
+# starts `fun` (a package function) on the chosen data with
+# `args(settings())`, unless a run is going on; "cancel_<what>" stops it; a
+# finished fit is kept in state[[what]].
+app_serve_job <- function(input, state, analysis, what, fun, label, settings,
+                          args) {
+  job_name <- paste0(what, "_job")
+  outcome_name <- paste0(what, "_outcome")
+  shiny::observeEvent(input[[paste0("run_", what)]], {
+    data <- analysis()$data
+    if (is.null(data)) {
+      state[[outcome_name]] <- list(error = "load data first (the Data tab)")
+      return()
+    }
+    if (!is.null(state[[job_name]])) return()  # the bar shows the run going on
+    chosen <- settings()
+    started <- app_capture(app_start_job(fun, data, args(chosen)))
+    state[[outcome_name]] <- started[c("error", "messages", "warnings")]
+    if (is.null(started$value)) return()
+    state[[paste0(what, "_percent")]] <- 0
+    state[[job_name]] <- list(job = started$value, settings = chosen, data = data)
+  })
+  shiny::observeEvent(input[[paste0("cancel_", what)]], {
+    running <- state[[job_name]]
+    if (is.null(running)) return()
+    app_cancel_job(running$job)
+    state[[job_name]] <- NULL
+    state[[outcome_name]] <- list(messages = sprintf("The %s was cancelled.", label))
+  })
+  app_poll(state, what, function(running, result) {
+    state[[what]] <- list(settings = running$settings, fit = result$value,
+                          data = running$data)
+  })
 }
 
 # Polls the background job of `what` ("bayes" or "boot") while it runs;
@@ -242,32 +256,11 @@ app_serve_ml <- function(input, output, session, state, analysis, tables) {
       state$ml <- list(settings = settings, fit = fitted$value, data = data)
     }
   })
-  shiny::observeEvent(input$run_boot, {
-    data <- analysis()$data
-    if (is.null(data)) {
-      state$boot_outcome <- list(error = "load data first (the Data tab)")
-      return()
-    }
-    if (!is.null(state$boot_job)) return()  # the bar shows the run going on
-    settings <- app_boot_settings(input$ml_model, input$nboot, input$boot_seed)
-    started <- app_capture(app_start_job("msa_boot", data,
-                                         app_boot_args(settings)))
-    state$boot_outcome <- started[c("error", "messages", "warnings")]
-    if (is.null(started$value)) return()
-    state$boot_percent <- 0
-    state$boot_job <- list(job = started$value, settings = settings, data = data)
-  })
-  shiny::observeEvent(input$cancel_boot, {
-    running <- state$boot_job
-    if (is.null(running)) return()
-    app_cancel_job(running$job)
-    state$boot_job <- NULL
-    state$boot_outcome <- list(messages = "The bootstrap was cancelled.")
-  })
-  app_poll(state, "boot", function(running, result) {
-    state$boot <- list(settings = running$settings, fit = result$value,
-                       data = running$data)
-  })
+  app_serve_job(input, state, analysis, "boot", "msa_boot", "bootstrap",
+                settings = function() {
+                  app_boot_settings(input$ml_model, input$nboot, input$boot_seed)
+                },
+                args = app_boot_args)
   output$ml_messages <- shiny::renderUI({
     shiny::tagList(app_messages_ui(state$ml_outcome),
                    app_messages_ui(tables()$ml_summary))
