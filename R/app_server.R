@@ -174,18 +174,7 @@ app_serve_bayes <- function(input, output, session, state, analysis, tables) {
                                      input$thin, input$bayes_seed)
                 },
                 args = app_bayes_args)
-  output$bayes_status <- shiny::renderUI({
-    if (!is.null(state$bayes_job)) {
-      app_progress_ui("Bayesian fit running", state$bayes_percent)
-    }
-  })
-  output$bayes_messages <- shiny::renderUI({
-    shiny::tagList(app_messages_ui(state$bayes_outcome),
-                   app_messages_ui(tables()$bayes_summary))
-  })
-  output$bayes_title <- app_table_heading(tables, "bayes_summary")
-  output$bayes_summary <- shiny::renderTable(tables()$bayes_summary$value,
-                                             digits = 3)
+  app_job_outputs(output, state, tables, "bayes", "Bayesian fit running")
 }
 
 # The background job of `what` ("bayes" or "boot"): the button "run_<what>"
@@ -221,6 +210,23 @@ app_serve_job <- function(input, state, analysis, what, fun, label, settings,
     state[[what]] <- list(settings = running$settings, fit = result$value,
                           data = running$data)
   })
+}
+
+# What the tab of a background job shows: its progress bar while it runs,
+# its messages and those of its summary table, and that table.
+app_job_outputs <- function(output, state, tables, what, running_label) {
+  table <- paste0(what, "_summary")
+  output[[paste0(what, "_status")]] <- shiny::renderUI({
+    if (!is.null(state[[paste0(what, "_job")]])) {
+      app_progress_ui(running_label, state[[paste0(what, "_percent")]])
+    }
+  })
+  output[[paste0(what, "_messages")]] <- shiny::renderUI({
+    shiny::tagList(app_messages_ui(state[[paste0(what, "_outcome")]]),
+                   app_messages_ui(tables()[[table]]))
+  })
+  output[[paste0(what, "_title")]] <- app_table_heading(tables, table)
+  output[[table]] <- shiny::renderTable(tables()[[table]]$value, digits = 3)
 }
 
 # Polls the background job of `what` ("bayes" or "boot") while it runs;
@@ -267,18 +273,7 @@ app_serve_ml <- function(input, output, session, state, analysis, tables) {
   })
   output$ml_title <- app_table_heading(tables, "ml_summary")
   output$ml_summary <- shiny::renderTable(tables()$ml_summary$value, digits = 3)
-  output$boot_status <- shiny::renderUI({
-    if (!is.null(state$boot_job)) {
-      app_progress_ui("Bootstrap running", state$boot_percent)
-    }
-  })
-  output$boot_messages <- shiny::renderUI({
-    shiny::tagList(app_messages_ui(state$boot_outcome),
-                   app_messages_ui(tables()$boot_summary))
-  })
-  output$boot_title <- app_table_heading(tables, "boot_summary")
-  output$boot_summary <- shiny::renderTable(tables()$boot_summary$value,
-                                            digits = 3)
+  app_job_outputs(output, state, tables, "boot", "Bootstrap running")
 }
 
 # The heading of a fit's table, with the level of its intervals, once the
