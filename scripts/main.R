@@ -5,7 +5,9 @@
 # intervals, and the estimates side by side. Then three feeding grounds at
 # once, read from a file of one row per animal and fitted in one call with
 # a hierarchical prior: the contributions to every ground, where each
-# rookery's animals go, and the origin of every haplotype. Plots are
+# rookery's animals go, and the origin of every haplotype. Last, a salmon
+# baseline typed at many loci: its self-assignment, the reporting units of
+# a mixed catch and the fish that fit no sampled river. Plots are
 # written as PNG and PDF files into an output directory: the first argument
 # of the script, or msa_example_plots in the working directory.
 #
@@ -132,3 +134,32 @@ save_plot("feeding_grounds_trace", "feeding grounds' traces", function() {
 save_plot("feeding_grounds_density", "feeding grounds' densities", function() {
   plot(grounds_fit, type = "density", truth = grounds_truth, ask = FALSE)
 }, height = 6, pages = ncol(grounds_truth))
+
+# Multi-locus genotypes: eight rivers in three reporting units typed at a
+# mitochondrial haplotype and 12 microsatellites, one row per fish, and a
+# mixed catch (simulated by data-raw/salmon_genotypes.R). Ten fish of the
+# catch come from a ninth river of the South unit that the baseline lacks.
+cat("\n\nMulti-locus genotypes: a salmon baseline and a mixed catch\n\n")
+fish <- system.file("extdata", "salmon_genotypes.csv", package = "brelmora")
+salmon <- msa_genotypes(fish, sample = "sample", type = "type", loci = 5:30,
+                        group = "group", id = "id")
+print(salmon)
+cat("\n")
+print(msa_self_assign(salmon))
+cat("\n")
+salmon_fit <- msa_bayes(salmon, chains = 2, burnin = 500, draws = 2000,
+                        model = "conditional", seed = 20261221,
+                        cores = cores, progress = FALSE)
+print(summary(salmon_fit))
+cat("\nTrue shares of the units in the catch: North 0.40, Central 0.40,",
+    "South 0.20 (of which 0.05 from the river the baseline lacks)\n")
+
+# Each fish's most probable unit; a z-score below -3 says that its genotype
+# is unlike what that river's sample predicts.
+by_unit <- msa_animals(salmon_fit, "group")
+best <- by_unit[order(by_unit$id, -by_unit$probability), ]
+best <- best[!duplicated(best$id), ]
+cat("\nFish of the catch whose genotype fits no sampled river (z below -3):\n")
+print(best[best$z < -3, ], row.names = FALSE, digits = 3)
+cat("The fish of the river the baseline lacks (the simulation put them there):",
+    "C007 C014 C057 C085 C096 C101 C111 C126 C139 C169\n")

@@ -168,3 +168,15 @@ genotype_cases <- list(
 test_that("bad layouts raise classed errors naming the argument", {
   expect_bad_cases(genotype_cases)
 })
+
+test_that("the bundled salmon baseline reads as the example analysis expects", {
+  path <- system.file("extdata", "salmon_genotypes.csv", package = "brelmora")
+  salmon <- msa_genotypes(path, sample = "sample", type = "type", loci = 5:30,
+                          group = "group", id = "id", quiet = TRUE)
+  expect_length(salmon$sources, 8L)
+  expect_identical(salmon$pools, "Catch")
+  expect_identical(length(salmon$pool_of), 200L)
+  expect_identical(salmon$ploidy, c(1L, rep(2L, 12)))
+  expect_identical(unname(salmon$groups[c("Alder Creek", "Hazel Creek")]),
+                   c("North", "South"))
+})
