@@ -7,9 +7,19 @@
 #'
 #' Every row names the animal's haplotype, the sample it belongs to and the
 #' type of that sample: \code{"source"} (or \code{"reference"}) for a
-#' source sample, \code{"pool"} (or \code{"mixture"}) for a pool. Every
-#' sample has one type. Rows whose haplotype is missing (\code{NA} or
-#' empty) are dropped, with a message unless \code{quiet}. Haplotypes,
+#' source sample, \code{"pool"} (or \code{"mixture"}) for a pool, in any
+#' case (\code{"Source"}, \code{"POOL"}), as \code{\link{msa_genotypes}}
+#' takes them. Every sample has one type.
+#'
+#' A value is missing when it is \code{NA}, empty or the text \code{"NA"},
+#' in a data frame as in a file. A row whose haplotype is missing is an
+#' animal whose haplotype was not read: it tells nothing about the
+#' contributions and is dropped, with a message unless \code{quiet}. A row
+#' whose sample or type is missing is refused, since the animal cannot be
+#' counted anywhere. \code{NaN} and infinite numbers are refused, naming
+#' their column. Haplotype names are taken as written, so that \code{" A1"}
+#' and \code{"A1"}, or \code{"01"} and \code{"1"}, are different
+#' haplotypes; \code{\link{msa_data}} warns about such names. Haplotypes,
 #' sources and pools come in the order in which they first appear in
 #' \code{x}. The counts then go through \code{\link{msa_data}}, with its
 #' checks and its treatment of haplotypes seen only in the pools: the
@@ -67,12 +77,19 @@ msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
   animals <- long_values(animals, columns)
   animals <- typed_animals(animals, quiet)
   counts <- long_counts(animals)
-  tryCatch(msa_data(counts$pools, counts$sources, pool_only = pool_only,
-                    quiet = quiet),
-           brelmora_error = function(e) {
-             e$argument <- "x"
-             stop(e)
-           })
+  # What msa_data says about the counts is about x.
+  withCallingHandlers(
+    tryCatch(msa_data(counts$pools, counts$sources, pool_only = pool_only,
+                      quiet = quiet),
+             brelmora_error = function(e) {
+               e$argument <- "x"
+               stop(e)
+             }),
+    brelmora_warning = function(w) {
+      w$argument <- "x"
+      warning(w)
+      invokeRestart("muffleWarning")
+    })
 }
 
 # The names of the three columns, each a string, no two the same.
@@ -101,9 +118,10 @@ long_table <- function(x, sep = "auto", encoding = "auto") {
   read_delimited(x, sep = sep, encoding = encoding, arg = "x")
 }
 
-# The three columns as text, named haplotype, sample and type; a column
-# that x lacks is told with the columns it has, naming the argument that
-# asked for it.
+# The three columns as text, named haplotype, sample and type, with NA
+# where a value is missing (NA, "" or "NA", as in a file); a column that x
+# lacks is told with the columns it has, naming the argument that asked
+# for it.
 long_values <- function(animals, columns) {
   for (arg in names(columns)) {
     if (!columns[[arg]] %in% names(animals)) {
@@ -118,16 +136,31 @@ long_values <- function(animals, columns) {
       abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
                              column), "x")
     }
-    as.character(value)
+    check_no_nonfinite(value, column)
+    value <- as.character(value)
+    value[is_missing_value(value)] <- NA_character_
+    value
   })
   data.frame(values, stringsAsFactors = FALSE)
+}
+
+# NaN and infinite numbers name no haplotype, sample or type (as text they
+# would become names such as "NaN"); they are refused, naming the column.
+check_no_nonfinite <- function(value, column) {
+  if (!is.numeric(value)) return(invisible())
+  bad <- which(is.nan(value) | is.infinite(value))
+  if (length(bad) > 0L) {
+    abort_data(sprintf("column '%s' of 'x' holds %s in row(s) %s; a value there is a name or missing (NA)",
+                       column, paste(unique(format(value[bad])), collapse = ", "),
+                       row_list(bad)), "x")
+  }
 }
 
 # The animals with a known haplotype, their sample types as "source" or
 # "pool". Rows without a haplotype go with a message; a row without a
 # sample or of an unknown type, and a sample of two types, are refused.
 typed_animals <- function(animals, quiet) {
-  missing <- which(is.na(animals$haplotype) | animals$haplotype == "")
+  missing <- which(is.na(animals$haplotype))
   if (length(missing) > 0L) {
     if (!quiet) {
       message(sprintf("dropped %d row(s) without a haplotype: %s",
@@ -135,14 +168,14 @@ typed_animals <- function(animals, quiet) {
     }
     animals <- animals[-missing, , drop = FALSE]
   }
-  no_sample <- which(is.na(animals$sample) | animals$sample == "")
+  no_sample <- which(is.na(animals$sample))
   if (length(no_sample) > 0L) {
     abort_argument(sprintf("%d row(s) of 'x' name no sample: %s",
                            length(no_sample),
                            row_list(as.integer(rownames(animals)[no_sample]))),
                    "x")
   }
-  animals$type <- sample_types(animals$type)
+  animals$type <- sample_types(animals$type, any_case = TRUE)
   check_one_type_per_sample(animals)
   if (!any(animals$type == "pool")) {
     abort_argument("'x' has no animal of a pool (type \"pool\" or \"mixture\")",

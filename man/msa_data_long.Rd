@@ -50,9 +50,19 @@ values \code{"reference"} and \code{"mixture"} are taken too).
 \details{
 Every row names the animal's haplotype, the sample it belongs to and the
 type of that sample: \code{"source"} (or \code{"reference"}) for a
-source sample, \code{"pool"} (or \code{"mixture"}) for a pool. Every
-sample has one type. Rows whose haplotype is missing (\code{NA} or
-empty) are dropped, with a message unless \code{quiet}. Haplotypes,
+source sample, \code{"pool"} (or \code{"mixture"}) for a pool, in any
+case (\code{"Source"}, \code{"POOL"}), as \code{\link{msa_genotypes}}
+takes them. Every sample has one type.
+
+A value is missing when it is \code{NA}, empty or the text \code{"NA"},
+in a data frame as in a file. A row whose haplotype is missing is an
+animal whose haplotype was not read: it tells nothing about the
+contributions and is dropped, with a message unless \code{quiet}. A row
+whose sample or type is missing is refused, since the animal cannot be
+counted anywhere. \code{NaN} and infinite numbers are refused, naming
+their column. Haplotype names are taken as written, so that \code{" A1"}
+and \code{"A1"}, or \code{"01"} and \code{"1"}, are different
+haplotypes; \code{\link{msa_data}} warns about such names. Haplotypes,
 sources and pools come in the order in which they first appear in
 \code{x}. The counts then go through \code{\link{msa_data}}, with its
 checks and its treatment of haplotypes seen only in the pools: the

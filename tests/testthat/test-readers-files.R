@@ -146,3 +146,129 @@ test_that("read.csv options pass through: skip, quote, check.names", {
   quoted <- bytes_file("'h','n'\n'a;b',1\n")
   expect_identical(read_delimited(quoted, quote = "'")$h, "a;b")
 })
+
+test_that("a row holding an extra field is refused for genotypes too, naming the file", {
+  file <- bytes_file("type,sample,mt,mt.1\nsource,north,A,\nsource,south,B,,C\npool,bay,A,\n")
+  error <- expect_error(msa_genotypes(file, sample = "sample", type = "type", loci = 3:4),
+                        class = "brelmora_error_data")
+  expect_identical(error$argument, "x")
+  expect_match(conditionMessage(error),
+               sprintf("line 3 of '%s' has 5 fields, the header has 4", file), fixed = TRUE)
+  # The same animals in a semicolon file read as the data frame does.
+  animals <- data.frame(type = c("source", "source", "source", "pool"),
+                        sample = c("north", "north", "south", "bay"),
+                        mt = c("A", "A", "B", "A"), mt.1 = NA)
+  semicolon <- bytes_file("type;sample;mt;mt.1\nsource;north;A;\nsource;north;A;\n",
+                          "source;south;B;\npool;bay;A;\n")
+  expect_identical(msa_genotypes(semicolon, sample = "sample", type = "type", loci = 3:4),
+                   msa_genotypes(animals, sample = "sample", type = "type", loci = 3:4))
+})
+
+# Animals of two sources and a pool, one row each, as a data frame.
+long_animals <- function(haplotype = c("a", "b", "a", "b", "a", "b", "a"),
+                         sample = c("x", "x", "y", "y", "bay", "bay", "bay"),
+                         type = c("source", "source", "source", "source",
+                                  "pool", "pool", "pool")) {
+  data.frame(haplotype = haplotype, sample = sample, type = type,
+             stringsAsFactors = FALSE)
+}
+as_long_file <- function(animals) {
+  file <- tempfile(fileext = ".csv")
+  utils::write.csv(animals, file, row.names = FALSE, na = "NA")
+  file
+}
+
+test_that("sample types are read in any case, as msa_genotypes reads them", {
+  lower <- msa_data_long(long_animals())
+  mixed <- long_animals(type = c("Source", "SOURCE", "Reference", "reference",
+                                 "POOL", "Mixture", "pool"))
+  expect_identical(msa_data_long(mixed), lower)
+  expect_identical(msa_data_long(as_long_file(mixed)), lower)
+  expect_error(msa_data_long(long_animals(type = c(rep("Source", 4), rep("Pools", 3)))),
+               "unknown sample type 'Pools'", class = "brelmora_error_argument")
+})
+
+test_that("NA, empty and \"NA\" are missing alike in a data frame and in a file", {
+  # A missing haplotype is an animal whose haplotype was not read: it is
+  # dropped with a message naming its row.
+  for (missing in list(NA_character_, "", "NA")) {
+    animals <- long_animals(haplotype = c("a", "b", "a", "b", "a", "b", missing))
+    for (x in list(animals, as_long_file(animals))) {
+      expect_message(d <- msa_data_long(x), "dropped 1 row\\(s\\) without a haplotype: 7")
+      expect_identical(d, msa_data_long(long_animals()[1:6, ]), info = deparse(missing))
+      expect_false("NA" %in% rownames(d$pool))
+    }
+    no_sample <- long_animals(sample = c("x", "x", "y", missing, "bay", "bay", "bay"))
+    for (x in list(no_sample, as_long_file(no_sample))) {
+      expect_error(msa_data_long(x), "1 row(s) of 'x' name no sample: 4", fixed = TRUE,
+                   class = "brelmora_error_argument")
+    }
+    # A haplotype name in a table of counts cannot be missing.
+    counts <- data.frame(haplotype = c("a", missing, "c"), x = c(3, 1, 0),
+                         y = c(0, 2, 4), pool = c(2, 1, 5), stringsAsFactors = FALSE)
+    file <- tempfile(fileext = ".csv")
+    utils::write.csv(counts, file, row.names = FALSE, na = "NA")
+    for (read in list(function() msa_data(counts), function() msa_read(file))) {
+      expect_error(read(), "haplotype names must not be missing or empty (haplotype 2)",
+                   fixed = TRUE, class = "brelmora_error_argument")
+    }
+  }
+})
+
+test_that("NaN and infinite values are refused, naming the column", {
+  sources <- matrix(c(3, 1, 0, 0, 2, 4), 3, dimnames = list(c("a", "b", "c"), c("x", "y")))
+  pool <- c(a = 2, b = 1, c = 5)
+  for (bad in c(NaN, Inf, -Inf)) {
+    shown <- format(bad)
+    s <- sources
+    s[2, "y"] <- bad
+    error <- expect_error(msa_data(pool, s), class = "brelmora_error_data")
+    expect_identical(error$argument, "sources")
+    expect_identical(conditionMessage(error), sprintf(
+      "count %s for haplotype 'b' of source 'y' is not a finite number (column 'y')", shown))
+    file <- bytes_file(sprintf("haplotype,x,y,catch\na,3,0,2\nb,1,2,%s\nc,0,4,5\n", shown))
+    error <- expect_error(msa_read(file, pool_column = "catch"), class = "brelmora_error_data")
+    expect_identical(error$argument, "pool")
+    expect_identical(conditionMessage(error), sprintf(
+      "count %s for haplotype 'b' of the pool is not a finite number (column 'catch')", shown))
+    coded <- long_animals(haplotype = c(1, 2, 1, 2, 1, 2, bad))
+    error <- expect_error(msa_data_long(coded), class = "brelmora_error_data")
+    expect_identical(error$argument, "x")
+    expect_match(conditionMessage(error),
+                 sprintf("column 'haplotype' of 'x' holds %s in row(s) 7", shown), fixed = TRUE)
+  }
+})
+
+test_that("names that differ only by blanks or leading zeros are found", {
+  cases <- list(
+    list(x = c(" A1", "A1", "B"), groups = list(c(" A1", "A1"))),
+    list(x = c("01", "1", "001", "2"), groups = list(c("01", "1", "001"))),
+    list(x = c("A1 ", "B", "A1", "0", "00"), groups = list(c("A1 ", "A1"), c("0", "00"))),
+    # Zeros inside or after letters make other names.
+    list(x = c("A01", "A1", "10", "1", "1.0", "1"), groups = list()),
+    list(x = c("a", NA, "b"), groups = list()))
+  for (case in cases) {
+    expect_identical(lookalike_names(case$x), case$groups, info = deparse(case$x))
+  }
+})
+
+test_that("look-alike haplotype names are kept apart and named in a warning", {
+  counts <- data.frame(haplotype = c("A1", " A1", "01", "1"), x = c(3, 1, 0, 1),
+                       y = c(0, 2, 4, 1), pool = c(2, 1, 5, 1), check.names = FALSE)
+  file <- tempfile(fileext = ".csv")
+  utils::write.csv(counts, file, row.names = FALSE)
+  says <- "haplotype names that differ only by surrounding blanks or leading zeros are taken as different haplotypes: 'A1' and ' A1'; '01' and '1'"
+  for (read in list(function() msa_data(counts), function() msa_read(file))) {
+    warning <- expect_warning(d <- read(), says, fixed = TRUE,
+                              class = "brelmora_warning_data")
+    expect_identical(warning$argument, "pool")
+    expect_identical(warning$names, list(c("A1", " A1"), c("01", "1")))
+    expect_identical(rownames(d$pool), c("A1", " A1", "01", "1"))
+  }
+  animals <- long_animals(haplotype = c("a", "b", "a ", "b", "a", "b", "a"))
+  warning <- expect_warning(d <- msa_data_long(animals), "'a' and 'a '",
+                            class = "brelmora_warning_data")
+  expect_identical(warning$argument, "x")
+  expect_identical(rownames(d$sources), c("a", "b", "a "))
+  expect_no_warning(msa_data(c(A01 = 1, A1 = 2), cbind(x = c(1, 1), y = c(0, 1))))
+})
