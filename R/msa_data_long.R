@@ -49,12 +49,15 @@
 #'   \code{"UTF-8"} or \code{"latin1"}.
 #' @return An object of class \code{msa_data}, as made by
 #'   \code{\link{msa_data}}. Errors have the class
-#'   \code{brelmora_error_argument} (or \code{brelmora_error_file} for a
-#'   file that does not exist) and name the argument at fault: the column
-#'   argument for a column that \code{x} lacks, \code{x} for what its rows
-#'   hold (unknown types, a sample of two types, a row without a sample, no
-#'   pool). Errors of \code{msa_data} about the counts keep their class and
-#'   name \code{x} too.
+#'   \code{brelmora_error_argument} (\code{brelmora_error_file} or
+#'   \code{brelmora_error_data} for a file that cannot be read, see
+#'   Details) and name the argument at fault: the column argument for a
+#'   column that \code{x} lacks, \code{sep} for a separator the file does
+#'   not use, \code{x} for the file and for what its rows hold (unknown
+#'   types, a sample of two types, a row without a sample, no pool,
+#'   \code{NaN} or infinite numbers, the last of class
+#'   \code{brelmora_error_data}). Errors and warnings of \code{msa_data}
+#'   about the counts keep their class and name \code{x} too.
 #' @seealso \code{\link{msa_data}} and \code{\link{msa_read}} for counts.
 #' @examples
 #' animals <- data.frame(

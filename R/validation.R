@@ -244,8 +244,10 @@ check_separator <- function(sep, arg = "sep") {
   sep
 }
 
-# "auto", or the name of an encoding that iconv() converts from.
+# "auto", or the name of an encoding that iconv() converts from; R's
+# "UTF-8-BOM" is UTF-8 (the reader drops a byte order mark anyway).
 check_encoding <- function(encoding, arg = "encoding") {
+  if (identical(toupper(encoding), "UTF-8-BOM")) return("UTF-8")
   ok <- is.character(encoding) && length(encoding) == 1L && !is.na(encoding) &&
     (encoding == "auto" || toupper(encoding) %in% toupper(iconvlist()))
   if (!ok) {

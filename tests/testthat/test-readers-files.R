@@ -58,6 +58,7 @@ test_that("files in the separators and encodings of spreadsheets read as the sam
   expect_identical(msa_read(semicolon, sep = ";", encoding = "latin1"),
                    expected_counts())
   expect_identical(msa_read(semicolon, fileEncoding = "latin1"), expected_counts())
+  expect_identical(msa_read(cases[[5]]$file, fileEncoding = "UTF-8-BOM"), expected_counts())
 })
 
 test_that("one row per animal is read from a semicolon Latin-1 file", {
