@@ -42,10 +42,11 @@ read_delimited <- function(file, sep = "auto", encoding = "auto",
   args$skip <- NULL
   sep <- delimiter_of(lines[header], sep, label, arg)
   check_field_counts(lines, header, sep, args, label, arg)
-  table <- do.call(utils::read.csv, c(
-    list(text = lines[header:length(lines)], sep = sep,
-         colClasses = "character", check.names = FALSE,
-         na.strings = missing_strings), args))
+  read <- list(text = lines[header:length(lines)], sep = sep,
+               colClasses = "character", check.names = FALSE,
+               na.strings = missing_strings)
+  read[names(args)] <- args
+  table <- do.call(utils::read.csv, read)
   check_distinct_columns(names(table), arg)
   attr(table, "sep") <- sep
   attr(table, "encoding") <- text$encoding
@@ -55,10 +56,15 @@ read_delimited <- function(file, sep = "auto", encoding = "auto",
 # The read.csv() arguments of `...`, with `fileEncoding` taken as the
 # encoding; arguments the reader sets itself are refused.
 reader_arguments <- function(args, encoding) {
+  if (length(args) > 0L && (is.null(names(args)) || !all(nzchar(names(args))))) {
+    abort_argument("the arguments passed on to read.csv() must be named", "...")
+  }
   owned <- intersect(names(args), reader_owned_arguments)
   if (length(owned) > 0L) {
-    abort_argument(sprintf("the reader sets %s itself; give the separator as 'sep' and the encoding as 'encoding'",
-                           quoted(owned)), owned[1])
+    abort_argument(sprintf(paste("%s is set by the reader, which reads every",
+                                 "column as text under its header; the",
+                                 "separator is 'sep', the encoding 'encoding'"),
+                           quoted(owned[1])), owned[1])
   }
   if (!is.null(args$fileEncoding)) {
     given <- check_encoding(args$fileEncoding, "fileEncoding")

@@ -273,3 +273,11 @@ test_that("look-alike haplotype names are kept apart and named in a warning", {
   expect_identical(rownames(d$sources), c("a", "b", "a "))
   expect_no_warning(msa_data(c(A01 = 1, A1 = 2), cbind(x = c(1, 1), y = c(0, 1))))
 })
+
+test_that("read.csv options of the caller override the reader's defaults", {
+  file <- bytes_file("h,n\n-,1\nNA,2\n")
+  expect_identical(read_delimited(file, na.strings = "-")$h, c(NA, "NA"))
+  error <- expect_error(read_delimited(file, ",", "auto", "file", 1),
+                        class = "brelmora_error_argument")
+  expect_identical(error$argument, "...")
+})
