@@ -29,6 +29,15 @@
 #' haplotypes and sources is taken; the one-pool sampler
 #' \code{\link{msa_gibbs}} has capacities of its own.
 #'
+#' Missing counts are refused, and so are \code{NaN} and infinite ones,
+#' naming their column. Haplotype names must not be missing: \code{NA},
+#' empty or the text \code{"NA"}, in a data frame as in a file. They are
+#' taken as written, so names that differ only by surrounding blanks or
+#' leading zeros (\code{" A1"} and \code{"A1"}, \code{"01"} and
+#' \code{"1"}) are different haplotypes; a warning of class
+#' \code{brelmora_warning_data} names them, since they are usually one
+#' haplotype written two ways.
+#'
 #' Counts that break these rules raise an error of class
 #' \code{brelmora_error_data} whose \code{argument} names the argument they
 #' came in, \code{"pool"} or \code{"sources"}; arguments of the wrong type
@@ -99,6 +108,7 @@ msa_data <- function(pool, sources = NULL, pool_column = "pool",
   }
   counts <- name_counts(pool, sources, source_arg)
   counts <- checked_counts(counts$pool, counts$sources, source_arg)
+  note_lookalike_names(rownames(counts$pool), "haplotype", source_arg)
   data <- drop_haplotypes(counts$pool, counts$sources, pool_only, quiet)
   structure(data, class = "msa_data")
 }
@@ -143,7 +153,9 @@ source_counts <- function(x, arg) {
 data_frame_counts <- function(x, arg) {
   haplotypes <- if (.row_names_info(x) > 0L) rownames(x)
   if (ncol(x) > 0L && !is.numeric(x[[1]])) {
+    # Missing as in a file: NA, "" and "NA".
     haplotypes <- as.character(x[[1]])
+    haplotypes[is_missing_value(haplotypes)] <- NA_character_
     x <- x[-1]
   }
   numeric_column <- vapply(x, is.numeric, logical(1))
@@ -300,11 +312,15 @@ pool_label <- function(pools, j) {
   if (length(pools) == 1L) "the pool" else sprintf("pool '%s'", pools[j])
 }
 
-# The first missing, broken, too large or negative count of argument `arg`,
-# told by where(i) of cell i.
+# The first NaN or infinite, missing, broken, too large or negative count
+# of argument `arg`, told by where(i) of cell i.
 check_count_values <- function(x, arg, where) {
   value <- function(i) format(x[[i]])
+  column <- function(i) colnames(x)[arrayInd(i, dim(x))[2]]
   problems <- list(
+    list(bad = is.nan(x) | is.infinite(x),
+         says = function(i) sprintf("count %s for %s is not a finite number (column '%s')",
+                                    value(i), where(i), column(i))),
     list(bad = is.na(x),
          says = function(i) sprintf("missing count for %s", where(i))),
     list(bad = !is.finite(x) | x != trunc(x),

@@ -7,31 +7,57 @@
 #'
 #' Every row names the animal's haplotype, the sample it belongs to and the
 #' type of that sample: \code{"source"} (or \code{"reference"}) for a
-#' source sample, \code{"pool"} (or \code{"mixture"}) for a pool. Every
-#' sample has one type. Rows whose haplotype is missing (\code{NA} or
-#' empty) are dropped, with a message unless \code{quiet}. Haplotypes,
+#' source sample, \code{"pool"} (or \code{"mixture"}) for a pool, in any
+#' case (\code{"Source"}, \code{"POOL"}), as \code{\link{msa_genotypes}}
+#' takes them. Every sample has one type.
+#'
+#' A value is missing when it is \code{NA}, empty or the text \code{"NA"},
+#' in a data frame as in a file. A row whose haplotype is missing is an
+#' animal whose haplotype was not read: it tells nothing about the
+#' contributions and is dropped, with a message unless \code{quiet}. A row
+#' whose sample or type is missing is refused, since the animal cannot be
+#' counted anywhere. \code{NaN} and infinite numbers are refused, naming
+#' their column. Haplotype names are taken as written, so that \code{" A1"}
+#' and \code{"A1"}, or \code{"01"} and \code{"1"}, are different
+#' haplotypes; \code{\link{msa_data}} warns about such names. Haplotypes,
 #' sources and pools come in the order in which they first appear in
 #' \code{x}. The counts then go through \code{\link{msa_data}}, with its
 #' checks and its treatment of haplotypes seen only in the pools: the
 #' result is the one that \code{msa_data(pools, sources)} gives for the
 #' matrices of counts.
 #'
-#' A file is read with \code{\link[utils]{read.csv}}, every column as text
-#' and the column names as written; empty fields and \code{NA} are missing.
+#' A file is read with every column as text and the column names as
+#' written. Its separator (comma, semicolon or tab) is the one of these
+#' that its header line holds most often, unless \code{sep} is given; its
+#' encoding is UTF-8 when its bytes are valid UTF-8 (a byte order mark is
+#' dropped) and Latin-1 otherwise, unless \code{encoding} is given: the
+#' files that spreadsheets write in either convention are read. An empty
+#' file, a directory, a binary or UTF-16 file, a file without data rows and
+#' a line with more fields than the header are refused, naming the file
+#' (class \code{brelmora_error_file}, or \code{brelmora_error_data} for the
+#' last two).
 #'
 #' @param x A data frame, or the name of a CSV file, with one row per
 #'   animal.
 #' @param haplotype,sample,type Names of the columns of \code{x} that hold
 #'   the animal's haplotype, the name of its sample and the sample's type.
 #' @param pool_only,quiet As in \code{\link{msa_data}}.
+#' @param sep The separator of the fields of a file: \code{"auto"} (detect
+#'   it) or one character such as \code{","}, \code{";"} or \code{"\\t"}.
+#' @param encoding The encoding of a file: \code{"auto"} (UTF-8 if valid,
+#'   else Latin-1) or a name that \code{\link{iconv}} knows, such as
+#'   \code{"UTF-8"} or \code{"latin1"}.
 #' @return An object of class \code{msa_data}, as made by
 #'   \code{\link{msa_data}}. Errors have the class
-#'   \code{brelmora_error_argument} (or \code{brelmora_error_file} for a
-#'   file that does not exist) and name the argument at fault: the column
-#'   argument for a column that \code{x} lacks, \code{x} for what its rows
-#'   hold (unknown types, a sample of two types, a row without a sample, no
-#'   pool). Errors of \code{msa_data} about the counts keep their class and
-#'   name \code{x} too.
+#'   \code{brelmora_error_argument} (\code{brelmora_error_file} or
+#'   \code{brelmora_error_data} for a file that cannot be read, see
+#'   Details) and name the argument at fault: the column argument for a
+#'   column that \code{x} lacks, \code{sep} for a separator the file does
+#'   not use, \code{x} for the file and for what its rows hold (unknown
+#'   types, a sample of two types, a row without a sample, no pool,
+#'   \code{NaN} or infinite numbers, the last of class
+#'   \code{brelmora_error_data}). Errors and warnings of \code{msa_data}
+#'   about the counts keep their class and name \code{x} too.
 #' @seealso \code{\link{msa_data}} and \code{\link{msa_read}} for counts.
 #' @examples
 #' animals <- data.frame(
@@ -46,20 +72,27 @@
 #' @export
 msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
                           type = "type", pool_only = c("drop", "keep"),
-                          quiet = FALSE) {
+                          quiet = FALSE, sep = "auto", encoding = "auto") {
   pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
   quiet <- check_flag(quiet, "quiet")
   columns <- long_columns(haplotype, sample, type)
-  animals <- long_table(x)
+  animals <- long_table(x, sep, encoding)
   animals <- long_values(animals, columns)
   animals <- typed_animals(animals, quiet)
   counts <- long_counts(animals)
-  tryCatch(msa_data(counts$pools, counts$sources, pool_only = pool_only,
-                    quiet = quiet),
-           brelmora_error = function(e) {
-             e$argument <- "x"
-             stop(e)
-           })
+  # What msa_data says about the counts is about x.
+  withCallingHandlers(
+    tryCatch(msa_data(counts$pools, counts$sources, pool_only = pool_only,
+                      quiet = quiet),
+             brelmora_error = function(e) {
+               e$argument <- "x"
+               stop(e)
+             }),
+    brelmora_warning = function(w) {
+      w$argument <- "x"
+      warning(w)
+      invokeRestart("muffleWarning")
+    })
 }
 
 # The names of the three columns, each a string, no two the same.
@@ -78,26 +111,20 @@ long_columns <- function(haplotype, sample, type) {
   columns
 }
 
-# The animals as a data frame: `x` itself or the CSV file it names.
-long_table <- function(x) {
+# The animals as a data frame: `x` itself or the file it names, read by
+# read_delimited() with the separator and encoding given or detected.
+long_table <- function(x, sep = "auto", encoding = "auto") {
   if (is.data.frame(x)) return(x)
   if (!is.character(x) && !inherits(x, "connection")) {
     abort_argument("'x' must be a data frame or the name of a CSV file", "x")
   }
-  file <- check_input_file(x, "x")
-  table <- utils::read.csv(file, check.names = FALSE, colClasses = "character",
-                           na.strings = c("", "NA"))
-  repeated <- unique(names(table)[duplicated(names(table))])
-  if (length(repeated) > 0L) {
-    abort_argument(sprintf("the file has more than one column named %s; every column needs a name of its own",
-                           quoted(repeated)), "x")
-  }
-  table
+  read_delimited(x, sep = sep, encoding = encoding, arg = "x")
 }
 
-# The three columns as text, named haplotype, sample and type; a column
-# that x lacks is told with the columns it has, naming the argument that
-# asked for it.
+# The three columns as text, named haplotype, sample and type, with NA
+# where a value is missing (NA, "" or "NA", as in a file); a column that x
+# lacks is told with the columns it has, naming the argument that asked
+# for it.
 long_values <- function(animals, columns) {
   for (arg in names(columns)) {
     if (!columns[[arg]] %in% names(animals)) {
@@ -112,16 +139,31 @@ long_values <- function(animals, columns) {
       abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
                              column), "x")
     }
-    as.character(value)
+    check_no_nonfinite(value, column)
+    value <- as.character(value)
+    value[is_missing_value(value)] <- NA_character_
+    value
   })
   data.frame(values, stringsAsFactors = FALSE)
+}
+
+# NaN and infinite numbers name no haplotype, sample or type (as text they
+# would become names such as "NaN"); they are refused, naming the column.
+check_no_nonfinite <- function(value, column) {
+  if (!is.numeric(value)) return(invisible())
+  bad <- which(is.nan(value) | is.infinite(value))
+  if (length(bad) > 0L) {
+    abort_data(sprintf("column '%s' of 'x' holds %s in row(s) %s; a value there is a name or missing (NA)",
+                       column, paste(unique(format(value[bad])), collapse = ", "),
+                       row_list(bad)), "x")
+  }
 }
 
 # The animals with a known haplotype, their sample types as "source" or
 # "pool". Rows without a haplotype go with a message; a row without a
 # sample or of an unknown type, and a sample of two types, are refused.
 typed_animals <- function(animals, quiet) {
-  missing <- which(is.na(animals$haplotype) | animals$haplotype == "")
+  missing <- which(is.na(animals$haplotype))
   if (length(missing) > 0L) {
     if (!quiet) {
       message(sprintf("dropped %d row(s) without a haplotype: %s",
@@ -129,14 +171,14 @@ typed_animals <- function(animals, quiet) {
     }
     animals <- animals[-missing, , drop = FALSE]
   }
-  no_sample <- which(is.na(animals$sample) | animals$sample == "")
+  no_sample <- which(is.na(animals$sample))
   if (length(no_sample) > 0L) {
     abort_argument(sprintf("%d row(s) of 'x' name no sample: %s",
                            length(no_sample),
                            row_list(as.integer(rownames(animals)[no_sample]))),
                    "x")
   }
-  animals$type <- sample_types(animals$type)
+  animals$type <- sample_types(animals$type, any_case = TRUE)
   check_one_type_per_sample(animals)
   if (!any(animals$type == "pool")) {
     abort_argument("'x' has no animal of a pool (type \"pool\" or \"mixture\")",

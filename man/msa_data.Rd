@@ -72,6 +72,15 @@ pool, no source) carry no information and are dropped. Any number of
 haplotypes and sources is taken; the one-pool sampler
 \code{\link{msa_gibbs}} has capacities of its own.
 
+Missing counts are refused, and so are \code{NaN} and infinite ones,
+naming their column. Haplotype names must not be missing: \code{NA},
+empty or the text \code{"NA"}, in a data frame as in a file. They are
+taken as written, so names that differ only by surrounding blanks or
+leading zeros (\code{" A1"} and \code{"A1"}, \code{"01"} and
+\code{"1"}) are different haplotypes; a warning of class
+\code{brelmora_warning_data} names them, since they are usually one
+haplotype written two ways.
+
 Counts that break these rules raise an error of class
 \code{brelmora_error_data} whose \code{argument} names the argument they
 came in, \code{"pool"} or \code{"sources"}; arguments of the wrong type

@@ -10,7 +10,9 @@ msa_data_long(
   sample = "sample",
   type = "type",
   pool_only = c("drop", "keep"),
-  quiet = FALSE
+  quiet = FALSE,
+  sep = "auto",
+  encoding = "auto"
 )
 }
 \arguments{
@@ -21,16 +23,26 @@ animal.}
 the animal's haplotype, the name of its sample and the sample's type.}
 
 \item{pool_only, quiet}{As in \code{\link{msa_data}}.}
+
+\item{sep}{The separator of the fields of a file: \code{"auto"} (detect
+it) or one character such as \code{","}, \code{";"} or \code{"\\t"}.}
+
+\item{encoding}{The encoding of a file: \code{"auto"} (UTF-8 if valid,
+else Latin-1) or a name that \code{\link{iconv}} knows, such as
+\code{"UTF-8"} or \code{"latin1"}.}
 }
 \value{
 An object of class \code{msa_data}, as made by
   \code{\link{msa_data}}. Errors have the class
-  \code{brelmora_error_argument} (or \code{brelmora_error_file} for a
-  file that does not exist) and name the argument at fault: the column
-  argument for a column that \code{x} lacks, \code{x} for what its rows
-  hold (unknown types, a sample of two types, a row without a sample, no
-  pool). Errors of \code{msa_data} about the counts keep their class and
-  name \code{x} too.
+  \code{brelmora_error_argument} (\code{brelmora_error_file} or
+  \code{brelmora_error_data} for a file that cannot be read, see
+  Details) and name the argument at fault: the column argument for a
+  column that \code{x} lacks, \code{sep} for a separator the file does
+  not use, \code{x} for the file and for what its rows hold (unknown
+  types, a sample of two types, a row without a sample, no pool,
+  \code{NaN} or infinite numbers, the last of class
+  \code{brelmora_error_data}). Errors and warnings of \code{msa_data}
+  about the counts keep their class and name \code{x} too.
 }
 \description{
 Counts the haplotypes of individual animals, one row each, into the
@@ -41,17 +53,35 @@ values \code{"reference"} and \code{"mixture"} are taken too).
 \details{
 Every row names the animal's haplotype, the sample it belongs to and the
 type of that sample: \code{"source"} (or \code{"reference"}) for a
-source sample, \code{"pool"} (or \code{"mixture"}) for a pool. Every
-sample has one type. Rows whose haplotype is missing (\code{NA} or
-empty) are dropped, with a message unless \code{quiet}. Haplotypes,
+source sample, \code{"pool"} (or \code{"mixture"}) for a pool, in any
+case (\code{"Source"}, \code{"POOL"}), as \code{\link{msa_genotypes}}
+takes them. Every sample has one type.
+
+A value is missing when it is \code{NA}, empty or the text \code{"NA"},
+in a data frame as in a file. A row whose haplotype is missing is an
+animal whose haplotype was not read: it tells nothing about the
+contributions and is dropped, with a message unless \code{quiet}. A row
+whose sample or type is missing is refused, since the animal cannot be
+counted anywhere. \code{NaN} and infinite numbers are refused, naming
+their column. Haplotype names are taken as written, so that \code{" A1"}
+and \code{"A1"}, or \code{"01"} and \code{"1"}, are different
+haplotypes; \code{\link{msa_data}} warns about such names. Haplotypes,
 sources and pools come in the order in which they first appear in
 \code{x}. The counts then go through \code{\link{msa_data}}, with its
 checks and its treatment of haplotypes seen only in the pools: the
 result is the one that \code{msa_data(pools, sources)} gives for the
 matrices of counts.
 
-A file is read with \code{\link[utils]{read.csv}}, every column as text
-and the column names as written; empty fields and \code{NA} are missing.
+A file is read with every column as text and the column names as
+written. Its separator (comma, semicolon or tab) is the one of these
+that its header line holds most often, unless \code{sep} is given; its
+encoding is UTF-8 when its bytes are valid UTF-8 (a byte order mark is
+dropped) and Latin-1 otherwise, unless \code{encoding} is given: the
+files that spreadsheets write in either convention are read. An empty
+file, a directory, a binary or UTF-16 file, a file without data rows and
+a line with more fields than the header are refused, naming the file
+(class \code{brelmora_error_file}, or \code{brelmora_error_data} for the
+last two).
 }
 \examples{
 animals <- data.frame(
