@@ -27,7 +27,19 @@
 #' convergence. The frequencies of the sources start from a draw of their
 #' prior. With one pool, an independent prior and the full model, a chain
 #' is exactly the chain of \code{\link{msa_gibbs}} on the same random
-#' stream.
+#' stream, unless haplotypes seen only in the pool are kept (see below).
+#'
+#' Haplotypes seen in the pools but in no source sample (kept by
+#' \code{\link{msa_data}(pool_only = "keep")}) would get the prior weight
+#' 0 in every source, since the default prior spreads its weight by the
+#' source samples' frequencies. A source could then hold such a haplotype
+#' only through the pool individuals assigned to it, and no chain could
+#' ever move their carriers away from the source that first took them.
+#' Each such haplotype gets instead, in every source, the smallest weight
+#' that the default prior gives a haplotype seen in some source sample, so
+#' that every source may explain it and the chains mix. The weight enters
+#' the frequencies that the conditional model holds too. (The one-pool
+#' sampler \code{\link{msa_gibbs}} keeps the weight 0.)
 #'
 #' Every chain draws its random numbers from a stream of its own of the
 #' \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
@@ -80,7 +92,8 @@
 #'   frequencies of the sources: a Dirichlet whose parameters sum to
 #'   \code{prior_scale} times the square root of the harmonic mean of the
 #'   source sample sizes, spread over the haplotypes in proportion to their
-#'   mean frequency across the source samples.
+#'   mean frequency across the source samples; a haplotype seen only in the
+#'   pools gets the smallest weight of the others (see Details).
 #' @param contrib_prior The prior of the contributions: \code{NULL}, a
 #'   Dirichlet with 1/R for every source, for every pool on its own; one
 #'   positive Dirichlet parameter per source, for every pool on its own; or
