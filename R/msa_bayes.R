@@ -137,10 +137,12 @@
 #' @param allele_prior For genotypes only: the prior of the sources' allele
 #'   frequencies, made by \code{\link{msa_allele_prior}}; by default
 #'   \eqn{1 / A_l} for each of the \eqn{A_l} alleles of locus \eqn{l}.
-#' @param threads For genotypes only: the number of threads that compute
-#'   the per-animal, per-source likelihood tables (once per sweep under the
-#'   full model, once per call of the sampler under the conditional one), at
-#'   least 1. The draws do not depend on it.
+#' @param threads For genotypes: the number of threads that compute the
+#'   per-animal, per-source likelihood tables (once per sweep under the
+#'   full model, once per call of the sampler under the conditional one),
+#'   from 1 to 64. The draws do not depend on it. Haplotype counts have no
+#'   such tables and each chain runs on one thread: there it is checked
+#'   alike but not used.
 #' @return An object of class \code{msa_bayes}: a list with
 #'   \describe{
 #'     \item{\code{data}}{the samples;}
@@ -203,9 +205,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       trace_prefix = NULL,
                       allele_prior = msa_allele_prior(), threads = 1L) {
   genotypes <- inherits(data, "msa_genotypes")
+  threads <- check_threads(threads)
   if (genotypes) {
     allele_prior <- check_allele_prior(allele_prior)
-    threads <- check_whole(threads, "threads", min = 1)
     if (!is.null(trace_prefix)) {
       abort_argument("trace files are written for fits of haplotype counts only",
                      "trace_prefix")
@@ -272,7 +274,10 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 #' @param draws Number of draws to add to each chain, at least 1; the
 #'   chains keep their thinning.
 #' @param progress,cores,cl As for \code{\link{msa_bayes}}.
-#' @param ... Not used.
+#' @param ... Nothing else is taken: any other argument, such as a setting
+#'   of the fit (\code{thin}, \code{model}, \code{chains}, \code{data},
+#'   ...) that continuing the chains cannot change, or a misspelled name,
+#'   raises an error of class \code{brelmora_error_argument} naming it.
 #' @return The fit with the longer chains, of class \code{msa_bayes}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
@@ -285,6 +290,11 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 update.msa_bayes <- function(object, draws, progress = interactive(),
                              cores = 1L, cl = NULL, ...) {
   check_bayes_fit(object)
+  check_no_other_arguments(
+    dots_names(...), "update() for a Bayesian fit",
+    c("draws", "progress", "cores", "cl"),
+    fixed = setdiff(names(formals(msa_bayes)), "draws"),
+    why = "it continues the chains as they are; call msa_bayes() to fit anew")
   object$data <- check_chain_states(object)
   if (missing(draws)) abort_argument("'draws' must be given", "draws")
   draws <- check_whole(draws, "draws", min = 1)

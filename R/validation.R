@@ -156,7 +156,8 @@ check_name_bytes <- function(names, arg, max_bytes) {
 }
 
 # The library's capacities: haplotypes and sources of the sampler,
-# categories of the Dirichlet deviate, bytes of a trace file prefix.
+# categories of the Dirichlet deviate, bytes of a trace file prefix,
+# threads of the genotype likelihood tables.
 library_capacity <- function(what) {
   capacities <- .Call(C_capacities)
   capacities[[what]]
@@ -229,4 +230,42 @@ check_pool_choice <- function(x, pools, arg = "pools") {
                            arg, paste(pools, collapse = ", ")), arg)
   }
   if (is.character(x)) x else pools[x]
+}
+
+# Checks that serve the Bayesian fits: their threads and the arguments
+# that update() does not apply.
+
+# The number of threads of a fit: a whole number from 1 to the most the
+# library's likelihood tables use.
+check_threads <- function(threads, arg = "threads") {
+  check_whole(threads, arg, min = 1, max = library_capacity("threads"))
+}
+
+# Refuses the arguments `given` (their names, "" for an unnamed one) that a
+# function `fun` taking only `takes` was called with; those in `fixed` are
+# ones it cannot change, for the reason `why`.
+check_no_other_arguments <- function(given, fun, takes, fixed = character(),
+                                     why = "") {
+  if (length(given) == 0L) return(invisible(NULL))
+  first <- given[1L]
+  takes <- sprintf("it takes only %s", quoted(takes))
+  if (!nzchar(first)) {
+    abort_argument(sprintf("%s was given an argument too many: %s", fun,
+                           takes), "...")
+  }
+  message <- if (first %in% fixed) {
+    sprintf("%s cannot change '%s': %s", fun, first, why)
+  } else {
+    sprintf("'%s' is not an argument of %s: %s", first, fun, takes)
+  }
+  abort_argument(message, first)
+}
+
+# The names of the arguments in `...`, "" for unnamed ones, without
+# evaluating them.
+dots_names <- function(...) {
+  call <- substitute(list(...))
+  given <- names(call)[-1L]
+  if (is.null(given)) given <- rep("", length(call) - 1L)
+  given
 }

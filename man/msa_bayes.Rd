@@ -96,10 +96,12 @@ the sampler, so \code{draws * thin} may then be at most
 frequencies, made by \code{\link{msa_allele_prior}}; by default
 \eqn{1 / A_l} for each of the \eqn{A_l} alleles of locus \eqn{l}.}
 
-\item{threads}{For genotypes only: the number of threads that compute
-the per-animal, per-source likelihood tables (once per sweep under the
-full model, once per call of the sampler under the conditional one), at
-least 1. The draws do not depend on it.}
+\item{threads}{For genotypes: the number of threads that compute the
+per-animal, per-source likelihood tables (once per sweep under the
+full model, once per call of the sampler under the conditional one),
+from 1 to 64. The draws do not depend on it. Haplotype counts have no
+such tables and each chain runs on one thread: there it is checked
+alike but not used.}
 }
 \value{
 An object of class \code{msa_bayes}: a list with
