@@ -41,6 +41,16 @@
 #' the frequencies that the conditional model holds too. (The one-pool
 #' sampler \code{\link{msa_gibbs}} keeps the weight 0.)
 #'
+#' Before any chain starts, the memory the fit would need is estimated:
+#' its draws (about three times over, while the fit is assembled from the
+#' chains), every chain's state and assignment probabilities. A fit that
+#' would need more than the machine's memory (its total in
+#' \code{/proc/meminfo}, or the option \code{brelmora.memory_limit} in
+#' bytes where set; no limit where neither is known) is refused with an
+#' error of class \code{brelmora_error_argument} that names \code{chains},
+#' \code{draws} or \code{keep_frequencies} and the size it would need; so
+#' is an \code{\link[=update.msa_bayes]{update}} that would.
+#'
 #' Every chain draws its random numbers from a stream of its own of the
 #' \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
 #' = "L'Ecuyer-CMRG")} starts, advanced by \code{parallel::nextRNGStream}
@@ -231,6 +241,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
     pools = pools)
+  check_fit_memory(data, settings)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
@@ -301,6 +312,7 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
   settings <- object$settings
+  check_fit_memory(object$data, settings, settings$draws + draws)
   saved <- save_rng()
   on.exit(restore_rng(saved))
   jobs <- lapply(object$last, function(last) {

@@ -181,6 +181,16 @@ that every source may explain it and the chains mix. The weight enters
 the frequencies that the conditional model holds too. (The one-pool
 sampler \code{\link{msa_gibbs}} keeps the weight 0.)
 
+Before any chain starts, the memory the fit would need is estimated:
+its draws (about three times over, while the fit is assembled from the
+chains), every chain's state and assignment probabilities. A fit that
+would need more than the machine's memory (its total in
+\code{/proc/meminfo}, or the option \code{brelmora.memory_limit} in
+bytes where set; no limit where neither is known) is refused with an
+error of class \code{brelmora_error_argument} that names \code{chains},
+\code{draws} or \code{keep_frequencies} and the size it would need; so
+is an \code{\link[=update.msa_bayes]{update}} that would.
+
 Every chain draws its random numbers from a stream of its own of the
 \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
 = "L'Ecuyer-CMRG")} starts, advanced by \code{parallel::nextRNGStream}
