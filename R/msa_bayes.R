@@ -27,7 +27,29 @@
 #' convergence. The frequencies of the sources start from a draw of their
 #' prior. With one pool, an independent prior and the full model, a chain
 #' is exactly the chain of \code{\link{msa_gibbs}} on the same random
-#' stream.
+#' stream, unless haplotypes seen only in the pool are kept (see below).
+#'
+#' Haplotypes seen in the pools but in no source sample (kept by
+#' \code{\link{msa_data}(pool_only = "keep")}) would get the prior weight
+#' 0 in every source, since the default prior spreads its weight by the
+#' source samples' frequencies. A source could then hold such a haplotype
+#' only through the pool individuals assigned to it, and no chain could
+#' ever move their carriers away from the source that first took them.
+#' Each such haplotype gets instead, in every source, the smallest weight
+#' that the default prior gives a haplotype seen in some source sample, so
+#' that every source may explain it and the chains mix. The weight enters
+#' the frequencies that the conditional model holds too. (The one-pool
+#' sampler \code{\link{msa_gibbs}} keeps the weight 0.)
+#'
+#' Before any chain starts, the memory the fit would need is estimated:
+#' its draws (about three times over, while the fit is assembled from the
+#' chains), every chain's state and assignment probabilities. A fit that
+#' would need more than the machine's memory (its total in
+#' \code{/proc/meminfo}, or the option \code{brelmora.memory_limit} in
+#' bytes where set; no limit where neither is known) is refused with an
+#' error of class \code{brelmora_error_argument} that names \code{chains},
+#' \code{draws} or \code{keep_frequencies} and the size it would need; so
+#' is an \code{\link[=update.msa_bayes]{update}} that would.
 #'
 #' Every chain draws its random numbers from a stream of its own of the
 #' \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
@@ -80,7 +102,8 @@
 #'   frequencies of the sources: a Dirichlet whose parameters sum to
 #'   \code{prior_scale} times the square root of the harmonic mean of the
 #'   source sample sizes, spread over the haplotypes in proportion to their
-#'   mean frequency across the source samples.
+#'   mean frequency across the source samples; a haplotype seen only in the
+#'   pools gets the smallest weight of the others (see Details).
 #' @param contrib_prior The prior of the contributions: \code{NULL}, a
 #'   Dirichlet with 1/R for every source, for every pool on its own; one
 #'   positive Dirichlet parameter per source, for every pool on its own; or
@@ -124,10 +147,12 @@
 #' @param allele_prior For genotypes only: the prior of the sources' allele
 #'   frequencies, made by \code{\link{msa_allele_prior}}; by default
 #'   \eqn{1 / A_l} for each of the \eqn{A_l} alleles of locus \eqn{l}.
-#' @param threads For genotypes only: the number of threads that compute
-#'   the per-animal, per-source likelihood tables (once per sweep under the
-#'   full model, once per call of the sampler under the conditional one), at
-#'   least 1. The draws do not depend on it.
+#' @param threads For genotypes: the number of threads that compute the
+#'   per-animal, per-source likelihood tables (once per sweep under the
+#'   full model, once per call of the sampler under the conditional one),
+#'   from 1 to 64. The draws do not depend on it. Haplotype counts have no
+#'   such tables and each chain runs on one thread: there it is checked
+#'   alike but not used.
 #' @return An object of class \code{msa_bayes}: a list with
 #'   \describe{
 #'     \item{\code{data}}{the samples;}
@@ -190,9 +215,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       trace_prefix = NULL,
                       allele_prior = msa_allele_prior(), threads = 1L) {
   genotypes <- inherits(data, "msa_genotypes")
+  threads <- check_threads(threads)
   if (genotypes) {
     allele_prior <- check_allele_prior(allele_prior)
-    threads <- check_whole(threads, "threads", min = 1)
     if (!is.null(trace_prefix)) {
       abort_argument("trace files are written for fits of haplotype counts only",
                      "trace_prefix")
@@ -216,6 +241,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
     pools = pools)
+  check_fit_memory(data, settings)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
@@ -259,7 +285,10 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 #' @param draws Number of draws to add to each chain, at least 1; the
 #'   chains keep their thinning.
 #' @param progress,cores,cl As for \code{\link{msa_bayes}}.
-#' @param ... Not used.
+#' @param ... Nothing else is taken: any other argument, such as a setting
+#'   of the fit (\code{thin}, \code{model}, \code{chains}, \code{data},
+#'   ...) that continuing the chains cannot change, or a misspelled name,
+#'   raises an error of class \code{brelmora_error_argument} naming it.
 #' @return The fit with the longer chains, of class \code{msa_bayes}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
@@ -272,12 +301,18 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 update.msa_bayes <- function(object, draws, progress = interactive(),
                              cores = 1L, cl = NULL, ...) {
   check_bayes_fit(object)
+  check_no_other_arguments(
+    dots_names(...), "update() for a Bayesian fit",
+    c("draws", "progress", "cores", "cl"),
+    fixed = setdiff(names(formals(msa_bayes)), "draws"),
+    why = "it continues the chains as they are; call msa_bayes() to fit anew")
   object$data <- check_chain_states(object)
   if (missing(draws)) abort_argument("'draws' must be given", "draws")
   draws <- check_whole(draws, "draws", min = 1)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
   settings <- object$settings
+  check_fit_memory(object$data, settings, settings$draws + draws)
   saved <- save_rng()
   on.exit(restore_rng(saved))
   jobs <- lapply(object$last, function(last) {

@@ -11,6 +11,15 @@
 #' with \code{\link[=update.msa_bayes]{update}}. The effective sample size
 #' is that of \code{coda::effectiveSize}, summed over the chains.
 #'
+#' A quantity whose draws do not vary, such as a reporting unit that holds
+#' every source (its contribution is 1 in every draw), has neither: its
+#' R-hat and effective sample size are \code{NA}, and it gives no warning.
+#' Draws count as equal when they differ by less than a millionth of their
+#' largest magnitude, since the sampler keeps them in single precision. A
+#' quantity whose draws vary across the chains but stand still within a
+#' chain gets a warning of its own, which says that running longer cannot
+#' help.
+#'
 #' @param object,x A result of \code{\link{msa_bayes}}, or for
 #'   \code{print} its summary.
 #' @param level Probability of the central credible intervals, between 0
@@ -37,22 +46,38 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
   out <- contribution_table(object$contributions, level, fit_pools(object),
                             fit_sources(object))
   labels <- contribution_names(fit_pools(object), fit_sources(object))
-  high <- !is.na(out$rhat) & out$rhat > 1.1
+  rhat <- out$rhat
+  stuck <- stuck_columns(object$contributions)
   if (!is.null(object$groups)) {
     units <- unit_table(object, level)
     attr(out, "groups") <- units
     labels <- c(labels, colnames(object$groups[[1L]]))
-    high <- c(high, !is.na(units$rhat) & units$rhat > 1.1)
+    rhat <- c(rhat, units$rhat)
+    stuck <- c(stuck, stuck_columns(object$groups))
   }
-  if (any(high)) {
-    labels <- labels[high]
+  warn_unconverged(labels, rhat, stuck)
+  out
+}
+
+# Warns of the quantities `labels` whose chains have not converged: those
+# that stand still within some chain, which running longer cannot move,
+# and apart from them those whose R-hat exceeds 1.1.
+warn_unconverged <- function(labels, rhat, stuck) {
+  slow <- !stuck & !is.na(rhat) & rhat > 1.1
+  if (any(stuck)) {
+    warn_convergence(sprintf(paste(
+      "the draws of %s do not move within some chain while the chains",
+      "disagree: those chains cannot move, and running them longer will",
+      "not help"), paste(labels[stuck], collapse = ", ")),
+      sources = labels[stuck], stuck = TRUE)
+  }
+  if (any(slow)) {
     warn_convergence(sprintf(paste("the chains have not converged for %s",
                                    "(R-hat above 1.1): run them longer with",
                                    "update()"),
-                             paste(labels, collapse = ", ")),
-                     sources = labels)
+                             paste(labels[slow], collapse = ", ")),
+                     sources = labels[slow], stuck = FALSE)
   }
-  out
 }
 
 # The summary table of the reporting units' contributions, pool after
@@ -99,18 +124,51 @@ draw_table <- function(draws, level, label = "source") {
   out
 }
 
-# coda's estimate needs at least two draws per chain.
+# The effective sample size of every quantity, NA for one that does not
+# vary; coda's estimate needs at least two draws per chain.
 chain_ess <- function(chains) {
-  if (coda::niter(chains) < 2) return(rep(NA_real_, coda::nvar(chains)))
-  unname(coda::effectiveSize(chains))
+  out <- rep(NA_real_, coda::nvar(chains))
+  varying <- !constant_columns(pooled_draws(chains))
+  if (coda::niter(chains) < 2 || !any(varying)) return(out)
+  out[varying] <- unname(coda::effectiveSize(chains[, varying, drop = FALSE]))
+  out
 }
 
+# The R-hat of every quantity, NA for one that does not vary.
 chain_rhat <- function(chains) {
-  if (coda::nchain(chains) < 2 || coda::niter(chains) < 2) {
-    return(rep(NA_real_, coda::nvar(chains)))
+  out <- rep(NA_real_, coda::nvar(chains))
+  varying <- !constant_columns(pooled_draws(chains))
+  if (coda::nchain(chains) < 2 || coda::niter(chains) < 2 || !any(varying)) {
+    return(out)
   }
-  diag <- coda::gelman.diag(chains, autoburnin = FALSE, multivariate = FALSE)
-  unname(diag$psrf[, 1])
+  diag <- coda::gelman.diag(chains[, varying, drop = FALSE],
+                            autoburnin = FALSE, multivariate = FALSE)
+  out[varying] <- unname(diag$psrf[, 1])
+  out
+}
+
+# Draws that differ by less than this share of their largest magnitude are
+# taken as equal: the sampler keeps draws in single precision, so that a
+# quantity that cannot vary, such as the sum of every source's
+# contribution, still differs by some 1e-7 from draw to draw.
+constant_tolerance <- 1e-6
+
+# For every column of a matrix of draws, whether its draws are all equal.
+constant_columns <- function(draws) {
+  draws <- unclass(draws)
+  if (nrow(draws) == 0L) return(rep(TRUE, ncol(draws)))
+  high <- apply(draws, 2, max)
+  low <- apply(draws, 2, min)
+  high - low <= constant_tolerance * pmax(abs(high), abs(low))
+}
+
+# For every quantity of chains of draws, whether it varies across the
+# chains but stands still within at least one of them.
+stuck_columns <- function(chains) {
+  if (coda::niter(chains) < 2) return(rep(FALSE, coda::nvar(chains)))
+  still <- vapply(chains, constant_columns, logical(coda::nvar(chains)))
+  still <- matrix(still, nrow = coda::nvar(chains))
+  !constant_columns(pooled_draws(chains)) & rowSums(still) > 0
 }
 
 #' @rdname summary.msa_bayes

@@ -156,7 +156,8 @@ check_name_bytes <- function(names, arg, max_bytes) {
 }
 
 # The library's capacities: haplotypes and sources of the sampler,
-# categories of the Dirichlet deviate, bytes of a trace file prefix.
+# categories of the Dirichlet deviate, bytes of a trace file prefix,
+# threads of the genotype likelihood tables.
 library_capacity <- function(what) {
   capacities <- .Call(C_capacities)
   capacities[[what]]
@@ -256,4 +257,75 @@ check_encoding <- function(encoding, arg = "encoding") {
                            arg), arg)
   }
   encoding
+}
+
+# Checks that serve the Bayesian fits: their threads, the arguments that
+# update() does not apply and the memory a request would need.
+
+# The number of threads of a fit: a whole number from 1 to the most the
+# library's likelihood tables use.
+check_threads <- function(threads, arg = "threads") {
+  check_whole(threads, arg, min = 1, max = library_capacity("threads"))
+}
+
+# Refuses the arguments `given` (their names, "" for an unnamed one) that a
+# function `fun` taking only `takes` was called with; those in `fixed` are
+# ones it cannot change, for the reason `why`.
+check_no_other_arguments <- function(given, fun, takes, fixed = character(),
+                                     why = "") {
+  if (length(given) == 0L) return(invisible(NULL))
+  first <- given[1L]
+  takes <- sprintf("it takes only %s", quoted(takes))
+  if (!nzchar(first)) {
+    abort_argument(sprintf("%s was given an argument too many: %s", fun,
+                           takes), "...")
+  }
+  message <- if (first %in% fixed) {
+    sprintf("%s cannot change '%s': %s", fun, first, why)
+  } else {
+    sprintf("'%s' is not an argument of %s: %s", first, fun, takes)
+  }
+  abort_argument(message, first)
+}
+
+# Refuses a request that would need `bytes` of memory, more than the
+# machine has, naming the argument `arg` and saying what would need it.
+check_memory_need <- function(bytes, arg, what) {
+  limit <- memory_limit_bytes()
+  if (is.na(limit) || bytes <= limit) return(invisible(bytes))
+  gigabytes <- function(b) format(signif(b / 1e9, 3), big.mark = "",
+                                  scientific = FALSE, trim = TRUE)
+  whose <- if (is.null(getOption("brelmora.memory_limit"))) {
+    "this machine has"
+  } else {
+    "the option brelmora.memory_limit allows"
+  }
+  abort_argument(sprintf("%s would need %s GB of memory, more than the %s GB %s",
+                         what, gigabytes(bytes), gigabytes(limit), whose),
+                 arg, bytes = bytes)
+}
+
+# The memory a request may take, in bytes: the option brelmora.memory_limit
+# when it is set, else the machine's total memory as /proc/meminfo gives
+# it, else NA where the machine does not say.
+memory_limit_bytes <- function() {
+  limit <- getOption("brelmora.memory_limit")
+  if (!is.null(limit)) return(check_number(limit, "brelmora.memory_limit",
+                                           above = 0))
+  lines <- tryCatch(suppressWarnings(readLines("/proc/meminfo", n = 5L)),
+                    error = function(e) character())
+  total <- grep("^MemTotal:", lines, value = TRUE)
+  kilobytes <- suppressWarnings(as.numeric(sub("^MemTotal:\\s*([0-9]+).*$",
+                                               "\\1", total)))
+  if (length(kilobytes) != 1L || is.na(kilobytes)) return(NA_real_)
+  1024 * kilobytes
+}
+
+# The names of the arguments in `...`, "" for unnamed ones, without
+# evaluating them.
+dots_names <- function(...) {
+  call <- substitute(list(...))
+  given <- names(call)[-1L]
+  if (is.null(given)) given <- rep("", length(call) - 1L)
+  given
 }

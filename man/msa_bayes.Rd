@@ -41,7 +41,8 @@ proposals of the hierarchical prior are tuned during these sweeps.}
 frequencies of the sources: a Dirichlet whose parameters sum to
 \code{prior_scale} times the square root of the harmonic mean of the
 source sample sizes, spread over the haplotypes in proportion to their
-mean frequency across the source samples.}
+mean frequency across the source samples; a haplotype seen only in the
+pools gets the smallest weight of the others (see Details).}
 
 \item{contrib_prior}{The prior of the contributions: \code{NULL}, a
 Dirichlet with 1/R for every source, for every pool on its own; one
@@ -95,10 +96,12 @@ the sampler, so \code{draws * thin} may then be at most
 frequencies, made by \code{\link{msa_allele_prior}}; by default
 \eqn{1 / A_l} for each of the \eqn{A_l} alleles of locus \eqn{l}.}
 
-\item{threads}{For genotypes only: the number of threads that compute
-the per-animal, per-source likelihood tables (once per sweep under the
-full model, once per call of the sampler under the conditional one), at
-least 1. The draws do not depend on it.}
+\item{threads}{For genotypes: the number of threads that compute the
+per-animal, per-source likelihood tables (once per sweep under the
+full model, once per call of the sampler under the conditional one),
+from 1 to 64. The draws do not depend on it. Haplotype counts have no
+such tables and each chain runs on one thread: there it is checked
+alike but not used.}
 }
 \value{
 An object of class \code{msa_bayes}: a list with
@@ -164,7 +167,29 @@ far apart and their agreement (the R-hat of
 convergence. The frequencies of the sources start from a draw of their
 prior. With one pool, an independent prior and the full model, a chain
 is exactly the chain of \code{\link{msa_gibbs}} on the same random
-stream.
+stream, unless haplotypes seen only in the pool are kept (see below).
+
+Haplotypes seen in the pools but in no source sample (kept by
+\code{\link{msa_data}(pool_only = "keep")}) would get the prior weight
+0 in every source, since the default prior spreads its weight by the
+source samples' frequencies. A source could then hold such a haplotype
+only through the pool individuals assigned to it, and no chain could
+ever move their carriers away from the source that first took them.
+Each such haplotype gets instead, in every source, the smallest weight
+that the default prior gives a haplotype seen in some source sample, so
+that every source may explain it and the chains mix. The weight enters
+the frequencies that the conditional model holds too. (The one-pool
+sampler \code{\link{msa_gibbs}} keeps the weight 0.)
+
+Before any chain starts, the memory the fit would need is estimated:
+its draws (about three times over, while the fit is assembled from the
+chains), every chain's state and assignment probabilities. A fit that
+would need more than the machine's memory (its total in
+\code{/proc/meminfo}, or the option \code{brelmora.memory_limit} in
+bytes where set; no limit where neither is known) is refused with an
+error of class \code{brelmora_error_argument} that names \code{chains},
+\code{draws} or \code{keep_frequencies} and the size it would need; so
+is an \code{\link[=update.msa_bayes]{update}} that would.
 
 Every chain draws its random numbers from a stream of its own of the
 \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind

@@ -87,18 +87,20 @@ came in, \code{"pool"} or \code{"sources"}; arguments of the wrong type
 or shape raise one of class \code{brelmora_error_argument}.
 
 Haplotypes seen in a pool but in no source sample need a decision, made
-by \code{pool_only}. No source sample can explain them: the sampler's
-default prior spreads the prior weight of every source's frequencies
-over the haplotypes in proportion to their frequencies in the source
-samples, so they get zero weight in every source, and a
+by \code{pool_only}. No source sample can explain them: the default
+prior of the sampler spreads the prior weight of every source's
+frequencies over the haplotypes in proportion to their frequencies in
+the source samples, which gives them zero weight in every source, and a
 maximum-likelihood fit conditional on the source samples is impossible
 (the pool would have zero probability). \code{"drop"}, the default,
 removes them and their pool individuals, with a message saying how many
-individuals went. \code{"keep"} keeps them: the sampler then assigns
-their carriers to whatever sources happen to take them first, and since
-the assigned individuals raise that source's frequency of the haplotype
-they keep being drawn back to it, so the estimated contributions lean on
-a haplotype no source sample has shown and the chains mix slowly.
+individuals went. \code{"keep"} keeps them: \code{\link{msa_bayes}}
+then gives each of them a small prior weight in every source (see its
+Details), so that their carriers may come from any source, and the
+estimated contributions lean a little on haplotypes no source sample has
+shown. The one-pool sampler \code{\link{msa_gibbs}} keeps the zero
+weight: its chains assign their carriers to whatever sources happen to
+take them first and keep drawing them back there.
 }
 \examples{
 d <- msa_data(msa_example$pool, msa_example$sources)

@@ -46,6 +46,15 @@ say that the chains agree. A warning names the contributions whose R-hat
 exceeds 1.1: their chains have not converged, and should be run longer
 with \code{\link[=update.msa_bayes]{update}}. The effective sample size
 is that of \code{coda::effectiveSize}, summed over the chains.
+
+A quantity whose draws do not vary, such as a reporting unit that holds
+every source (its contribution is 1 in every draw), has neither: its
+R-hat and effective sample size are \code{NA}, and it gives no warning.
+Draws count as equal when they differ by less than a millionth of their
+largest magnitude, since the sampler keeps them in single precision. A
+quantity whose draws vary across the chains but stand still within a
+chain gets a warning of its own, which says that running longer cannot
+help.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

@@ -14,7 +14,10 @@ chains keep their thinning.}
 
 \item{progress, cores, cl}{As for \code{\link{msa_bayes}}.}
 
-\item{...}{Not used.}
+\item{...}{Nothing else is taken: any other argument, such as a setting
+of the fit (\code{thin}, \code{model}, \code{chains}, \code{data},
+...) that continuing the chains cannot change, or a misspelled name,
+raises an error of class \code{brelmora_error_argument} naming it.}
 }
 \value{
 The fit with the longer chains, of class \code{msa_bayes}.

@@ -5,13 +5,6 @@
 #include <thread>
 
 namespace brelmora {
-namespace {
-
-// More threads than this gain nothing on the machines the library runs on
-// and only cost their start.
-constexpr int kMostThreads = 64;
-
-}  // namespace
 
 void run_in_blocks(int count, int threads, void (*work)(void *, int, int),
                    void *context) {

@@ -6,7 +6,11 @@
 
 namespace brelmora {
 
-// Calls work(context, begin, end) for `threads` (at most 64) consecutive blocks that
+// More threads than this gain nothing on the machines the library runs on
+// and only cost their start.
+constexpr int kMostThreads = 64;
+
+// Calls work(context, begin, end) for `threads` (at most kMostThreads) consecutive blocks that
 // cover [0, count), the first on the calling thread, and returns once all
 // are done. A thread that cannot be started leaves its block to the
 // calling thread. Results must not depend on the split.

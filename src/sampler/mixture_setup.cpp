@@ -63,6 +63,32 @@ void set_contributions(const ContributionModel &m, int start, MixtureState &s) {
   }
 }
 
+bool in_some_source_sample(const MixtureModel &m, int h) {
+  for (int r = 0; r < m.R; ++r)
+    if (m.sources[static_cast<std::ptrdiff_t>(r) * m.H + h] > 0) return true;
+  return false;
+}
+
+// The default prior gives a haplotype that no source sample holds (one seen
+// only in the pools) a weight of 0 in every source. Under the full model
+// its frequency then stays at the floor in every source but the one whose
+// assigned pool individuals raised it, and their carriers can never move
+// to another source. Such a haplotype gets instead, in every source, the
+// smallest weight the default prior gives a haplotype that a source sample
+// holds, so that every source may explain it a little.
+void weigh_unsampled_haplotypes(MixtureModel &m) {
+  float smallest = 0.0f;
+  std::vector<bool> unsampled(static_cast<size_t>(m.H));
+  for (int h = 0; h < m.H; ++h) {
+    unsampled[h] = !in_some_source_sample(m, h);
+    const float weight = m.source_prior[h];
+    if (!unsampled[h] && weight > 0.0f && (smallest == 0.0f || weight < smallest))
+      smallest = weight;
+  }
+  for (int h = 0; h < m.H; ++h)
+    if (unsampled[h]) m.source_prior[h] = smallest;
+}
+
 }  // namespace
 
 bool check_source_samples(const MixtureModel &m, RunMessages &messages) {
@@ -77,6 +103,7 @@ void build_source_prior(MixtureModel &m, double prior_scale) {
   m.source_prior.assign(static_cast<size_t>(m.H), 0.0f);
   default_source_prior(m.sources, m.H, m.H, m.R, static_cast<float>(prior_scale),
                        m.source_prior.data());
+  weigh_unsampled_haplotypes(m);
 }
 
 void fix_conditional_frequencies(const MixtureModel &m, MixtureState &s) {

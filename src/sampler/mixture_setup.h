@@ -14,7 +14,9 @@ namespace brelmora {
 bool check_source_samples(const MixtureModel &model, RunMessages &messages);
 
 // Fills model.source_prior with the one-pool sampler's default prior (the
-// prior scale rounded to float, as it does). Needs checked samples.
+// prior scale rounded to float, as it does), except that a haplotype no
+// source sample holds gets the smallest weight of those that one holds
+// instead of 0. Needs checked samples.
 void build_source_prior(MixtureModel &model, double prior_scale);
 
 // The conditional model's frequencies: (y_rh + a_h) / (n_r + sum_h a_h),

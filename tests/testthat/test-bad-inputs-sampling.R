@@ -63,6 +63,7 @@ counts <- function(arg) sprintf("'%s' must hold counts", arg)
 positive <- "'prior_scale' must be a single number greater than 0"
 level <- "'level' must be a number between 0 and 1"
 string <- function(arg) sprintf("'%s' must be a single non-empty string", arg)
+threads_range <- "'threads' must be a single whole number from 1 to 64"
 
 cases <- list(
   # Deviates.
@@ -266,6 +267,28 @@ cases <- list(
       "'trace_prefix' is too long"),
   bad(msa_bayes, bayes(thin = 2^30, trace_prefix = file.path(tempdir(), "big")),
       "argument", "draws", "with trace files keeps at most 2147483647 sweeps"),
+  bad(msa_bayes, bayes(threads = 0), "argument", "threads", threads_range),
+  bad(msa_bayes, bayes(threads = NA), "argument", "threads", threads_range),
+  bad(msa_bayes, bayes(threads = 1e6), "argument", "threads", threads_range),
+  bad(msa_bayes, bayes(threads = 2.5), "argument", "threads", threads_range),
+  bad(msa_bayes, bayes(threads = "2"), "argument", "threads", threads_range),
+  bad(update, list(sampled_fit, draws = 1, thin = 3, progress = FALSE), "argument", "thin",
+      "update() for a Bayesian fit cannot change 'thin': it continues the chains", fixed = TRUE),
+  bad(update, list(sampled_fit, draws = 1, model = "conditional", progress = FALSE),
+      "argument", "model", "cannot change 'model'"),
+  bad(update, list(sampled_fit, draws = 1, data = small_data(), progress = FALSE),
+      "argument", "data", "cannot change 'data'"),
+  bad(update, list(sampled_fit, draws = 1, chains = 8, progress = FALSE),
+      "argument", "chains", "cannot change 'chains'"),
+  bad(update, list(sampled_fit, draws = 1, burnin = 10, progress = FALSE),
+      "argument", "burnin", "cannot change 'burnin'"),
+  bad(update, list(sampled_fit, draws = 1, seed = 2, progress = FALSE),
+      "argument", "seed", "cannot change 'seed'"),
+  bad(update, list(sampled_fit, draws = 1, drawz = 5, progress = FALSE), "argument", "drawz",
+      "'drawz' is not an argument of update() for a Bayesian fit: it takes only 'draws', 'progress', 'cores', 'cl'",
+      fixed = TRUE),
+  bad(update, list(sampled_fit, 1, FALSE, 1L, NULL, 7), "argument", "...",
+      "was given an argument too many"),
   bad(update, list(sampled_fit, progress = FALSE), "argument", "draws", "'draws' must be given"),
   bad(update, list(sampled_fit, draws = 0, progress = FALSE), "argument", "draws", whole("draws", 1)),
   bad(update, list(sampled_fit, draws = NA, progress = FALSE), "argument", "draws"),

@@ -456,7 +456,7 @@ test_that("errors of the .C entries are classed conditions too", {
 test_that("the capacities are the limits the entries keep", {
   caps <- call_entry("capacities")
   expect_identical(caps, c(haplotypes = 100L, sources = 100L, categories = 100L,
-                           prefix_bytes = 100L))
+                           prefix_bytes = 100L, threads = 64L))
   at_limit <- call_entry("gibbs_run", rep(1L, caps[["haplotypes"]]),
                          rep(1L, 2 * caps[["haplotypes"]]), 1, 0L, 1L, 1L, -1L,
                          c(-1, 0), NULL, NULL, NULL, 0L)

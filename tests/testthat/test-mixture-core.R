@@ -45,6 +45,10 @@ larger <- local({
   H <- 40L; R <- 12L
   q <- matrix(rexp(H * R)^3, H, R)
   src <- apply(q, 2, function(p) rmultinom(1, 60, p))
+  # Every haplotype in some source sample: the sampler of several pools
+  # gives a haplotype seen only in the pool a prior weight that the
+  # one-pool sampler does not give it.
+  src[rowSums(src) == 0L, 1L] <- 1L
   list(pool = as.vector(rmultinom(1, 300, q %*% rexp(R))), sources = src)
 })
 

@@ -1,0 +1,58 @@
+# The memory a Bayesian fit needs, estimated before its chains start so
+# that a request too large to run is refused at once instead of growing
+# until the machine runs out.
+
+# The draws the chains hand back are copied once while the fit is
+# assembled from them: fits of the example data peaked at about twice the
+# size of their draws. A progress bar's pieces, stacked per chain, and
+# the results of parallel workers, received before they are read, take a
+# third copy. Each chain holds some kilobytes of R objects besides its
+# draws and state (about 7 kB measured with 3000 chains).
+draw_copies <- 3
+chain_overhead_bytes <- 8192
+
+# Bytes of memory that `chains` chains of `draws` draws each (all of them,
+# after an update) hold at their peak. `sizes` gives the sources R, the
+# classes C whose frequencies are drawn (haplotypes, or alleles of all
+# loci), the pools M and the assignment probabilities A and likelihood
+# table L that each chain keeps (pool animals x sources for genotypes).
+fit_memory_bytes <- function(sizes, chains, draws, keep_frequencies,
+                             hierarchical) {
+  per_draw <- sizes$M * sizes$R +
+    (if (keep_frequencies) sizes$R * sizes$C else 0) +
+    (if (hierarchical) sizes$R + 1 else 0)
+  per_chain <- 2 * sizes$A + 2 * sizes$R * sizes$C + sizes$L
+  as.double(chains) * (8 * (draw_copies * as.double(draws) * per_draw +
+                              per_chain) + chain_overhead_bytes)
+}
+
+# The sizes fit_memory_bytes() takes, of checked samples.
+fit_memory_sizes <- function(data, M) {
+  R <- length(data_sources(data))
+  if (inherits(data, "msa_genotypes")) {
+    N <- nrow(data$pool_alleles)
+    return(list(R = R, C = nrow(data$source_counts), M = M, A = N * R,
+                L = N * R))
+  }
+  H <- nrow(data$sources)
+  list(R = R, C = H, M = M, A = H * R * M, L = 0)
+}
+
+# Refuses a fit whose chains would need more memory than the machine has,
+# naming the argument that makes it large: keep_frequencies when the
+# frequencies' draws are most of it, else chains or draws, whichever is
+# the larger number.
+check_fit_memory <- function(data, settings, draws = settings$draws) {
+  sizes <- fit_memory_sizes(data, length(settings$pools))
+  keep <- isTRUE(settings$keep_frequencies)
+  hierarchical <- is_hierarchical(settings$contrib_prior)
+  bytes <- fit_memory_bytes(sizes, settings$chains, draws, keep, hierarchical)
+  without <- fit_memory_bytes(sizes, settings$chains, draws, FALSE,
+                              hierarchical)
+  arg <- if (keep && bytes > 2 * without) "keep_frequencies" else if (
+    settings$chains > draws) "chains" else "draws"
+  what <- sprintf("%s chains of %s draws%s", count_text(settings$chains),
+                  count_text(draws),
+                  if (keep) " with their frequencies" else "")
+  check_memory_need(bytes, arg, what)
+}
