@@ -60,7 +60,7 @@ msa_nll <- function(par, data, layout = c("plain", "fractions", "coordinates"),
   sources <- data$sources
   R <- ncol(sources)
   H <- nrow(sources)
-  blocks <- nll_blocks(check_numeric(par, "par"), layout, R, H, ncol(pools))
+  blocks <- nll_blocks(par, layout, R, H, ncol(pools))
   kernel <- sum(vapply(seq_len(ncol(pools)), function(j) {
     # The source samples enter once, with the first pool.
     pool_term_only <- pool_only || j > 1L
