@@ -27,7 +27,8 @@
 #' of class \code{brelmora_error_data}) before any replicate starts.
 #'
 #' @inheritParams msa_ml
-#' @param nboot Number of bootstrap replicates, at least 1.
+#' @param nboot Number of bootstrap replicates, at least 2; intervals from
+#'   fewer than 100 come with a warning.
 #' @param seed A whole number that fixes the replicates' random streams,
 #'   or \code{NULL} to draw one from the session's generator.
 #' @param cores Number of forked processes to run the replicates on (not on
@@ -47,7 +48,7 @@
 #'   \code{\link[=summary.msa_boot]{summary}}.
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
-#' boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
+#' boot <- msa_boot(data, nboot = 100, model = "conditional", seed = 1)
 #' confint(boot)
 #' @export
 msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
@@ -55,7 +56,8 @@ msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
                      progress = interactive(), control = list()) {
   data <- check_msa_data(data)
   model <- check_choice(model, c("full", "conditional"), "model")
-  nboot <- check_whole(nboot, "nboot", min = 1)
+  # One replicate has no spread: no interval and no standard error.
+  nboot <- check_whole(nboot, "nboot", min = 2)
   runner <- chain_runner(check_cores(cores), cl)
   progress <- check_flag(progress, "progress")
   seed <- check_seed(seed)

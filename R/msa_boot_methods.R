@@ -2,7 +2,10 @@
 #'
 #' \code{confint} gives percentile intervals of the contributions: the
 #' quantiles of the refitted contributions over the replicates that
-#' converged. \code{summary} gives per contribution the estimate of the fit
+#' converged. They need at least two such replicates (an error of class
+#' \code{brelmora_error_data} otherwise), and fewer than 100 give a warning
+#' of class \code{brelmora_warning_data}: the ends of such intervals are
+#' rough. \code{summary} gives per contribution the estimate of the fit
 #' to the data, the standard deviation of the replicates (the bootstrap
 #' standard error), their median and the interval. \code{as.data.frame}
 #' gives the replicates in long form.
@@ -26,7 +29,7 @@
 #'   replicate whose fit failed).
 #' @examples
 #' data <- msa_data(msa_example$pool, msa_example$sources)
-#' boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
+#' boot <- msa_boot(data, nboot = 100, model = "conditional", seed = 1)
 #' summary(boot, level = 0.9)
 #' confint(boot, "north")
 #' head(as.data.frame(boot))
@@ -37,6 +40,8 @@ NULL
 #' @export
 confint.msa_boot <- function(object, parm, level = 0.95, ...) {
   object <- check_boot(object)
+  # A bad parm is refused before the table warns of too few replicates.
+  if (!missing(parm)) chosen_contributions(parm, colnames(object$replicates))
   table <- percentile_table(object, level)
   labelled_intervals(table, colnames(object$replicates), level, parm)
 }
@@ -75,12 +80,33 @@ print.msa_boot <- function(x, ...) {
   invisible(x)
 }
 
-percentile_table <- function(boot, level) {
+# Fewer replicates than this give percentile intervals whose ends are
+# rough: at the 95% level the lower end of 50 replicates lies between the
+# second and the third smallest.
+useful_replicates <- 100L
+
+# The table of percentile intervals over the replicates that converged;
+# `name` is the argument that holds the bootstrap. Fewer than two
+# replicates have no spread to give; fewer than useful_replicates give a
+# warning.
+percentile_table <- function(boot, level, name = "object") {
   level <- check_level(level)
   used <- boot$replicates[boot$converged, , drop = FALSE]
   if (nrow(used) == 0L) {
     abort_data("no bootstrap replicate converged: there is nothing to summarise",
-               "object")
+               name)
+  }
+  if (nrow(used) < 2L) {
+    abort_data(sprintf(paste("intervals and standard errors need at least 2 bootstrap",
+                             "replicates that converged; '%s' has 1 (of %d): run",
+                             "msa_boot() with a larger nboot"),
+                       name, nrow(boot$replicates)), name)
+  }
+  if (nrow(used) < useful_replicates) {
+    warn_data(sprintf(paste("the percentile intervals rest on %d bootstrap replicates;",
+                            "below %d their ends are rough: run msa_boot() with a",
+                            "larger nboot (1000 by default)"),
+                      nrow(used), useful_replicates), replicates = nrow(used))
   }
   tail <- (1 - level) / 2
   ends <- apply(used, 2L, stats::quantile, probs = c(tail, 1 - tail, 0.5),
@@ -134,7 +160,7 @@ check_boot <- function(object, name = "object") {
 #' @param fit As \code{object}.
 #' @export
 msa_estimates.msa_boot <- function(fit, level = 0.95, ...) {
-  table <- percentile_table(check_boot(fit, "fit"), level)
+  table <- percentile_table(check_boot(fit, "fit"), level, "fit")
   estimates_frame(table$source, table$estimate, table$lower, table$upper, level,
                   table$pool, median = table$median)
 }

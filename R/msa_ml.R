@@ -52,7 +52,10 @@
 #' \eqn{g_k / \lambda - 1}{g_k / lambda - 1}
 #' above \code{tol}. A fit that stops before, at \code{maxit} iterations,
 #' is returned with \code{converged = FALSE} and a warning of class
-#' \code{brelmora_warning_convergence}.
+#' \code{brelmora_warning_convergence}. So is a fit of the full model whose
+#' iterations ran out before it had tried every start and fitted the best
+#' two to the end, even when the point it keeps is stationary: a start cut
+#' short might have led to a higher maximum.
 #'
 #' Standard errors of the contributions come from the inverse of the
 #' observed information of the free parameters, under the constraints that
@@ -124,13 +127,28 @@ msa_ml <- function(data, model = c("full", "conditional"), start = NULL,
     abort_data("the likelihood is zero at the fit: the data cannot be fitted",
                "data")
   }
-  if (!raw$converged) {
+  if (!raw$converged) warn_ml_unconverged(raw, control)
+  ml_result(data, model, counts, raw, se, control)
+}
+
+# The warning of a fit that maxit stopped: before the point kept reached
+# the tolerance, or, under the full model, before every start was fitted
+# to the end (the point kept may then be stationary, yet not the best the
+# search would have found).
+warn_ml_unconverged <- function(raw, control) {
+  if (raw$stationarity < control$tol) {
+    warn_convergence(sprintf(paste(
+      "the fit stopped after %d iterations, before it had fitted every start",
+      "to the end: the fit kept reached its tolerance (stationarity %.3g,",
+      "tol %.3g), but a start cut short might lead to a higher maximum;",
+      "raise control$maxit"),
+      raw$iterations, raw$stationarity, control$tol))
+  } else {
     warn_convergence(sprintf(paste(
       "the fit stopped after %d iterations, before it reached its tolerance",
       "(stationarity %.3g, tol %.3g); raise control$maxit"),
       raw$iterations, raw$stationarity, control$tol))
   }
-  ml_result(data, model, counts, raw, se, control)
 }
 
 # The fit in the compiled code; `start` is NULL or a source x pool matrix.

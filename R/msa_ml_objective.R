@@ -49,12 +49,12 @@ fraction_slope <- function(q) 1 / (pi * (1 + q^2))
 ml_proportions <- function(x, problem) {
   R <- problem$R
   H <- problem$H
-  contributions <- msa_frac_to_prop(x[seq_len(R - 1L)])
+  contributions <- stick_proportions(x[seq_len(R - 1L)], coordinates = FALSE)
   if (problem$model == "conditional") {
     frequencies <- problem$frequencies
   } else {
     frequencies <- vapply(seq_len(R), function(r) {
-      msa_frac_to_prop(x[frequency_block(problem, r)])
+      stick_proportions(x[frequency_block(problem, r)], coordinates = FALSE)
     }, numeric(H))
     frequencies <- matrix(frequencies, H, R, dimnames = dimnames(problem$sources))
   }
@@ -72,7 +72,7 @@ frequency_block <- function(problem, r) {
 # coordinates, or stick fractions when 'coordinates' is FALSE.
 ml_nll <- function(par, problem, coordinates = TRUE) {
   if (problem$model == "conditional") {
-    contributions <- if (coordinates) msa_coord_to_prop(par) else msa_frac_to_prop(par)
+    contributions <- stick_proportions(par, coordinates)
     return(nll_packed(c(contributions, problem$frequencies), problem$R,
                       problem$H, problem$pool, problem$sources,
                       coordinates = FALSE, packed = FALSE, pool_only = TRUE))
@@ -115,5 +115,5 @@ ratio <- function(count, probability) {
 # those by its m - 1 stick fractions.
 block_gradient <- function(x, by_proportion) {
   if (length(x) == 0L) return(numeric(0))
-  drop(crossprod(msa_stick_jacobian(x), by_proportion))
+  drop(crossprod(stick_jacobian(x), by_proportion))
 }

@@ -32,7 +32,7 @@ ml_standard_errors <- function(q, problem) {
 # Derivatives of the R contributions by their R - 1 coordinates: the
 # stick-breaking matrix, column j scaled by the slope of fraction j.
 contribution_jacobian <- function(q) {
-  sweep(msa_stick_jacobian(to_fractions(q)), 2L, fraction_slope(q), "*")
+  sweep(stick_jacobian(to_fractions(q)), 2L, fraction_slope(q), "*")
 }
 
 # The inverse Hessian over the free coordinates, the others held at their

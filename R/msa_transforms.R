@@ -10,9 +10,12 @@
 #' proportions that are non-negative and sum to 1, which makes them suitable
 #' parameters for an unconstrained optimiser.
 #'
-#' @param p Proportions, at least one.
-#' @param q Unbounded coordinates; \code{Inf} and \code{-Inf} are allowed.
-#' @param x Stick fractions, normally in \eqn{[0, 1]}; they are not clamped.
+#' @param p Proportions, at least one: finite numbers at least 0 that sum
+#'   to at most 1 (within \code{1e-8}). The last one is taken to be the rest
+#'   of the stick and gives no coordinate.
+#' @param q Unbounded coordinates; \code{Inf} and \code{-Inf} are allowed,
+#'   \code{NA} and \code{NaN} are not.
+#' @param x Stick fractions: numbers from 0 to 1, none missing.
 #' @return \code{msa_prop_to_coord} returns \code{length(p) - 1}
 #'   coordinates; \code{msa_coord_to_prop} and \code{msa_frac_to_prop} return
 #'   \code{length(q) + 1} (or \code{length(x) + 1}) proportions that sum to
@@ -20,9 +23,11 @@
 #' @details The map stays finite at the ends: a fraction of 0 gives the
 #'   coordinate \code{-1.633123935319537e16} and a fraction of 1 gives
 #'   \code{+1.633123935319537e16}. \code{msa_prop_to_coord} clamps each
-#'   fraction to \eqn{[0, 1]}, and a remainder of 0 gives the fraction 0.
-#'   Missing values propagate. Bad arguments raise errors of class
-#'   \code{brelmora_error_argument}.
+#'   fraction to \eqn{[0, 1]}, so that rounding cannot push one out, and a
+#'   remainder of 0 gives the fraction 0. Values that are not proportions,
+#'   fractions or coordinates (missing, negative, summing past 1, fractions
+#'   outside \eqn{[0, 1]}) raise errors of class
+#'   \code{brelmora_error_argument} naming the argument.
 #' @examples
 #' q <- msa_prop_to_coord(c(0.2, 0.3, 0.1, 0.4))
 #' q
@@ -30,7 +35,7 @@
 #' msa_frac_to_prop(c(0.5, 0.5))
 #' @export
 msa_prop_to_coord <- function(p) {
-  p <- transform_input(p, "p", "proportion")
+  p <- check_stick_proportions(transform_input(p, "p", "proportion"), "p")
   # The last slot holds no coordinate: the last proportion is the rest.
   .Call(C_prop_to_coord, p)[-length(p)]
 }
@@ -38,14 +43,20 @@ msa_prop_to_coord <- function(p) {
 #' @rdname msa_prop_to_coord
 #' @export
 msa_coord_to_prop <- function(q) {
-  # The slot of the last proportion is not read; it receives the rest.
-  .Call(C_coord_to_prop, c(check_numeric(q, "q"), 0), 1L)
+  stick_proportions(check_stick_coordinates(q, "q"), coordinates = TRUE)
 }
 
 #' @rdname msa_prop_to_coord
 #' @export
 msa_frac_to_prop <- function(x) {
-  .Call(C_coord_to_prop, c(check_numeric(x, "x"), 0), 0L)
+  stick_proportions(check_stick_fractions(x, "x"), coordinates = FALSE)
+}
+
+# The proportions of stick fractions, or of their coordinates, unchecked:
+# the package's own fits call it with what their optimiser gives. The slot
+# of the last proportion is not read; it receives the rest.
+stick_proportions <- function(values, coordinates) {
+  .Call(C_coord_to_prop, c(as.double(values), 0), as.integer(coordinates))
 }
 
 # A vector of doubles without attributes, with at least one element.
@@ -62,14 +73,15 @@ transform_input <- function(x, arg, what) {
 #' The part of the stick left before each proportion:
 #' \eqn{r_1 = 1} and \eqn{r_i = 1 - (p_1 + \dots + p_{i-1})}.
 #'
-#' @param p Proportions.
+#' @param p Proportions: finite numbers at least 0 that sum to at most 1
+#'   (within \code{1e-8}), so that no remainder is negative.
 #' @return A vector of \code{length(p)} remainders. The last proportion has
 #'   no effect on it.
 #' @examples
 #' msa_stick_remainders(c(0.2, 0.3, 0.1, 0.4))
 #' @export
 msa_stick_remainders <- function(p) {
-  .Call(C_remainders, as.vector(check_numeric(p, "p")))
+  .Call(C_remainders, check_stick_proportions(p, "p"))
 }
 
 #' Derivative matrix of the stick-breaking map
@@ -80,7 +92,7 @@ msa_stick_remainders <- function(p) {
 #' It works on fractions, not on the unbounded coordinates of
 #' \code{\link{msa_prop_to_coord}}.
 #'
-#' @param x Stick fractions, at least one.
+#' @param x Stick fractions, at least one: numbers from 0 to 1.
 #' @param debug If \code{TRUE}, the compiled code prints its work matrix and
 #'   the first \eqn{n} rows of the matrix before its diagonal is filled to the
 #'   standard error stream.
@@ -92,6 +104,11 @@ msa_stick_remainders <- function(p) {
 #' msa_stick_jacobian(c(0.5, 0.25))
 #' @export
 msa_stick_jacobian <- function(x, debug = FALSE) {
-  x <- transform_input(x, "x", "fraction")
-  .Call(C_stick_jacobian, x, as.integer(check_flag(debug, "debug")))
+  x <- check_stick_fractions(transform_input(x, "x", "fraction"), "x")
+  stick_jacobian(x, check_flag(debug, "debug"))
+}
+
+# The Jacobian of stick fractions, unchecked, for the package's own fits.
+stick_jacobian <- function(x, debug = FALSE) {
+  .Call(C_stick_jacobian, as.double(x), as.integer(debug))
 }

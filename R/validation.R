@@ -329,3 +329,43 @@ dots_names <- function(...) {
   if (is.null(given)) given <- rep("", length(call) - 1L)
   given
 }
+
+# The values the stick-breaking transforms take from users.
+
+# Proportions broken off a stick of length 1, as a plain vector of
+# doubles: finite numbers at least 0, none missing, that sum to at most 1
+# (within 1e-8), so that no remainder is negative.
+check_stick_proportions <- function(p, arg) {
+  p <- as.vector(check_numeric(p, arg))
+  if (!all(is.finite(p) & p >= 0)) {
+    abort_argument(sprintf("'%s' must hold proportions: finite numbers at least 0, none missing",
+                           arg), arg)
+  }
+  if (sum(p) > 1 + 1e-8) {
+    abort_argument(sprintf("'%s' must hold proportions that sum to at most 1, not %.10g",
+                           arg, sum(p)), arg)
+  }
+  p
+}
+
+# Stick fractions, as a plain vector of doubles: numbers from 0 to 1, none
+# missing.
+check_stick_fractions <- function(x, arg) {
+  x <- as.vector(check_numeric(x, arg))
+  if (!all(!is.na(x) & x >= 0 & x <= 1)) {
+    abort_argument(sprintf("'%s' must hold stick fractions: numbers from 0 to 1, none missing",
+                           arg), arg)
+  }
+  x
+}
+
+# Unbounded coordinates, as a plain vector of doubles: Inf and -Inf stand
+# for the fractions 1 and 0; none may be missing.
+check_stick_coordinates <- function(q, arg) {
+  q <- as.vector(check_numeric(q, arg))
+  if (anyNA(q)) {
+    abort_argument(sprintf("'%s' must hold coordinates: numbers or Inf or -Inf, none missing",
+                           arg), arg)
+  }
+  q
+}

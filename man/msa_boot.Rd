@@ -19,7 +19,8 @@ msa_boot(
 \item{data}{An \code{msa_data} object, as made by \code{\link{msa_data}}
 or \code{\link{msa_read}}.}
 
-\item{nboot}{Number of bootstrap replicates, at least 1.}
+\item{nboot}{Number of bootstrap replicates, at least 2; intervals from
+fewer than 100 come with a warning.}
 
 \item{model}{The model, \code{"full"} or \code{"conditional"}; see
 Details.}
@@ -76,7 +77,7 @@ of class \code{brelmora_error_data}) before any replicate starts.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
-boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
+boot <- msa_boot(data, nboot = 100, model = "conditional", seed = 1)
 confint(boot)
 }
 \seealso{

@@ -53,7 +53,10 @@ by default.}
 \description{
 \code{confint} gives percentile intervals of the contributions: the
 quantiles of the refitted contributions over the replicates that
-converged. \code{summary} gives per contribution the estimate of the fit
+converged. They need at least two such replicates (an error of class
+\code{brelmora_error_data} otherwise), and fewer than 100 give a warning
+of class \code{brelmora_warning_data}: the ends of such intervals are
+rough. \code{summary} gives per contribution the estimate of the fit
 to the data, the standard deviation of the replicates (the bootstrap
 standard error), their median and the interval. \code{as.data.frame}
 gives the replicates in long form.
@@ -66,7 +69,7 @@ percentile intervals, in the form of \code{\link{msa_estimates}}.
 }}
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
-boot <- msa_boot(data, nboot = 50, model = "conditional", seed = 1)
+boot <- msa_boot(data, nboot = 100, model = "conditional", seed = 1)
 summary(boot, level = 0.9)
 confint(boot, "north")
 head(as.data.frame(boot))

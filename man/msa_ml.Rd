@@ -108,7 +108,10 @@ relative to the component), and no component at 0 has
 \eqn{g_k / \lambda - 1}{g_k / lambda - 1}
 above \code{tol}. A fit that stops before, at \code{maxit} iterations,
 is returned with \code{converged = FALSE} and a warning of class
-\code{brelmora_warning_convergence}.
+\code{brelmora_warning_convergence}. So is a fit of the full model whose
+iterations ran out before it had tried every start and fitted the best
+two to the end, even when the point it keeps is stationary: a start cut
+short might have led to a higher maximum.
 
 Standard errors of the contributions come from the inverse of the
 observed information of the free parameters, under the constraints that

@@ -15,7 +15,7 @@ msa_nll(
 }
 \arguments{
 \item{par}{The parameter vector, in the layout given by \code{layout},
-for \eqn{R} sources and \eqn{H} haplotypes:
+for \eqn{R} sources, \eqn{H} haplotypes and one pool:
 \describe{
   \item{\code{"plain"}}{the \eqn{R} contributions, then for each
     source its \eqn{H} haplotype frequencies (\eqn{R + RH} values);}
@@ -25,23 +25,29 @@ for \eqn{R} sources and \eqn{H} haplotypes:
   \item{\code{"coordinates"}}{the same blocks as unbounded coordinates
     of \code{\link{msa_prop_to_coord}}.}
 }
-Sources and haplotypes come in the order of \code{data}.}
+Sources and haplotypes come in the order of \code{data}. With several
+pools, the block of contributions is repeated for each pool, pool
+after pool, before the frequencies: \code{c(coef(fit), fit$frequencies)}
+of an \code{\link{msa_ml}} fit in the plain layout.}
 
 \item{data}{An \code{msa_data} object, as made by \code{\link{msa_data}}
 or \code{\link{msa_read}}: the pool counts and the source samples.}
 
 \item{layout}{How \code{par} is laid out, see above.}
 
-\item{full}{If \code{TRUE}, the multinomial coefficients are included, so
-that the value is the complete negative log probability of the data.
-The source samples then count as one multinomial sample over all
-source-haplotype cells.}
+\item{full}{If \code{TRUE}, the multinomial coefficients are included, one
+for every pool and, unless \code{pool_only}, one for every source
+sample, so that the value is the complete negative log probability of
+the samples modelled: \code{-logLik()} of \code{\link{msa_ml}} at the
+same parameters (of its conditional model with \code{pool_only = TRUE}
+and the sample frequencies).}
 
 \item{pool_only}{If \code{TRUE}, the term of the source samples is left
 out.}
 
 \item{debug}{If \code{TRUE}, the compiled code prints the frequencies,
-the counts and every term on the console.}
+the counts and every term on the console (pool by pool); the
+multinomial coefficients of \code{full} are added after it.}
 }
 \value{
 The negative log-likelihood, a single number; \code{Inf} for
@@ -51,7 +57,8 @@ The negative log-likelihood, a single number; \code{Inf} for
 The negative log-likelihood of the mixed stock model: the pool counts are
 multinomial with the pool haplotype frequencies
 \eqn{\sum_r f_r \, p_{rh}}{sum_r f_r p_rh}, and each source sample's counts are
-multinomial with that source's frequencies \eqn{p_{rh}}.
+multinomial with that source's frequencies \eqn{p_{rh}}. Several pools
+share the sources' frequencies, each with contributions of its own.
 }
 \details{
 Nothing is normalised: in the plain layout the contributions and

@@ -13,11 +13,14 @@ msa_coord_to_prop(q)
 msa_frac_to_prop(x)
 }
 \arguments{
-\item{p}{Proportions, at least one.}
+\item{p}{Proportions, at least one: finite numbers at least 0 that sum
+to at most 1 (within \code{1e-8}). The last one is taken to be the rest
+of the stick and gives no coordinate.}
 
-\item{q}{Unbounded coordinates; \code{Inf} and \code{-Inf} are allowed.}
+\item{q}{Unbounded coordinates; \code{Inf} and \code{-Inf} are allowed,
+\code{NA} and \code{NaN} are not.}
 
-\item{x}{Stick fractions, normally in \eqn{[0, 1]}; they are not clamped.}
+\item{x}{Stick fractions: numbers from 0 to 1, none missing.}
 }
 \value{
 \code{msa_prop_to_coord} returns \code{length(p) - 1}
@@ -40,9 +43,11 @@ parameters for an unconstrained optimiser.
 The map stays finite at the ends: a fraction of 0 gives the
   coordinate \code{-1.633123935319537e16} and a fraction of 1 gives
   \code{+1.633123935319537e16}. \code{msa_prop_to_coord} clamps each
-  fraction to \eqn{[0, 1]}, and a remainder of 0 gives the fraction 0.
-  Missing values propagate. Bad arguments raise errors of class
-  \code{brelmora_error_argument}.
+  fraction to \eqn{[0, 1]}, so that rounding cannot push one out, and a
+  remainder of 0 gives the fraction 0. Values that are not proportions,
+  fractions or coordinates (missing, negative, summing past 1, fractions
+  outside \eqn{[0, 1]}) raise errors of class
+  \code{brelmora_error_argument} naming the argument.
 }
 \examples{
 q <- msa_prop_to_coord(c(0.2, 0.3, 0.1, 0.4))

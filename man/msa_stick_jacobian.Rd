@@ -7,7 +7,7 @@
 msa_stick_jacobian(x, debug = FALSE)
 }
 \arguments{
-\item{x}{Stick fractions, at least one.}
+\item{x}{Stick fractions, at least one: numbers from 0 to 1.}
 
 \item{debug}{If \code{TRUE}, the compiled code prints its work matrix and
 the first \eqn{n} rows of the matrix before its diagonal is filled to the

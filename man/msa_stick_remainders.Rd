@@ -7,7 +7,8 @@
 msa_stick_remainders(p)
 }
 \arguments{
-\item{p}{Proportions.}
+\item{p}{Proportions: finite numbers at least 0 that sum to at most 1
+(within \code{1e-8}), so that no remainder is negative.}
 }
 \value{
 A vector of \code{length(p)} remainders. The last proportion has

@@ -313,12 +313,19 @@ FitOutcome maximise_from_starts(const MixtureLikelihood &model, std::vector<doub
   best.loglik = screened.front().loglik;
   best.stationarity = model.stationarity(w, held);
   best.converged = std::isfinite(best.loglik) && best.stationarity < settings.tol;
-  for (std::size_t k = 0; k < screened.size() && k < kFinalists && iterations < settings.maxit;
-       ++k) {
+  // The search is complete when every start was screened and every
+  // finalist fitted until it met the tolerance or failed on its own; a
+  // finalist cut short by maxit might have ended above the one kept.
+  bool complete = screened.size() == static_cast<std::size_t>(extra_starts) + 1;
+  const std::size_t finalists = std::min(screened.size(), kFinalists);
+  std::size_t fitted = 0;
+  for (std::size_t k = 0; k < finalists && iterations < settings.maxit; ++k, ++fitted) {
     std::vector<double> trial = screened[k].w;
-    FitOutcome outcome = maximise_likelihood(
-        model, trial, held, FitSettings{settings.maxit - iterations, settings.tol});
+    const int budget = settings.maxit - iterations;
+    FitOutcome outcome =
+        maximise_likelihood(model, trial, held, FitSettings{budget, settings.tol});
     iterations += outcome.iterations;
+    if (!outcome.converged && outcome.iterations >= budget) complete = false;
     bool better = outcome.converged != best.converged ? outcome.converged
                                                        : outcome.loglik > best.loglik;
     if (k == 0 || better) {
@@ -326,6 +333,8 @@ FitOutcome maximise_from_starts(const MixtureLikelihood &model, std::vector<doub
       w.swap(trial);
     }
   }
+  if (fitted < finalists) complete = false;
+  best.converged = best.converged && complete;
   best.iterations = iterations;
   return best;
 }

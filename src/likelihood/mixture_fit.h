@@ -33,8 +33,11 @@ FitOutcome maximise_likelihood(const MixtureLikelihood &model, std::vector<doubl
 // extra_starts starts with random contributions (flat Dirichlet, from a
 // generator seeded from the counts) by accelerated EM near their maxima,
 // fits the best two of them to the end and keeps the better. All
-// iterations count against maxit. The conditional model, whose likelihood
-// is concave, is maximised from w alone.
+// iterations count against maxit. The outcome is converged only when the
+// point kept meets the tolerance and maxit cut no part of that search
+// short (a start left unscreened, a finalist unfitted or stopped before its
+// tolerance). The conditional model, whose likelihood is concave, is
+// maximised from w alone.
 FitOutcome maximise_from_starts(const MixtureLikelihood &model, std::vector<double> &w,
                                 const std::vector<char> &held, const FitSettings &settings,
                                 int extra_starts);

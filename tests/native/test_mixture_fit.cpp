@@ -164,6 +164,29 @@ TEST(MixtureFit, StopsAtItsIterationLimitAndSaysSo) {
   EXPECT_GT(outcome.stationarity, 1e-8);
 }
 
+TEST(MixtureFit, ASearchOverStartsCutShortByItsLimitIsNotConverged) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Counts c = random_counts(12, 4, 1 + seed % 2, 300 + seed, 0.3);
+    MixtureLikelihood model = model_of(c, true);
+    std::vector<char> held = model.held_by_model();
+    std::vector<double> w = brelmora::starting_point(model, nullptr);
+    FitOutcome whole = brelmora::maximise_from_starts(model, w, held, FitSettings{5000, 1e-10}, 5);
+    ASSERT_TRUE(whole.converged) << "seed " << seed;
+    // The limit it needed is enough; one less stops its last finalist, even
+    // where the point kept already meets the tolerance.
+    std::vector<double> at_limit = brelmora::starting_point(model, nullptr);
+    FitOutcome enough = brelmora::maximise_from_starts(
+        model, at_limit, held, FitSettings{whole.iterations, 1e-10}, 5);
+    EXPECT_TRUE(enough.converged) << "seed " << seed;
+    EXPECT_EQ(enough.iterations, whole.iterations);
+    std::vector<double> short_of = brelmora::starting_point(model, nullptr);
+    FitOutcome cut = brelmora::maximise_from_starts(
+        model, short_of, held, FitSettings{whole.iterations - 1, 1e-10}, 5);
+    EXPECT_FALSE(cut.converged) << "seed " << seed << ", stationarity " << cut.stationarity;
+    EXPECT_EQ(cut.iterations, whole.iterations - 1);
+  }
+}
+
 TEST(MixtureProfile, EndsLieAtHalfTheCutoffBelowTheMaximum) {
   Counts c = random_counts(6, 3, 1, 21, 0.0);
   MixtureLikelihood model = model_of(c, true);

@@ -62,7 +62,7 @@ test_that("the seed comes from the session's generator, which is left as it was"
 })
 
 test_that("intervals and summaries are the quantiles of the replicates", {
-  boot <- msa_boot(boot_data, nboot = 40, model = "conditional", seed = 2,
+  boot <- msa_boot(boot_data, nboot = 100, model = "conditional", seed = 2,
                    progress = FALSE)
   ci <- confint(boot, level = 0.8)
   expect_identical(dimnames(ci), list(c("A", "B", "C"), c("10 %", "90 %")))
@@ -77,7 +77,7 @@ test_that("intervals and summaries are the quantiles of the replicates", {
   expect_equal(s$estimate, unname(coef(boot$fit)))
   e <- msa_estimates(boot, level = 0.8)
   expect_equal(e$lower, unname(ci[, 1]))
-  expect_output(print(boot), "40 of 40 replicates used")
+  expect_output(print(boot), "100 of 100 replicates used")
 })
 
 test_that("replicates that fail are left out with a warning", {
@@ -90,8 +90,10 @@ test_that("replicates that fail are left out with a warning", {
                  class = "brelmora_warning_convergence")
   expect_identical(boot$converged, c(TRUE, FALSE, TRUE, FALSE))
   expect_true(all(is.na(boot$replicates[4, ])))
-  expect_equal(summary(boot)$median, c(0.45, 0.35, 0.2))
-  expect_output(print(summary(boot)), "2 of 4 replicates used")
+  expect_warning(s <- summary(boot), "rest on 2 bootstrap replicates",
+                 class = "brelmora_warning_data")
+  expect_equal(s$median, c(0.45, 0.35, 0.2))
+  expect_output(print(s), "2 of 4 replicates used")
 })
 
 test_that("conditional replicates leave out pool individuals no resampled source holds", {
@@ -117,7 +119,7 @@ test_that("conditional replicates leave out pool individuals no resampled source
 })
 
 test_that("bootstrap intervals cover the truth at close to their level", {
-  fit <- function(d) msa_boot(d, nboot = 80, model = "conditional", seed = 1,
+  fit <- function(d) msa_boot(d, nboot = 100, model = "conditional", seed = 1,
                               progress = FALSE)
   study <- msa_sim_study(boot_contrib, boot_freq, pool_size = 60,
                          source_sizes = 40, nsim = 25, fit = fit, level = 0.9,
@@ -155,4 +157,55 @@ test_that("a sample too large for the multinomial deviate is refused before any 
                       class = "brelmora_error_data")
   expect_identical(err$argument, "data")
   expect_identical(fits, 0)
+})
+
+test_that("intervals need two replicates that converged and warn below 100", {
+  fit <- msa_ml(boot_data, model = "conditional")
+  # Replicate rows as boot_result() takes them: contributions, converged,
+  # dropped.
+  replicates <- function(n, converged = rep(1, n)) {
+    values <- t(vapply(seq_len(n), function(b) c(0.5, 0.3, 0.2) + 0.01 * b * c(1, -1, 0), numeric(3)))
+    cbind(values, converged = converged, dropped = 0)
+  }
+  boot_of <- function(rows) {
+    suppressWarnings(brelmora:::boot_result(fit, rows, "conditional", 1L, nrow(rows)))
+  }
+  # A bootstrap of one replicate, as msa_boot() made before it refused
+  # nboot = 1, and one whose replicates all failed but one.
+  too_few <- list(one = boot_of(replicates(1)),
+                  one_converged = boot_of(replicates(5, c(0, 1, 0, 0, 0))))
+  for (name in names(too_few)) {
+    for (call in list(function(b) confint(b), function(b) summary(b))) {
+      err <- expect_error(call(too_few[[name]]), "need at least 2 bootstrap replicates",
+                          class = "brelmora_error_data", label = name)
+      expect_identical(err$argument, "object", label = name)
+    }
+    err <- expect_error(msa_estimates(too_few[[name]]), "'fit' has 1",
+                        class = "brelmora_error_data")
+    expect_identical(err$argument, "fit")
+  }
+  # Two replicates give an interval of positive width, with a warning.
+  two <- boot_of(replicates(2))
+  expect_warning(ci <- confint(two), "rest on 2 bootstrap replicates",
+                 class = "brelmora_warning_data")
+  # (C is the same in both.)
+  expect_true(all(ci[c("A", "B"), 2] > ci[c("A", "B"), 1]))
+  # The count is that of the replicates used: 100 of which one failed warn.
+  expect_warning(summary(boot_of(replicates(100, c(0, rep(1, 99))))),
+                 "rest on 99 bootstrap replicates", class = "brelmora_warning_data")
+  expect_no_warning(confint(boot_of(replicates(100))))
+  expect_no_warning(msa_estimates(boot_of(replicates(100))))
+})
+
+test_that("msa_boot refuses fewer than two replicates before any fit", {
+  for (nboot in c(1, 0)) {
+    err <- expect_error(msa_boot(boot_data, nboot = nboot, seed = 1, progress = FALSE),
+                        "'nboot' must be a single whole number at least 2",
+                        class = "brelmora_error_argument")
+    expect_identical(err$argument, "nboot")
+  }
+  expect_warning(boot <- msa_boot(boot_data, nboot = 2, model = "conditional",
+                                  seed = 1, progress = FALSE), NA)
+  expect_warning(expect_output(print(boot), "2 of 2 replicates used"),
+                 "rest on 2 bootstrap replicates", class = "brelmora_warning_data")
 })

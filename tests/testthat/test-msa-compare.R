@@ -30,7 +30,7 @@ test_that("a comparison holds each fit's estimates, source by source", {
 test_that("fits with draws or replicates bring their medians, ML fits none", {
   data <- compare_data()
   bayes <- msa_bayes(data, burnin = 50, draws = 100, seed = 1, progress = FALSE)
-  boot <- msa_boot(data, nboot = 30, seed = 2, progress = FALSE)
+  boot <- msa_boot(data, nboot = 100, seed = 2, progress = FALSE)
   cmp <- msa_compare(Bayes = bayes, ML = msa_ml(data), Boot = boot)
   draws <- as.matrix(coda::as.mcmc.list(bayes))
   rows <- cmp[cmp$fit == "Bayes", ]

@@ -261,6 +261,54 @@ test_that("a fit stopped before its tolerance says so", {
   expect_lt(converged$stationarity, 1e-12)
 })
 
+test_that("a fit that runs out of iterations one short of its end is not converged", {
+  # Under the full model the fit screens several starts and fits the best
+  # two to the end; the point it keeps can meet the tolerance while the
+  # other finalist is still being fitted when maxit runs out.
+  two_pools <- msa_sim(cbind(bay = msa_example$contributions,
+                             reef = rev(msa_example$contributions)),
+                       msa_example$frequencies, pool_size = c(100, 60),
+                       source_sizes = 50, seed = 1)
+  sets <- list(example = msa_data(msa_example$pool, msa_example$sources, quiet = TRUE),
+               simulated = simulated(pool_size = 100, source_size = 50, seed = 16),
+               two_pools = two_pools)
+  for (name in names(sets)) for (model in c("full", "conditional")) {
+    label <- paste(name, model)
+    whole <- msa_ml(sets[[name]], model = model, se = FALSE)
+    expect_true(whole$converged, label = label)
+    needed <- whole$iterations
+    # The limit it needs: the same fit, converged on its last iteration.
+    at_limit <- msa_ml(sets[[name]], model = model, se = FALSE,
+                       control = list(maxit = needed))
+    expect_true(at_limit$converged, label = label)
+    expect_identical(at_limit$iterations, needed, label = label)
+    expect_identical(coef(at_limit), coef(whole), label = label)
+    if (needed < 2L) next
+    expect_warning(short <- msa_ml(sets[[name]], model = model, se = FALSE,
+                                   control = list(maxit = needed - 1L)),
+                   sprintf("stopped after %d iterations", needed - 1L),
+                   class = "brelmora_warning_convergence")
+    expect_false(short$converged, label = label)
+    expect_identical(short$iterations, needed - 1L, label = label)
+  }
+})
+
+test_that("a stationary fit whose other starts were cut short says which it is", {
+  data <- msa_data(msa_example$pool, msa_example$sources, quiet = TRUE)
+  whole <- msa_ml(data, se = FALSE)
+  warning <- tryCatch(msa_ml(data, se = FALSE,
+                             control = list(maxit = whole$iterations - 1L)),
+                      brelmora_warning_convergence = function(w) w)
+  expect_s3_class(warning, "brelmora_warning_convergence")
+  expect_match(conditionMessage(warning),
+               "before it had fitted every start to the end: the fit kept reached its tolerance")
+  fit <- suppressWarnings(msa_ml(data, se = FALSE,
+                                 control = list(maxit = whole$iterations - 1L)))
+  expect_lt(fit$stationarity, fit$control$tol)
+  expect_false(fit$converged)
+  expect_output(print(fit), "did not converge")
+})
+
 test_that("control takes maxit and tol only, with sound values", {
   data <- simulated(pool_size = 30, source_size = 20, seed = 19)
   refused <- list(list(maxit = 0), list(maxit = -5), list(maxit = NA),

@@ -79,14 +79,23 @@ test_that("msa_nll gives what the library's entries give, for every layout and s
     fractions = list(par = runif((R - 1) + R * (H - 1)), contin = 0L, transf = 1L),
     coordinates = list(par = rnorm((R - 1) + R * (H - 1), sd = 2), contin = 1L,
                        transf = 1L))
+  # The entry's constants treat all source cells as one multinomial sample;
+  # msa_nll's give every source sample its own coefficient.
+  per_sample <- sum(lfactorial(colSums(data$sources))) - lfactorial(sum(data$sources))
   for (layout in names(by_layout)) {
     case <- by_layout[[layout]]
-    for (full in c(FALSE, TRUE)) for (pool_only in c(FALSE, TRUE)) {
-      expected <- packed_entry(case$par, data, case$contin, case$transf, full,
+    for (pool_only in c(FALSE, TRUE)) {
+      label <- paste(layout, pool_only)
+      expected <- packed_entry(case$par, data, case$contin, case$transf, 0L,
                                pool_only)
-      expect_identical(msa_nll(case$par, data, layout = layout, full = full,
-                               pool_only = pool_only), expected,
-                       label = paste(layout, full, pool_only))
+      expect_identical(msa_nll(case$par, data, layout = layout,
+                               pool_only = pool_only), expected, label = label)
+      entry_full <- packed_entry(case$par, data, case$contin, case$transf, 1L,
+                                 pool_only)
+      expect_equal(msa_nll(case$par, data, layout = layout, full = TRUE,
+                           pool_only = pool_only),
+                   entry_full - if (pool_only) 0 else per_sample,
+                   tolerance = 1e-13, label = label)
     }
   }
   # The plain layout without switches goes through the plain entry; the
@@ -103,14 +112,84 @@ test_that("an even split of two haplotypes gives 6 ln 2", {
   expect_equal(msa_nll(c(0, 0, 0), even, layout = "coordinates"), 6 * log(2))
 })
 
-test_that("the constants treat all source cells as one multinomial sample", {
+test_that("the constants are one multinomial coefficient per sample", {
   even <- as_msa_data(c(1, 1), matrix(1, 2, 2))
   difference <- msa_nll(rep(0.5, 6), even, full = TRUE) - msa_nll(rep(0.5, 6), even)
-  # ln 1! + ln 1! - ln 2! for the pool, four ln 1! - ln 4! for the sources.
-  expect_equal(difference, -log(2) - log(24))
+  # ln 1! + ln 1! - ln 2! for the pool and for each source sample.
+  expect_equal(difference, -3 * log(2))
   with_constants <- -dmultinom(pool, prob = freq %*% contrib, log = TRUE) -
-    sum(rook * log(freq)) + sum(lfactorial(rook)) - lfactorial(sum(rook))
+    dmultinom(rook[, 1], prob = freq[, 1], log = TRUE) -
+    dmultinom(rook[, 2], prob = freq[, 2], log = TRUE)
   expect_equal(msa_nll(plain, nll_data, full = TRUE), with_constants)
+  # The .C entry keeps its constants: all source cells as one multinomial
+  # sample, ln 1! + ln 1! - ln 2! for the pool, four ln 1! - ln 4! for the
+  # sources.
+  expect_equal(packed_entry(rep(0.5, 6), even, full = 1L) -
+                 packed_entry(rep(0.5, 6), even), -log(2) - log(24))
+})
+
+# Data of one pool and of two, fitted under both models: the complete
+# negative log-likelihood at a fit's estimates is -logLik() of the fit.
+two_pool_data <- msa_sim(cbind(bay = msa_example$contributions,
+                               reef = rev(msa_example$contributions)),
+                         msa_example$frequencies, pool_size = c(100, 60),
+                         source_sizes = 50, seed = 1)
+one_pool_data <- msa_data(msa_example$pool, msa_example$sources, quiet = TRUE)
+
+# The plain parameters of a fit in another layout, block by block.
+in_layout <- function(contributions, frequencies, layout) {
+  R <- nrow(frequencies)
+  blocks <- c(split(contributions, rep(seq_len(length(contributions) / ncol(frequencies)),
+                                       each = ncol(frequencies))),
+              lapply(seq_len(ncol(frequencies)), function(r) frequencies[, r]))
+  if (layout == "plain") return(unlist(blocks, use.names = FALSE))
+  q <- unlist(lapply(blocks, msa_prop_to_coord), use.names = FALSE)
+  if (layout == "coordinates") q else atan(q) / pi + 0.5
+}
+
+test_that("msa_nll with constants is -logLik() of a fit at its estimates", {
+  cases <- list(
+    list(data = one_pool_data, model = "full"),
+    list(data = one_pool_data, model = "conditional"),
+    list(data = two_pool_data, model = "full"),
+    list(data = two_pool_data, model = "conditional"))
+  for (case in cases) {
+    fit <- msa_ml(case$data, model = case$model, se = FALSE)
+    # The conditional model does not model the source samples.
+    pool_only <- case$model == "conditional"
+    for (layout in c("plain", "fractions", "coordinates")) {
+      label <- paste(ncol(brelmora:::pool_matrix(case$data)), "pools,",
+                     case$model, layout)
+      par <- in_layout(coef(fit), fit$frequencies, layout)
+      expect_equal(msa_nll(par, case$data, layout = layout, full = TRUE,
+                           pool_only = pool_only),
+                   -as.numeric(logLik(fit)), tolerance = 1e-10, label = label)
+    }
+  }
+})
+
+test_that("several pools add their terms and share the source term", {
+  fit <- msa_ml(two_pool_data, se = FALSE)
+  P <- fit$frequencies
+  theta <- matrix(coef(fit), ncol = 2)
+  pools <- two_pool_data$pool
+  expected <- -sum(vapply(1:2, function(j) {
+    dmultinom(pools[, j], prob = P %*% theta[, j], log = TRUE)
+  }, 0)) - sum(vapply(seq_len(ncol(P)), function(r) {
+    dmultinom(two_pool_data$sources[, r], prob = P[, r], log = TRUE)
+  }, 0))
+  par <- c(coef(fit), P)
+  expect_equal(msa_nll(par, two_pool_data, full = TRUE), expected, tolerance = 1e-12)
+  counted <- function(x, p) sum(x[x > 0] * log(p[x > 0]))
+  kernel <- -counted(pools, P %*% theta) - counted(two_pool_data$sources, P)
+  expect_equal(msa_nll(par, two_pool_data), kernel, tolerance = 1e-12)
+  expect_equal(msa_nll(par, two_pool_data, pool_only = TRUE),
+               -counted(pools, P %*% theta), tolerance = 1e-12)
+  # One pool's contributions too few: the length counts every pool.
+  err <- expect_error(msa_nll(par[-1], two_pool_data), class = "brelmora_error_argument")
+  expect_identical(err$argument, "par")
+  expect_match(conditionMessage(err), sprintf("'par' must have length %d, not %d",
+                                              length(par), length(par) - 1L))
 })
 
 test_that("the three layouts of par describe the same likelihood", {
@@ -201,16 +280,24 @@ test_that("pool_only still lists the source cells but prints no source term", {
 
 test_that("the header shows the flags of the transformed layouts", {
   even <- as_msa_data(c(1, 1), matrix(1, 2, 2))
-  out <- capture.output(v <- msa_nll(c(0, 0, 0), even, layout = "coordinates",
-                                     full = TRUE, debug = TRUE))
+  out <- capture.output(v <- packed_entry(c(0, 0, 0), even, contin = 1L,
+                                          transf = 1L, full = 1L, debug = 1L))
   expect_equal(out[1], "loglik2wrap: contin=1, transf=1")
   expect_equal(out[2:7], rep("LL2W: 0.500000 1.000000", 6))
-  # Closing lines carry the constants: ln 2 for the pool, 4 ln 2 - ln 24 for
-  # the sources.
+  # The entry's closing lines carry its constants: ln 2 for the pool,
+  # 4 ln 2 - ln 24 for the sources.
   expect_equal(out[10], paste("full mlik:", f6(log(2))))
   expect_equal(out[15], paste("full mlik:", f6(4 * log(2) - log(24))))
   expect_equal(out[16], paste("LL2W:", f6(log(2)), f6(4 * log(2) - log(24))))
   expect_length(out, 16)
+  # msa_nll prints the terms without constants and adds one coefficient
+  # per sample after them: ln 2 for the pool and for each source.
+  out <- capture.output(v <- msa_nll(c(0, 0, 0), even, layout = "coordinates",
+                                     full = TRUE, debug = TRUE))
+  expect_equal(out[1], "loglik2wrap: contin=1, transf=1")
+  expect_equal(out[16], paste("LL2W:", f6(2 * log(2)), f6(4 * log(2))))
+  expect_length(out, 16)
+  expect_equal(v, 6 * log(2) - 3 * log(2))
 })
 
 test_that("the plain layout prints one block of lines per source", {

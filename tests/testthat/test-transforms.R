@@ -25,10 +25,12 @@ test_that("the ends of the fraction range map to finite coordinates and back", {
   expect_identical(msa_coord_to_prop(c(-Inf, Inf)), c(0, 1, 0))
 })
 
-test_that("msa_prop_to_coord clamps fractions outside [0, 1] and passes NaN", {
-  expect_identical(msa_prop_to_coord(c(1.5, -0.5)), big)
-  expect_identical(msa_prop_to_coord(c(0.5, -0.1, 0.6)), c(0, -big))
-  q <- msa_prop_to_coord(c(0.2, NaN, 0.3, 0.5))
+test_that("the .Call entry behind msa_prop_to_coord clamps fractions outside [0, 1] and passes NaN", {
+  # msa_prop_to_coord refuses such vectors; the entry keeps its contract.
+  to_coord <- function(p) .Call(brelmora:::C_prop_to_coord, p)[-length(p)]
+  expect_identical(to_coord(c(1.5, -0.5)), big)
+  expect_identical(to_coord(c(0.5, -0.1, 0.6)), c(0, -big))
+  q <- to_coord(c(0.2, NaN, 0.3, 0.5))
   expect_equal(q[1], -sqrt(1 + 2 / sqrt(5)), tolerance = 1e-14)
   expect_true(all(is.nan(q[2:3])))
 })
@@ -55,7 +57,9 @@ test_that("long vectors convert as well as short ones", {
 
 test_that("msa_frac_to_prop breaks the stick by the fractions as given", {
   expect_identical(msa_frac_to_prop(c(0.5, 0.5)), c(0.5, 0.25, 0.25))
-  expect_identical(msa_frac_to_prop(1.5), c(1.5, -0.5))
+  expect_identical(msa_frac_to_prop(c(0, 1, 0.3)), c(0, 1, 0, 0))
+  # The .Call entry does not clamp; msa_frac_to_prop refuses 1.5.
+  expect_identical(.Call(brelmora:::C_coord_to_prop, c(1.5, 0), 0L), c(1.5, -0.5))
   expect_identical(msa_frac_to_prop(numeric(0)), 1)
   expect_identical(msa_coord_to_prop(numeric(0)), 1)
   expect_equal(msa_frac_to_prop(c(0.2, 0.5, 0.4)), c(0.2, 0.4, 0.16, 0.24))
@@ -64,9 +68,14 @@ test_that("msa_frac_to_prop breaks the stick by the fractions as given", {
 test_that("msa_stick_remainders gives the stick left before each proportion", {
   p <- c(0.2, 0.3, 0.1, 0.4)
   expect_equal(msa_stick_remainders(p), c(1, 0.8, 0.5, 0.4))
-  expect_equal(msa_stick_remainders(replace(p, 4, 99)), c(1, 0.8, 0.5, 0.4))
+  # The pieces broken off so far may leave some of the stick.
+  expect_equal(msa_stick_remainders(p[1:3]), c(1, 0.8, 0.5))
+  # The .Call entry takes any numbers; msa_stick_remainders refuses a sum
+  # past 1.
+  expect_equal(.Call(brelmora:::C_remainders, replace(p, 4, 99)), c(1, 0.8, 0.5, 0.4))
   set.seed(5)
   p <- runif(12)
+  p <- p / sum(p)
   expect_equal(msa_stick_remainders(p), 1 - c(0, cumsum(p)[-12]))
   expect_identical(msa_stick_remainders(numeric(0)), numeric(0))
 })
@@ -115,4 +124,51 @@ test_that("the transforms refuse an empty vector and a debug switch that is not 
                class = "brelmora_error_argument")
   expect_error(msa_stick_jacobian(0.5, debug = NA), "'debug' must be TRUE or FALSE",
                class = "brelmora_error_argument")
+})
+
+test_that("the transforms refuse values that are not proportions, fractions or coordinates", {
+  proportions <- "must hold proportions: finite numbers at least 0, none missing"
+  fractions <- "must hold stick fractions: numbers from 0 to 1, none missing"
+  coordinates <- "must hold coordinates: numbers or Inf or -Inf, none missing"
+  cases <- list(
+    bad(msa_prop_to_coord, list(c(0.5, NA)), "argument", "p", proportions),
+    bad(msa_prop_to_coord, list(NA), "argument", "p", proportions),
+    bad(msa_prop_to_coord, list(c(0.5, NaN, 0.5)), "argument", "p", proportions),
+    bad(msa_prop_to_coord, list(c(1.1, -0.1)), "argument", "p", proportions),
+    bad(msa_prop_to_coord, list(c(Inf, 0)), "argument", "p", proportions),
+    bad(msa_prop_to_coord, list(c(0.7, 0.7)), "argument", "p",
+        "'p' must hold proportions that sum to at most 1, not 1.4"),
+    bad(msa_prop_to_coord, list(c(0.2, 0.3, 0.6)), "argument", "p",
+        "sum to at most 1"),
+    bad(msa_coord_to_prop, list(c(0, NA)), "argument", "q", coordinates),
+    bad(msa_coord_to_prop, list(NaN), "argument", "q", coordinates),
+    bad(msa_frac_to_prop, list(c(0.5, NA)), "argument", "x", fractions),
+    bad(msa_frac_to_prop, list(NaN), "argument", "x", fractions),
+    bad(msa_frac_to_prop, list(-0.1), "argument", "x", fractions),
+    bad(msa_frac_to_prop, list(c(0.5, 1.5)), "argument", "x", fractions),
+    bad(msa_frac_to_prop, list(Inf), "argument", "x", fractions),
+    bad(msa_stick_remainders, list(c(0.2, NA)), "argument", "p", proportions),
+    bad(msa_stick_remainders, list(NaN), "argument", "p", proportions),
+    bad(msa_stick_remainders, list(c(0.5, -0.1)), "argument", "p", proportions),
+    bad(msa_stick_remainders, list(c(0.7, 0.7)), "argument", "p",
+        "'p' must hold proportions that sum to at most 1, not 1.4"),
+    bad(msa_stick_remainders, list(c(0.2, 0.3, 0.1, 99)), "argument", "p",
+        "sum to at most 1"),
+    bad(msa_stick_jacobian, list(c(0.5, NA)), "argument", "x", fractions),
+    bad(msa_stick_jacobian, list(NaN), "argument", "x", fractions),
+    bad(msa_stick_jacobian, list(-0.1), "argument", "x", fractions),
+    bad(msa_stick_jacobian, list(c(0.2, 1.5)), "argument", "x", fractions))
+  expect_bad_cases(cases)
+})
+
+test_that("sums within rounding of 1 and the ends of the ranges are taken", {
+  # Proportions made by dividing by their total sum to 1 only up to
+  # rounding; fractions and coordinates at their ends are valid too.
+  third <- rep(1 / 3, 3)
+  expect_identical(msa_prop_to_coord(third + c(0, 0, 1e-12)),
+                   msa_prop_to_coord(third))
+  expect_equal(msa_coord_to_prop(msa_prop_to_coord(third)), third, tolerance = 1e-15)
+  expect_identical(msa_stick_remainders(c(0.5, 0.5 + 1e-12)), c(1, 0.5))
+  expect_identical(msa_coord_to_prop(c(Inf, -Inf)), c(1, 0, 0))
+  expect_identical(msa_stick_jacobian(c(0, 1)), rbind(c(1, 0), c(-1, 1), c(0, -1)))
 })
