@@ -356,27 +356,32 @@ app_html_table <- function(table) {
 
 app_serve_downloads <- function(input, output, session, state, analysis,
                                 tables, drawn) {
+  ready <- shiny::reactive(app_ready_tables(tables()))
   shiny::observe({
-    ready <- names(Filter(function(t) !is.null(t$value), tables()))
-    choices <- stats::setNames(as.character(ready), app_table_titles[ready])
+    choices <- stats::setNames(ready(), app_table_titles[ready()])
+    selected <- app_table_choice(ready(), shiny::isolate(input$table_choice))
     shiny::updateSelectInput(session, "table_choice", choices = choices,
-                             selected = shiny::isolate(input$table_choice))
+                             selected = selected)
   })
-  # Every download writes through a plain function; a failure is told on
-  # the tab and leaves an empty file rather than a broken app.
+  # Every download writes through a plain function. A failure is told on
+  # the tab and serves no file at all (the browser reports the download as
+  # failed), never an empty or partial one.
   guarded <- function(write) {
     function(file) {
       outcome <- app_capture(write(file))
       state$download <- outcome
-      if (!is.null(outcome$error)) writeLines(character(), file)
+      if (!is.null(outcome$error)) unlink(file)
     }
   }
+  # The table chosen, or the first while the choice is not yet on the page.
+  table_choice <- function() app_table_choice(ready(), input$table_choice)
   output$download_table <- shiny::downloadHandler(
-    filename = function() app_table_file(input$table_choice),
+    filename = function() {
+      name <- table_choice()
+      app_table_file(if (is.null(name)) "table" else name)
+    },
     content = guarded(function(file) {
-      table <- tables()[[input$table_choice]]$value
-      if (is.null(table)) abort_argument("no table to download yet", "table")
-      app_write_table(table, file)
+      app_download_table(tables(), table_choice(), file)
     }))
   plot_download <- function(format) {
     shiny::downloadHandler(

@@ -313,6 +313,98 @@ test_that("the downloads write what they claim", {
   expect_equal(rowSums(wide[colnames(data$sources)]), rep(1, nrow(wide)))
 })
 
+test_that("the table download starts with the first table and never writes an empty file", {
+  choice <- app("app_table_choice")
+  ready <- c("bayes_summary", "assignment", "ml_summary")
+  cases <- list(list(chosen = NULL, gives = "bayes_summary"),
+                list(chosen = "", gives = "bayes_summary"),
+                list(chosen = "ml_summary", gives = "ml_summary"),
+                list(chosen = "groups", gives = "bayes_summary"))
+  for (case in cases) {
+    expect_identical(choice(ready, case$chosen), case$gives,
+                     info = format(case$chosen))
+  }
+  expect_null(choice(character(), "bayes_summary"))
+
+  data <- small_analysis_data()
+  tables <- app("app_tables")(list(data = data, level = 0.9,
+                                   ml = list(fit = msa_ml(data)),
+                                   bayes = list(fit = NULL)))
+  tables$groups <- list(value = NULL, error = "no groups")
+  expect_identical(app("app_ready_tables")(tables), "ml_summary")
+  download <- app("app_download_table")
+  file <- tempfile(fileext = ".csv")
+  download(tables, choice(app("app_ready_tables")(tables), NULL), file)
+  expect_equal(utils::read.csv(file)$estimate, summary(msa_ml(data), level = 0.9)$estimate)
+  for (name in list(NULL, "", "groups", "bayes_summary")) {
+    missing <- tempfile(fileext = ".csv")
+    expect_error(download(tables, name, missing), "no table to download yet",
+                 class = "brelmora_error_argument")
+    expect_false(file.exists(missing))
+  }
+})
+
+test_that("downloaded tables write text cells that a spreadsheet would evaluate as text", {
+  cells <- c("=HYPERLINK(\"http://x.example\",\"open\")", "+1+2", "-2+3",
+             "@SUM(A1)", "\tx", "\rx", "-0.5", "+3", "1e-5", "plain", "a=b", NA)
+  table <- data.frame(source = cells, estimate = c(-0.5, seq_along(cells)[-1]),
+                      group = factor(c("-bad", rep("ok", length(cells) - 1L))),
+                      "=cmd" = 1, check.names = FALSE)
+  file <- tempfile(fileext = ".csv")
+  app("app_write_table")(table, file)
+  read <- utils::read.csv(file, check.names = FALSE,
+                          colClasses = c("character", "numeric", "character",
+                                         "numeric"))
+  formula <- 1:6
+  # Those led by a quote, and the rest as they were; read.csv gives a
+  # carriage return inside a field back as a newline.
+  expect_identical(substr(read$source[formula], 1, 1), rep("'", 6L))
+  expect_identical(substring(read$source[formula], 2),
+                   sub("\r", "\n", cells[formula], fixed = TRUE))
+  expect_identical(read$source[-formula], cells[-formula])
+  # Numbers stay numbers, negative ones too.
+  expect_identical(read$estimate, table$estimate)
+  expect_identical(read$group[1:2], c("'-bad", "ok"))
+  expect_identical(names(read), c("source", "estimate", "group", "'=cmd"))
+  expect_error(app("app_write_table")(NULL, tempfile()),
+               class = "brelmora_error_argument")
+})
+
+test_that("groups and pool sizes that cannot be used leave their table out and say why", {
+  data <- small_analysis_data()
+  fit <- msa_bayes(data, chains = 2, burnin = 50, draws = 50, seed = 3,
+                   progress = FALSE)
+  capture <- app("app_capture")
+  sources <- colnames(data$sources)
+  cases <- list(
+    list(table = "groups", what = "reporting groups", text = "a: north, wast",
+         check = function(text) app("app_parse_groups")(text, sources),
+         says = "'wast' in group 'a' is not a source"),
+    list(table = "groups", what = "reporting groups", text = "north east",
+         check = function(text) app("app_parse_groups")(text, sources),
+         says = "not 'north east'"),
+    list(table = "destinations", what = "pool sizes", text = "pool: many",
+         check = app("app_parse_pool_sizes"), says = "not 'pool: many'"))
+  for (case in cases) {
+    checked <- capture(case$check(case$text))
+    analysis <- list(data = data, level = 0.95, bayes = list(fit = fit),
+                     groups_check = checked, sizes_check = checked)
+    tables <- app("app_tables")(analysis)
+    expect_null(tables[[case$table]]$value)
+    expect_match(tables[[case$table]]$error,
+                 paste0("needs the ", case$what, " given on the Data tab.*",
+                        case$says), info = case$text)
+  }
+  # Groups and sizes that can be used give both tables.
+  analysis <- list(data = data, level = 0.95, bayes = list(fit = fit),
+                   groups = list(a = c("north", "east"), b = c("south", "west")),
+                   pool_sizes = c(pool = 1000),
+                   groups_check = capture(NULL), sizes_check = capture(NULL))
+  tables <- app("app_tables")(analysis)
+  expect_s3_class(tables$groups$value, "data.frame")
+  expect_s3_class(tables$destinations$value, "data.frame")
+})
+
 test_that("a missing package is a dependency error that says how to install it", {
   err <- expect_error(app("require_packages")(c("stats", "brelmora.absent.pkg"),
                                                 "msa_app()"),
