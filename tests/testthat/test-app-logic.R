@@ -33,7 +33,8 @@ test_that("an upload of counts reads as msa_read reads it", {
   file <- write_example_counts(tempfile(fileext = ".csv"), "Bay pool")
   columns <- app("app_file_columns")(file)$value
   expect_identical(app("app_guess_layout")(columns), "counts")
-  expect_identical(app("app_guess_pool_columns")(columns), "Bay pool")
+  # No column is named "pool": none is ticked for the user.
+  expect_identical(app("app_preset_pool_columns")(columns), character())
   input <- app("app_upload_input")(file, "/some/where/bay.csv", "counts",
                                    "Bay pool", "haplotype")
   expect_identical(input$name, "bay.csv")
@@ -82,6 +83,69 @@ test_that("a bad upload gives the reader's message and no data", {
     expect_match(read$error, case$says, info = case$text)
   }
   expect_match(app("app_file_columns")(tempfile())$error, "cannot open|No such file")
+})
+
+test_that("an upload of counts is read only with the pool columns the user chose", {
+  # Which columns are ticked as pools before the user chooses: the column
+  # named "pool" alone, never one taken for its place or its name's look.
+  preset <- app("app_preset_pool_columns")
+  cases <- list(
+    list(columns = c("haplotype", "north", "south", "pool"), ticked = "pool"),
+    list(columns = c("haplotype", "north", "south", "catch"), ticked = character()),
+    list(columns = c("haplotype", "north", "pool_bay", "pool_reef"),
+         ticked = character()),
+    list(columns = c("Pool", "north", "south"), ticked = character()))
+  for (case in cases) {
+    expect_identical(preset(case$columns), case$ticked,
+                     info = paste(case$columns, collapse = ","))
+  }
+
+  file <- write_example_counts(tempfile(fileext = ".csv"), "catch")
+  columns <- app("app_file_columns")(file)$value
+  waiting <- app("app_upload_input")(file, "catch.csv", "counts",
+                                     preset(columns), "haplotype",
+                                     columns = columns)
+  read <- app("app_read_input")(waiting)
+  expect_null(read$value)
+  expect_null(read$error)
+  expect_match(read$messages, paste0(
+    "Choose the pool column\\(s\\) of catch.csv.*no column is taken for a ",
+    "pool unless you choose it.*'haplotype', 'north', 'east', 'south', ",
+    "'west', 'catch'"))
+  # The fits refuse to start and say what is missing.
+  expect_match(app("app_no_data_reason")(read), "choose the pool column")
+
+  chosen <- modifyList(waiting, list(pool_columns = "catch"))
+  expect_identical(app("app_read_input")(chosen)$value,
+                   msa_read(file, pool_column = "catch", quiet = TRUE))
+})
+
+test_that("an upload is read with the separator and encoding chosen, and the script reads it so", {
+  table <- data.frame(haplotype = names(msa_example$pool), msa_example$sources,
+                      "Baía" = msa_example$pool, check.names = FALSE)
+  file <- tempfile(fileext = ".csv")
+  utils::write.table(table, file, sep = ";", row.names = FALSE,
+                     fileEncoding = "latin1")
+  # Read as a comma-separated file, the whole line is one column.
+  expect_length(app("app_file_columns")(file)$value, 1L)
+  columns <- app("app_file_columns")(file, ";", "latin1")$value
+  expect_identical(columns, names(table))
+  head <- app("app_file_head")(file, ";", "latin1")$value
+  expect_identical(dim(head), c(5L, 6L))
+  expect_identical(head$haplotype, names(msa_example$pool)[1:5])
+
+  input <- app("app_upload_input")(file, "baia.csv", "counts", "Baía",
+                                   "haplotype", sep = ";", encoding = "latin1",
+                                   columns = columns)
+  read <- app("app_read_input")(input)
+  expect_null(read$error)
+  expect_equal(as.vector(read$value$pool), as.vector(msa_example$pool))
+  expect_identical(enc2utf8(colnames(app("pool_matrix")(read$value))), "Baía")
+  script <- app("app_script")(list(input = input, level = 0.95))
+  expect_match(script, 'pool_only = "drop", sep = ";", encoding = "latin1")',
+               fixed = TRUE)
+  expect_error(app("app_upload_input")(file, "baia.csv", sep = "|"),
+               class = "brelmora_error_argument")
 })
 
 test_that("choosing pools and sources gives msa_data of the chosen counts", {
