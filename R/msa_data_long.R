@@ -16,14 +16,27 @@
 #' result is the one that \code{msa_data(pools, sources)} gives for the
 #' matrices of counts.
 #'
-#' A file is read with \code{\link[utils]{read.csv}}, every column as text
-#' and the column names as written; empty fields and \code{NA} are missing.
+#' A file is read with every column as text and the column names as
+#' written. Its separator (comma, semicolon or tab) is the one of these
+#' that its header line holds most often, unless \code{sep} is given; its
+#' encoding is UTF-8 when its bytes are valid UTF-8 (a byte order mark is
+#' dropped) and Latin-1 otherwise, unless \code{encoding} is given: the
+#' files that spreadsheets write in either convention are read. An empty
+#' file, a directory, a binary or UTF-16 file, a file without data rows and
+#' a line with more fields than the header are refused, naming the file
+#' (class \code{brelmora_error_file}, or \code{brelmora_error_data} for the
+#' last two).
 #'
 #' @param x A data frame, or the name of a CSV file, with one row per
 #'   animal.
 #' @param haplotype,sample,type Names of the columns of \code{x} that hold
 #'   the animal's haplotype, the name of its sample and the sample's type.
 #' @param pool_only,quiet As in \code{\link{msa_data}}.
+#' @param sep The separator of the fields of a file: \code{"auto"} (detect
+#'   it) or one character such as \code{","}, \code{";"} or \code{"\\t"}.
+#' @param encoding The encoding of a file: \code{"auto"} (UTF-8 if valid,
+#'   else Latin-1) or a name that \code{\link{iconv}} knows, such as
+#'   \code{"UTF-8"} or \code{"latin1"}.
 #' @return An object of class \code{msa_data}, as made by
 #'   \code{\link{msa_data}}. Errors have the class
 #'   \code{brelmora_error_argument} (or \code{brelmora_error_file} for a
@@ -46,11 +59,11 @@
 #' @export
 msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
                           type = "type", pool_only = c("drop", "keep"),
-                          quiet = FALSE) {
+                          quiet = FALSE, sep = "auto", encoding = "auto") {
   pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
   quiet <- check_flag(quiet, "quiet")
   columns <- long_columns(haplotype, sample, type)
-  animals <- long_table(x)
+  animals <- long_table(x, sep, encoding)
   animals <- long_values(animals, columns)
   animals <- typed_animals(animals, quiet)
   counts <- long_counts(animals)
@@ -78,21 +91,14 @@ long_columns <- function(haplotype, sample, type) {
   columns
 }
 
-# The animals as a data frame: `x` itself or the CSV file it names.
-long_table <- function(x) {
+# The animals as a data frame: `x` itself or the file it names, read by
+# read_delimited() with the separator and encoding given or detected.
+long_table <- function(x, sep = "auto", encoding = "auto") {
   if (is.data.frame(x)) return(x)
   if (!is.character(x) && !inherits(x, "connection")) {
     abort_argument("'x' must be a data frame or the name of a CSV file", "x")
   }
-  file <- check_input_file(x, "x")
-  table <- utils::read.csv(file, check.names = FALSE, colClasses = "character",
-                           na.strings = c("", "NA"))
-  repeated <- unique(names(table)[duplicated(names(table))])
-  if (length(repeated) > 0L) {
-    abort_argument(sprintf("the file has more than one column named %s; every column needs a name of its own",
-                           quoted(repeated)), "x")
-  }
-  table
+  read_delimited(x, sep = sep, encoding = encoding, arg = "x")
 }
 
 # The three columns as text, named haplotype, sample and type; a column

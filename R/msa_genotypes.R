@@ -26,9 +26,10 @@
 #' ignored. Data without pools may be read too, for
 #' \code{\link{msa_self_assign}} and \code{\link{msa_assess}}.
 #'
-#' A file is read with \code{\link[utils]{read.csv}}, every column as text
-#' and the column names as written; empty fields and \code{NA} are
-#' missing.
+#' A file is read as \code{\link{msa_data_long}} reads it: every column as
+#' text, the column names as written, \code{NA} and empty fields missing,
+#' the separator and the encoding detected unless \code{sep} and
+#' \code{encoding} are given.
 #'
 #' With a single haploid locus the samples are those that
 #' \code{\link{msa_data_long}} makes from the same table: the same
@@ -56,6 +57,7 @@
 #' @param id \code{NULL} (the animals are named by their row numbers), or
 #'   the name of the column holding their ids, each given once.
 #' @param quiet If \code{TRUE}, no message about dropped animals.
+#' @param sep,encoding For a file, as in \code{\link{msa_data_long}}.
 #' @return An object of class \code{msa_genotypes}: a list with
 #'   \describe{
 #'     \item{\code{sources}, \code{pools}}{the names of the sources and of
@@ -94,9 +96,9 @@
 #' d$source_counts
 #' @export
 msa_genotypes <- function(x, sample, type, loci, group = NULL, id = NULL,
-                          quiet = FALSE) {
+                          quiet = FALSE, sep = "auto", encoding = "auto") {
   quiet <- check_flag(quiet, "quiet")
-  table <- long_table(x)
+  table <- long_table(x, sep, encoding)
   columns <- genotype_columns(table, sample, type, group, id)
   loci <- locus_columns(table, loci, unlist(columns))
   animals <- genotype_animals(table, columns)

@@ -1,7 +1,7 @@
 #' Read mixed stock data from a CSV file
 #'
-#' Reads a table of haplotype counts with \code{\link[utils]{read.csv}}:
-#' one row per haplotype, a column of haplotype names, one column of counts
+#' Reads a table of haplotype counts from a delimited text file: one row
+#' per haplotype, a column of haplotype names, one column of counts
 #' per source sample and one column per pool. The table then goes through
 #' \code{\link{msa_data}}, with its checks.
 #'
@@ -13,16 +13,29 @@
 #' two pool columns would otherwise become a source. When a pool column is
 #' not found, the error lists the columns that were.
 #'
-#' @param file The CSV file: its name, a URL or a connection, as
-#'   \code{read.csv} takes them.
+#' The file is read as \code{\link{msa_data_long}} reads it: the separator
+#' and the encoding are detected unless \code{sep} and \code{encoding} are
+#' given, and an empty, binary or undecodable file, a file without data
+#' rows and a line with more fields than the header are refused. The
+#' haplotype names are kept as written (\code{"01"} stays \code{"01"});
+#' the other columns are converted as \code{\link[utils]{read.csv}}
+#' converts them. \code{NA} and empty fields are missing.
+#'
+#' @param file The file: its name, a URL or a connection.
 #' @param pool_column Names of the pool columns, one or more.
 #' @param haplotype_column Number or name of the column of haplotype names;
 #'   \code{NULL} when the file has none (the haplotypes are then called
 #'   \code{H1}, \code{H2}, ..., unless \code{...} gives row names).
-#' @param ... Passed on to \code{read.csv}, for instance \code{sep}.
+#' @param ... Passed on to \code{\link[utils]{read.csv}}, for instance
+#'   \code{quote}, \code{skip} or \code{check.names}; \code{fileEncoding}
+#'   stands for \code{encoding}. The separator, the encoding, the header and
+#'   the column classes are set by the reader.
+#' @param sep,encoding The separator and the encoding of the file, as in
+#'   \code{\link{msa_data_long}}: \code{"auto"} detects them.
 #' @param pool_only,quiet As in \code{\link{msa_data}}.
 #' @return An object of class \code{msa_data}. A file that does not exist
-#' raises an error of class \code{brelmora_error_file}; repeated column
+#' or cannot be read raises an error of class \code{brelmora_error_file}
+#' (\code{brelmora_error_data} for its layout); repeated column
 #' names and a missing pool column raise one of class
 #' \code{brelmora_error_argument}. The table read is checked as by
 #' \code{msa_data}, with the table in its argument \code{pool}, which the
@@ -37,50 +50,46 @@
 #' unlink(file)
 #' @export
 msa_read <- function(file, pool_column = "pool", haplotype_column = 1, ...,
+                     sep = "auto", encoding = "auto",
                      pool_only = c("drop", "keep"), quiet = FALSE) {
   file <- check_input_file(file)
   pool_column <- check_pool_columns(pool_column)
-  table <- read_csv_as_written(file, ...)
-  column <- if (!is.null(haplotype_column)) table_column(table, haplotype_column)
+  read <- read_count_table(file, haplotype_column, sep, encoding, ...)
+  table <- read$table
+  column <- read$column
   pool_column_indices(names(table), pool_column, "the file")
   if (!is.null(column)) {
     # A character first column is what msa_data takes as the names, also
     # when the file's names are numbers.
-    table <- data.frame(haplotype = as.character(table[[column]]),
-                        table[-column], check.names = FALSE,
-                        stringsAsFactors = FALSE)
+    table <- data.frame(haplotype = table[[column]], table[-column],
+                        check.names = FALSE, stringsAsFactors = FALSE)
   }
   msa_data(table, pool_column = pool_column, pool_only = pool_only,
            quiet = quiet)
 }
 
-# A file name that exists (URLs are left to the reader), or a connection.
-check_input_file <- function(file, arg = "file") {
-  if (inherits(file, "connection")) return(file)
-  file <- check_string(file, arg)
-  if (!grepl("^[a-z]+://", file) && !file.exists(file)) {
-    abort_file(sprintf("file '%s' does not exist", file), arg)
-  }
-  file
-}
-
-# read.csv() with the column names as written; check.names = TRUE in `...`
-# makes them syntactic afterwards, once repeated names have been refused.
-read_csv_as_written <- function(file, ...) {
+# The table of the file and the index of its haplotype column (NULL for
+# none), read by read_delimited() with the column names as written;
+# check.names = TRUE in `...` makes them syntactic afterwards, once
+# repeated names have been refused. The haplotype names stay as written,
+# the other columns are converted as read.csv() converts them.
+read_count_table <- function(file, haplotype_column, sep, encoding, ...) {
   args <- list(...)
   syntactic <- FALSE
   if (!is.null(args$check.names)) {
     syntactic <- check_flag(args$check.names, "check.names")
   }
-  args$check.names <- FALSE
-  table <- do.call(utils::read.csv, c(list(file), args))
-  repeated <- unique(names(table)[duplicated(names(table))])
-  if (length(repeated) > 0L) {
-    abort_argument(sprintf("the file has more than one column named %s; every column needs a name of its own",
-                           quoted(repeated)), "file")
-  }
+  args$check.names <- NULL
+  table <- do.call(read_delimited, c(list(file, sep = sep, encoding = encoding,
+                                          arg = "file"), args))
   if (syntactic) names(table) <- make.names(names(table), unique = TRUE)
-  table
+  column <- if (!is.null(haplotype_column)) table_column(table, haplotype_column)
+  counts <- setdiff(seq_along(table), column)
+  na_strings <- if (is.null(args$na.strings)) missing_strings else args$na.strings
+  table[counts] <- lapply(table[counts], utils::type.convert, as.is = TRUE,
+                          na.strings = na_strings,
+                          dec = if (is.null(args$dec)) "." else args$dec)
+  list(table = table, column = column)
 }
 
 table_column <- function(table, column) {

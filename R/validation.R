@@ -230,3 +230,28 @@ check_pool_choice <- function(x, pools, arg = "pools") {
   }
   if (is.character(x)) x else pools[x]
 }
+
+# Checks of the options of the delimited-file reader (read_delimited.R).
+
+# "auto", or the single character that separates the fields of a file.
+check_separator <- function(sep, arg = "sep") {
+  ok <- is.character(sep) && length(sep) == 1L && !is.na(sep) &&
+    (sep == "auto" || (nchar(sep, "chars") == 1L && !sep %in% c("\"", "\n", "\r")))
+  if (!ok) {
+    abort_argument(sprintf(paste("'%s' must be \"auto\" or one character",
+                                 "such as \",\", \";\" or \"\\t\""), arg), arg)
+  }
+  sep
+}
+
+# "auto", or the name of an encoding that iconv() converts from.
+check_encoding <- function(encoding, arg = "encoding") {
+  ok <- is.character(encoding) && length(encoding) == 1L && !is.na(encoding) &&
+    (encoding == "auto" || toupper(encoding) %in% toupper(iconvlist()))
+  if (!ok) {
+    abort_argument(sprintf(paste("'%s' must be \"auto\" or an encoding that",
+                                 "iconv() knows, such as \"UTF-8\" or \"latin1\""),
+                           arg), arg)
+  }
+  encoding
+}

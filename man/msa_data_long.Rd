@@ -10,7 +10,9 @@ msa_data_long(
   sample = "sample",
   type = "type",
   pool_only = c("drop", "keep"),
-  quiet = FALSE
+  quiet = FALSE,
+  sep = "auto",
+  encoding = "auto"
 )
 }
 \arguments{
@@ -21,6 +23,13 @@ animal.}
 the animal's haplotype, the name of its sample and the sample's type.}
 
 \item{pool_only, quiet}{As in \code{\link{msa_data}}.}
+
+\item{sep}{The separator of the fields of a file: \code{"auto"} (detect
+it) or one character such as \code{","}, \code{";"} or \code{"\\t"}.}
+
+\item{encoding}{The encoding of a file: \code{"auto"} (UTF-8 if valid,
+else Latin-1) or a name that \code{\link{iconv}} knows, such as
+\code{"UTF-8"} or \code{"latin1"}.}
 }
 \value{
 An object of class \code{msa_data}, as made by
@@ -50,8 +59,16 @@ checks and its treatment of haplotypes seen only in the pools: the
 result is the one that \code{msa_data(pools, sources)} gives for the
 matrices of counts.
 
-A file is read with \code{\link[utils]{read.csv}}, every column as text
-and the column names as written; empty fields and \code{NA} are missing.
+A file is read with every column as text and the column names as
+written. Its separator (comma, semicolon or tab) is the one of these
+that its header line holds most often, unless \code{sep} is given; its
+encoding is UTF-8 when its bytes are valid UTF-8 (a byte order mark is
+dropped) and Latin-1 otherwise, unless \code{encoding} is given: the
+files that spreadsheets write in either convention are read. An empty
+file, a directory, a binary or UTF-16 file, a file without data rows and
+a line with more fields than the header are refused, naming the file
+(class \code{brelmora_error_file}, or \code{brelmora_error_data} for the
+last two).
 }
 \examples{
 animals <- data.frame(

@@ -4,7 +4,17 @@
 \alias{msa_genotypes}
 \title{Multi-locus genotypes of source and pool animals}
 \usage{
-msa_genotypes(x, sample, type, loci, group = NULL, id = NULL, quiet = FALSE)
+msa_genotypes(
+  x,
+  sample,
+  type,
+  loci,
+  group = NULL,
+  id = NULL,
+  quiet = FALSE,
+  sep = "auto",
+  encoding = "auto"
+)
 }
 \arguments{
 \item{x}{A data frame, or the name of a CSV file, with one row per
@@ -22,6 +32,8 @@ reporting unit of each source.}
 the name of the column holding their ids, each given once.}
 
 \item{quiet}{If \code{TRUE}, no message about dropped animals.}
+
+\item{sep, encoding}{For a file, as in \code{\link{msa_data_long}}.}
 }
 \value{
 An object of class \code{msa_genotypes}: a list with
@@ -76,9 +88,10 @@ the reporting unit of every source; its values in pool rows are
 ignored. Data without pools may be read too, for
 \code{\link{msa_self_assign}} and \code{\link{msa_assess}}.
 
-A file is read with \code{\link[utils]{read.csv}}, every column as text
-and the column names as written; empty fields and \code{NA} are
-missing.
+A file is read as \code{\link{msa_data_long}} reads it: every column as
+text, the column names as written, \code{NA} and empty fields missing,
+the separator and the encoding detected unless \code{sep} and
+\code{encoding} are given.
 
 With a single haploid locus the samples are those that
 \code{\link{msa_data_long}} makes from the same table: the same

@@ -9,13 +9,14 @@ msa_read(
   pool_column = "pool",
   haplotype_column = 1,
   ...,
+  sep = "auto",
+  encoding = "auto",
   pool_only = c("drop", "keep"),
   quiet = FALSE
 )
 }
 \arguments{
-\item{file}{The CSV file: its name, a URL or a connection, as
-\code{read.csv} takes them.}
+\item{file}{The file: its name, a URL or a connection.}
 
 \item{pool_column}{Names of the pool columns, one or more.}
 
@@ -23,21 +24,28 @@ msa_read(
 \code{NULL} when the file has none (the haplotypes are then called
 \code{H1}, \code{H2}, ..., unless \code{...} gives row names).}
 
-\item{...}{Passed on to \code{read.csv}, for instance \code{sep}.}
+\item{...}{Passed on to \code{\link[utils]{read.csv}}, for instance
+\code{quote}, \code{skip} or \code{check.names}; \code{fileEncoding}
+stands for \code{encoding}. The separator, the encoding, the header and
+the column classes are set by the reader.}
+
+\item{sep, encoding}{The separator and the encoding of the file, as in
+\code{\link{msa_data_long}}: \code{"auto"} detects them.}
 
 \item{pool_only, quiet}{As in \code{\link{msa_data}}.}
 }
 \value{
 An object of class \code{msa_data}. A file that does not exist
-raises an error of class \code{brelmora_error_file}; repeated column
+or cannot be read raises an error of class \code{brelmora_error_file}
+(\code{brelmora_error_data} for its layout); repeated column
 names and a missing pool column raise one of class
 \code{brelmora_error_argument}. The table read is checked as by
 \code{msa_data}, with the table in its argument \code{pool}, which the
 errors about its counts name.
 }
 \description{
-Reads a table of haplotype counts with \code{\link[utils]{read.csv}}:
-one row per haplotype, a column of haplotype names, one column of counts
+Reads a table of haplotype counts from a delimited text file: one row
+per haplotype, a column of haplotype names, one column of counts
 per source sample and one column per pool. The table then goes through
 \code{\link{msa_data}}, with its checks.
 }
@@ -49,6 +57,14 @@ syntactic names as \code{read.csv} does. A file with two columns of the
 same name is refused, whatever \code{check.names}, since the second of
 two pool columns would otherwise become a source. When a pool column is
 not found, the error lists the columns that were.
+
+The file is read as \code{\link{msa_data_long}} reads it: the separator
+and the encoding are detected unless \code{sep} and \code{encoding} are
+given, and an empty, binary or undecodable file, a file without data
+rows and a line with more fields than the header are refused. The
+haplotype names are kept as written (\code{"01"} stays \code{"01"});
+the other columns are converted as \code{\link[utils]{read.csv}}
+converts them. \code{NA} and empty fields are missing.
 }
 \examples{
 file <- tempfile(fileext = ".csv")

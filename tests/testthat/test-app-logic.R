@@ -62,7 +62,7 @@ test_that("an upload of one row per animal reads as msa_data_long reads it, sayi
 test_that("a bad upload gives the reader's message and no data", {
   cases <- list(
     list(text = "haplotype,north,south,pool\nh1,1,2,3,4,5\n", layout = "counts",
-         says = "more columns than column names"),
+         says = "line 2 of .* has 6 fields, the header has 4"),
     list(text = "haplotype,north,south,pool\nh1,1,2,3\nh2,4,-1,2\n",
          layout = "counts", says = "negative count -1"),
     list(text = "haplotype,north,south,catch\nh1,1,2,3\n", layout = "counts",
@@ -73,7 +73,7 @@ test_that("a bad upload gives the reader's message and no data", {
          says = "'x' has no column 'type'"),
     list(text = "haplotype,sample,type\nh1,north,source\nh2,bay,nest\n",
          layout = "animals", says = "unknown sample type 'nest'"),
-    list(text = "", layout = "counts", says = "no lines available"))
+    list(text = "", layout = "counts", says = "file .* is empty"))
   for (case in cases) {
     file <- tempfile(fileext = ".csv")
     writeLines(case$text, file, sep = "")
