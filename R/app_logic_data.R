@@ -54,23 +54,28 @@ app_separators <- c("Detect" = "auto", "Comma (,)" = ",",
                     "Semicolon (;)" = ";", "Tab" = "\t")
 app_encodings <- c("Detect" = "auto", "UTF-8" = "UTF-8", "Latin-1" = "latin1")
 
-# The first rows of a CSV file as text, its column names as written, read
-# with the separator and encoding chosen; a file that cannot be read gives
-# its reader's error. The app shows them so that the user sees the columns
-# before choosing what they hold.
+# The first rows of a delimited file as text, its column names as written,
+# read by the package's reader with the separator and encoding chosen (its
+# attributes "sep" and "encoding" say which it used); a file that cannot
+# be read gives the reader's error. The app shows them so that the user
+# sees the columns before choosing what they hold.
 app_file_head <- function(path, sep = "auto", encoding = "auto", rows = 5L) {
-  args <- list(path, nrows = rows, check.names = FALSE,
-               colClasses = "character", na.strings = character())
-  if (!identical(sep, "auto")) args$sep <- sep
-  if (!identical(encoding, "auto")) args$fileEncoding <- encoding
-  app_capture(do.call(utils::read.csv, args))
+  app_capture(read_delimited(path, sep = sep, encoding = encoding,
+                             arg = "file", nrows = rows))
 }
 
-# The column names of a CSV file, as app_file_head() reads them.
+# The column names of a delimited file, as app_file_head() reads them.
 app_file_columns <- function(path, sep = "auto", encoding = "auto") {
   head <- app_file_head(path, sep, encoding, rows = 1L)
   if (!is.null(head$value)) head$value <- names(head$value)
   head
+}
+
+# How the reader read a file, from the attributes of what it gave:
+# "semicolon-separated, latin1".
+app_file_reading <- function(table) {
+  sprintf("%s-separated, %s", separator_label(attr(table, "sep")),
+          attr(table, "encoding"))
 }
 
 # The layout a file's columns suggest: one row per animal when it has the

@@ -139,8 +139,12 @@ app_serve_data <- function(input, output, session, state) {
     current <- state$input
     if (is.null(current$path) || isTRUE(current$example)) return(NULL)
     head <- app_file_head(current$path, current$sep, current$encoding)
+    heading <- sprintf("The first rows of %s", current$label)
+    if (!is.null(head$value)) {
+      heading <- sprintf("%s (%s)", heading, app_file_reading(head$value))
+    }
     shiny::tagList(
-      shiny::h4(sprintf("The first rows of %s", current$label)),
+      shiny::h4(heading),
       shiny::div(class = "app-messages", app_messages_ui(head[c("error", "warnings")])),
       if (!is.null(head$value)) app_html_table(head$value))
   })

@@ -82,7 +82,7 @@ test_that("a bad upload gives the reader's message and no data", {
     expect_null(read$value)
     expect_match(read$error, case$says, info = case$text)
   }
-  expect_match(app("app_file_columns")(tempfile())$error, "cannot open|No such file")
+  expect_match(app("app_file_columns")(tempfile())$error, "does not exist")
 })
 
 test_that("an upload of counts is read only with the pool columns the user chose", {
@@ -126,13 +126,17 @@ test_that("an upload is read with the separator and encoding chosen, and the scr
   file <- tempfile(fileext = ".csv")
   utils::write.table(table, file, sep = ";", row.names = FALSE,
                      fileEncoding = "latin1")
-  # Read as a comma-separated file, the whole line is one column.
-  expect_length(app("app_file_columns")(file)$value, 1L)
-  columns <- app("app_file_columns")(file, ";", "latin1")$value
+  # Detected, the separator and the encoding give the columns as written.
+  columns <- app("app_file_columns")(file)$value
   expect_identical(columns, names(table))
-  head <- app("app_file_head")(file, ";", "latin1")$value
+  head <- app("app_file_head")(file)$value
   expect_identical(dim(head), c(5L, 6L))
   expect_identical(head$haplotype, names(msa_example$pool)[1:5])
+  expect_identical(app("app_file_reading")(head), "semicolon-separated, latin1")
+  expect_identical(app("app_file_columns")(file, ";", "latin1")$value, columns)
+  # A separator chosen that the file does not use is the reader's error.
+  expect_match(app("app_file_columns")(file, ",")$error,
+               "has no comma but 5 semicolon")
 
   input <- app("app_upload_input")(file, "baia.csv", "counts", "Baía",
                                    "haplotype", sep = ";", encoding = "latin1",
