@@ -402,6 +402,8 @@ app_serve_downloads <- function(input, output, session, state, analysis,
     selected <- app_table_choice(ready(), shiny::isolate(input$table_choice))
     shiny::updateSelectInput(session, "table_choice", choices = choices,
                              selected = selected)
+    # What the last download said was of the tables before.
+    state$download <- NULL
   })
   # Every download writes through a plain function. A failure is told on
   # the tab and serves no file at all (the browser reports the download as
