@@ -113,10 +113,12 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   shoot(app, "01-data-example")
 
   # No fit yet, so no table: the download fails and says why, serving no
-  # file (an empty one would look like a table of nothing).
+  # file (an empty one would look like a table of nothing). The server
+  # answers "not found", which shinytest2 prints and turns into an error.
   app$set_inputs(tab = "downloads")
   app$wait_for_idle()
-  expect_error(app$get_download("download_table"))
+  utils::capture.output(expect_error(app$get_download("download_table"),
+                                     "Unable request data from server"))
   wait_for_output(app, "download_messages", "no table to download yet")
   app$set_inputs(tab = "data")
 
