@@ -158,8 +158,8 @@ app_pool_columns_request <- function(input) {
     sprintf(" Its columns: %s.", quoted(input$columns))
   } else ""
   sprintf(paste("Choose the pool column(s) of %s under 'Pool column(s)':",
-                "it has no column named 'pool', and no column is taken for",
-                "a pool unless you choose it.%s"), input$name, columns)
+                "no column is taken for a pool unless you choose it.%s"),
+          input$name, columns)
 }
 
 # Why there are no data to fit, for the fits' tabs: `read` is what
