@@ -1,7 +1,9 @@
 # Developer tasks for brelmora. `make main` runs the example analysis and
 # `make test` every test suite; both install what the machine lacks first
-# (on Debian-like machines, as root or through sudo). `make install` builds
-# the source package with its vignette and installs it into .Rlib.
+# (on Debian-like machines, as root or through sudo): `make main` only what
+# the package, its vignette and the example need (setup-package), `make
+# test` also what the tests need (setup-tests). `make install` builds the
+# source package with its vignette and installs it into .Rlib.
 # `make test` prints one line per suite, and the details of failures; the
 # full output of every suite stays in its log under .build.
 # `make bench-jags` times the sampler against JAGS.
@@ -16,26 +18,34 @@ LIB := $(CURDIR)/.Rlib
 BUILD := $(CURDIR)/.build
 export R_LIBS := $(LIB)
 
-.PHONY: all setup install driver main test test-r test-native test-sanitize \
+.PHONY: all setup setup-package setup-tests install driver main test test-r \
+        test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
         bench-boundary bench-many bench-genotypes bench-ml validate clean
 
 all: install
 
-setup:
-	@bash scripts/setup.sh
+# What building, installing and running the package's example need, and
+# on top of it what the test suites need; `setup` is the whole of both.
+setup-package:
+	@bash scripts/setup.sh package
 
-install: setup
+setup-tests:
+	@bash scripts/setup.sh tests
+
+setup: setup-tests
+
+install: setup-package
 	@MAKEFLAGS=-j$(JOBS) bash scripts/install-package.sh $(LIB) $(BUILD)/package
 
 main: install
 	@$(RSCRIPT) scripts/main.R
 
-test: install test-r fuzz test-native test-sanitize test-valgrind test-asan-r check
+test: setup-tests install test-r fuzz test-native test-sanitize test-valgrind test-asan-r check
 
 # The browser test of the app runs here only, not under R CMD check or in
 # the sanitizer run.
-test-r:
+test-r: setup-tests
 	@BRELMORA_BROWSER_TESTS=true $(RSCRIPT) scripts/run-testthat.R
 
 # The fuzzer crashes nothing but its own child R process; see scripts/fuzz.sh.
@@ -47,35 +57,35 @@ fuzz-long: install
 
 # The package library built with AddressSanitizer and UBSan, loaded into an
 # ordinary R: the testthat suite and the fuzzer.
-test-asan-r: install
+test-asan-r: setup-tests install
 	@bash scripts/test-asan-r.sh $(BUILD)/asan $(FUZZ_CALLS)
 
 # The native harness under memcheck: any memory error, or a block that is
 # definitely lost, fails the run.
-test-valgrind: setup
+test-valgrind: setup-tests
 	@bash scripts/run-logged.sh test-valgrind $(BUILD)/valgrind.log '^\[ +PASSED +\]' \
 	  'cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON && cmake --build $(BUILD)/native -j $(JOBS) && cd $(BUILD)/native/tests/native && valgrind --quiet --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite --error-exitcode=1 --num-callers=30 ./native_tests --gtest_brief=1'
 
-driver: setup
+driver: setup-tests
 	cmake -S . -B $(BUILD)/driver -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD)/driver --target brelmora-gibbs -j $(JOBS)
 	@echo "built $(BUILD)/driver/brelmora-gibbs"
 
-test-native: setup
+test-native: setup-tests
 	@bash scripts/run-logged.sh test-native $(BUILD)/native.log '\[ +PASSED +\]' \
 	  'cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON && cmake --build $(BUILD)/native -j $(JOBS) && cd $(BUILD)/native/tests/native && GTEST_BRIEF=1 ctest -V'
 
-test-sanitize: setup
+test-sanitize: setup-tests
 	@bash scripts/run-logged.sh test-sanitize $(BUILD)/sanitize.log '\[ +PASSED +\]' \
 	  'cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELMORA_BUILD_TESTS=ON -DBRELMORA_SANITIZE=ON && cmake --build $(BUILD)/sanitize -j $(JOBS) && cd $(BUILD)/sanitize/tests/native && GTEST_BRIEF=1 ctest -V'
 
-check: setup
+check: setup-tests
 	@bash scripts/check-package.sh $(BUILD)/check
 
-docs: install
+docs: setup-tests install
 	$(RSCRIPT) -e 'roxygen2::roxygenise(load_code = roxygen2::load_installed)'
 
-bench: setup
+bench: setup-tests
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DBRELMORA_BUILD_BENCH=ON >/dev/null
 	cmake --build $(BUILD)/bench --target bench_gibbs -j $(JOBS)
 	$(BUILD)/bench/bench/bench_gibbs

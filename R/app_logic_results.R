@@ -4,8 +4,11 @@
 # `data` (the chosen data), `level`, and for every fit run so far
 # `bayes`, `ml` and `boot`, each a list of its `settings` and its `fit`;
 # and `groups` and `pool_sizes`, the reporting groups and the pool sizes
-# the user gave (NULL for none). Every table comes from the package's
-# exported functions, the same calls the reproducing script makes.
+# the user gave (NULL for none), with `groups_check` and `sizes_check`,
+# what app_capture() gave when they were read from the user's text (an
+# error there leaves the table out and says why). Every table comes from
+# the package's exported functions, the same calls the reproducing script
+# makes.
 
 # The tables an analysis has so far, in the order the app shows them:
 # a named list of what app_capture() gives, so that a table's warnings
@@ -18,11 +21,17 @@ app_tables <- function(analysis) {
   if (!is.null(bayes)) {
     tables$bayes_summary <- app_capture(summary(bayes, level = level))
     tables$assignment <- app_capture(msa_assign(bayes))
-    if (!is.null(analysis$groups)) {
+    if (!is.null(analysis$groups_check$error)) {
+      tables$groups <- app_left_out("reporting groups",
+                                    analysis$groups_check$error)
+    } else if (!is.null(analysis$groups)) {
       tables$groups <- app_capture(
         msa_groups(bayes, analysis$groups, level = level)$summary)
     }
-    if (!is.null(analysis$pool_sizes)) {
+    if (!is.null(analysis$sizes_check$error)) {
+      tables$destinations <- app_left_out("pool sizes",
+                                          analysis$sizes_check$error)
+    } else if (!is.null(analysis$pool_sizes)) {
       tables$destinations <- app_capture(
         msa_destinations(bayes, analysis$pool_sizes, level = level)$summary)
     }
@@ -37,6 +46,16 @@ app_tables <- function(analysis) {
     tables$comparison <- app_capture(app_comparison(analysis))
   }
   tables
+}
+
+# A table that the user's text on the Data tab (`what`) does not allow,
+# with the reason, in the form app_capture() gives, so that the reason
+# shows where the table would be.
+app_left_out <- function(what, reason) {
+  list(value = NULL,
+       error = sprintf("this table needs the %s given on the Data tab, which cannot be used: %s",
+                       what, reason),
+       messages = character(), warnings = character())
 }
 
 # The titles of the tables, by name.

@@ -62,14 +62,16 @@ app_script_data <- function(analysis) {
   read <- if (identical(input$layout, "object")) {
     "readRDS(data_file)"
   } else if (identical(input$layout, "animals")) {
-    r_call("msa_data_long", "data_file", list(pool_only = input$pool_only))
+    r_call("msa_data_long", "data_file",
+           c(list(pool_only = input$pool_only), app_reader_options(input)))
   } else {
     # A file without a haplotype column says so: NULL is not the default.
     haplotype <- input$haplotype_column
     r_call("msa_read", "data_file",
-           list(pool_column = input$pool_columns,
-                haplotype_column = if (is.null(haplotype)) r_code("NULL") else haplotype,
-                pool_only = input$pool_only))
+           c(list(pool_column = input$pool_columns,
+                  haplotype_column = if (is.null(haplotype)) r_code("NULL") else haplotype,
+                  pool_only = input$pool_only),
+             app_reader_options(input)))
   }
   lines <- c(sprintf("data_file <- %s", file), sprintf("data <- %s", read))
   if (!is.null(analysis$pools) || !is.null(analysis$sources)) {

@@ -32,9 +32,13 @@ app_server <- function(data = NULL) {
 app_current_analysis <- function(input, state) {
   read <- state$read
   raw <- read$value
-  if (is.null(raw)) return(list(input = state$input, data = NULL, level = 0.95))
+  if (is.null(raw)) {
+    return(list(input = state$input, data = NULL, level = 0.95,
+                no_data = app_no_data_reason(read)))
+  }
   chosen <- app_chosen(input, raw)
-  data <- app_select(raw, chosen$pools, chosen$sources)$value
+  selection <- app_select(raw, chosen$pools, chosen$sources)
+  data <- selection$value
   current <- function(fit) if (!is.null(data) && identical(fit$data, data)) fit
   groups <- if (!is.null(data)) {
     app_capture(app_parse_groups(input$groups, app_source_names(data)))
@@ -44,7 +48,8 @@ app_current_analysis <- function(input, state) {
        data = data, level = if (is.numeric(input$level)) input$level else NA,
        bayes = current(state$bayes), ml = current(state$ml),
        boot = current(state$boot), groups = groups$value,
-       pool_sizes = sizes$value, groups_check = groups, sizes_check = sizes)
+       pool_sizes = sizes$value, groups_check = groups, sizes_check = sizes,
+       no_data = if (is.null(data)) app_no_data_reason(read, selection))
 }
 
 # The pools and sources ticked, NULL for all of them.
@@ -71,7 +76,7 @@ app_serve_data <- function(input, output, session, state) {
   })
   shiny::observeEvent(input$upload, {
     upload <- input$upload
-    columns <- app_file_columns(upload$datapath)
+    columns <- app_file_columns(upload$datapath, input$sep, input$encoding)
     if (!is.null(columns$error)) {
       state$input <- NULL
       state$read <- columns
@@ -80,28 +85,40 @@ app_serve_data <- function(input, output, session, state) {
     }
     names <- columns$value
     layout <- app_guess_layout(names)
-    pools <- app_guess_pool_columns(names)
+    pools <- app_preset_pool_columns(names)
     shiny::updateRadioButtons(session, "layout", selected = layout)
-    shiny::updateSelectInput(session, "pool_columns", choices = names,
-                             selected = pools)
-    shiny::updateSelectInput(session, "haplotype_column",
-                             choices = c(names, "(none)"), selected = names[1])
+    app_update_columns(session, names, pools, names[1])
     state$input <- app_upload_input(upload$datapath, upload$name, layout,
-                                    pools, names[1], input$pool_only)
+                                    pools, names[1], input$pool_only,
+                                    input$sep, input$encoding, names)
   })
-  # A change of the reader's settings reads the upload again.
+  # A change of the reader's settings reads the upload again; another
+  # separator or encoding may give other columns, offered afresh.
   shiny::observeEvent(list(input$layout, input$pool_columns,
-                           input$haplotype_column, input$pool_only), {
+                           input$haplotype_column, input$pool_only,
+                           input$sep, input$encoding), {
     current <- state$input
     if (is.null(current) || identical(current$layout, "object")) return()
     if (isTRUE(current$example)) {
       current$pool_only <- input$pool_only
     } else {
-      haplotype <- input$haplotype_column
+      names <- current$columns
+      reread <- !identical(c(input$sep, input$encoding),
+                           c(current$sep, current$encoding))
+      if (reread) {
+        names <- app_file_columns(current$path, input$sep, input$encoding)$value
+      }
+      # Only columns of this file, never those ticked for another one.
+      pools <- intersect(as.character(input$pool_columns), names)
+      haplotype <- app_haplotype_choice(input$haplotype_column, names)
+      if (reread) {
+        if (length(pools) == 0L) pools <- app_preset_pool_columns(names)
+        app_update_columns(session, names, pools,
+                           if (is.null(haplotype)) "(none)" else haplotype)
+      }
       current <- app_upload_input(
-        current$path, current$name, input$layout,
-        as.character(input$pool_columns),
-        if (!identical(haplotype, "(none)")) haplotype, input$pool_only)
+        current$path, current$name, input$layout, pools, haplotype,
+        input$pool_only, input$sep, input$encoding, names)
     }
     if (!identical(current, state$input)) state$input <- current
   }, ignoreInit = TRUE)
@@ -116,6 +133,20 @@ app_serve_data <- function(input, output, session, state) {
       return(app_messages_ui(NULL, "Load the example data or upload a CSV file."))
     }
     app_messages_ui(state$read)
+  })
+  # The first rows of an upload, as the reader's settings read them.
+  output$file_preview <- shiny::renderUI({
+    current <- state$input
+    if (is.null(current$path) || isTRUE(current$example)) return(NULL)
+    head <- app_file_head(current$path, current$sep, current$encoding)
+    heading <- sprintf("The first rows of %s", current$label)
+    if (!is.null(head$value)) {
+      heading <- sprintf("%s (%s)", heading, app_file_reading(head$value))
+    }
+    shiny::tagList(
+      shiny::h4(heading),
+      shiny::div(class = "app-messages", app_messages_ui(head[c("error", "warnings")])),
+      if (!is.null(head$value)) app_html_table(head$value))
   })
   summary <- shiny::reactive({
     shiny::req(state$read$value)
@@ -139,6 +170,15 @@ app_serve_data <- function(input, output, session, state) {
   })
   output$pools_table <- shiny::renderTable(summary()$pools, digits = 0)
   output$sources_table <- shiny::renderTable(summary()$sources, digits = 0)
+}
+
+# Offers the columns of an upload as its pool columns (`pools` ticked)
+# and as its haplotype column (`haplotype` chosen).
+app_update_columns <- function(session, names, pools, haplotype) {
+  shiny::updateSelectInput(session, "pool_columns", choices = names,
+                           selected = pools)
+  shiny::updateSelectInput(session, "haplotype_column",
+                           choices = c(names, "(none)"), selected = haplotype)
 }
 
 # Offers the pools and sources of the data to choose from, all ticked;
@@ -188,7 +228,7 @@ app_serve_job <- function(input, state, analysis, what, fun, label, settings,
   shiny::observeEvent(input[[paste0("run_", what)]], {
     data <- analysis()$data
     if (is.null(data)) {
-      state[[outcome_name]] <- list(error = "load data first (the Data tab)")
+      state[[outcome_name]] <- list(error = analysis()$no_data)
       return()
     }
     if (!is.null(state[[job_name]])) return()  # the bar shows the run going on
@@ -252,7 +292,7 @@ app_serve_ml <- function(input, output, session, state, analysis, tables) {
   shiny::observeEvent(input$run_ml, {
     data <- analysis()$data
     if (is.null(data)) {
-      state$ml_outcome <- list(error = "load data first (the Data tab)")
+      state$ml_outcome <- list(error = analysis()$no_data)
       return()
     }
     settings <- app_ml_settings(input$ml_model)
@@ -356,27 +396,34 @@ app_html_table <- function(table) {
 
 app_serve_downloads <- function(input, output, session, state, analysis,
                                 tables, drawn) {
+  ready <- shiny::reactive(app_ready_tables(tables()))
   shiny::observe({
-    ready <- names(Filter(function(t) !is.null(t$value), tables()))
-    choices <- stats::setNames(as.character(ready), app_table_titles[ready])
+    choices <- stats::setNames(ready(), app_table_titles[ready()])
+    selected <- app_table_choice(ready(), shiny::isolate(input$table_choice))
     shiny::updateSelectInput(session, "table_choice", choices = choices,
-                             selected = shiny::isolate(input$table_choice))
+                             selected = selected)
+    # What the last download said was of the tables before.
+    state$download <- NULL
   })
-  # Every download writes through a plain function; a failure is told on
-  # the tab and leaves an empty file rather than a broken app.
+  # Every download writes through a plain function. A failure is told on
+  # the tab and serves no file at all (the browser reports the download as
+  # failed), never an empty or partial one.
   guarded <- function(write) {
     function(file) {
       outcome <- app_capture(write(file))
       state$download <- outcome
-      if (!is.null(outcome$error)) writeLines(character(), file)
+      if (!is.null(outcome$error)) unlink(file)
     }
   }
+  # The table chosen, or the first while the choice is not yet on the page.
+  table_choice <- function() app_table_choice(ready(), input$table_choice)
   output$download_table <- shiny::downloadHandler(
-    filename = function() app_table_file(input$table_choice),
+    filename = function() {
+      name <- table_choice()
+      app_table_file(if (is.null(name)) "table" else name)
+    },
     content = guarded(function(file) {
-      table <- tables()[[input$table_choice]]$value
-      if (is.null(table)) abort_argument("no table to download yet", "table")
-      app_write_table(table, file)
+      app_download_table(tables(), table_choice(), file)
     }))
   plot_download <- function(format) {
     shiny::downloadHandler(

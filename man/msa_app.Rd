@@ -47,10 +47,14 @@ The tabs:
     either layout: counts with one row per haplotype, a column per
     source and one or more pool columns (\code{\link{msa_read}}), or one
     row per animal with the columns \code{haplotype}, \code{sample} and
-    \code{type} (\code{\link{msa_data_long}}). It shows the summary of
-    the data and what was dropped and why, and lets you choose the pools
-    and sources to analyse, the reporting groups (one a line,
-    \code{name: source, source}), the sizes of the pools for the
+    \code{type} (\code{\link{msa_data_long}}), with its separator and
+    encoding detected or chosen. An upload shows its first rows; a file
+    of counts is read only once its pool columns are chosen (a column
+    named \code{pool} is chosen at first, no other column is taken for
+    a pool unless you choose it), and no fit starts before. It shows
+    the summary of the data and what was dropped and why, and lets you
+    choose the pools and sources to analyse, the reporting groups (one a
+    line, \code{name: source, source}), the sizes of the pools for the
     source-centric estimates (one a line, \code{pool: size}) and the
     level of the intervals. A file the package refuses shows the
     package's message.}
@@ -66,8 +70,12 @@ The tabs:
   \item{Results}{the plots (contributions per pool, traces, densities,
     the comparison of the fits) and the tables: the fits side by side,
     assignment probabilities, reporting groups and where each source's
-    animals go.}
-  \item{Downloads}{every table as CSV, the plot shown as PNG or PDF, the
+    animals go; groups or pool sizes that cannot be used leave their
+    table out and say why in its place.}
+  \item{Downloads}{every table as CSV (a text cell that begins with
+    \code{=}, \code{+}, \code{-}, \code{@}, a tab or a carriage return,
+    and is not a plain number, is led by a single quote, so that a
+    spreadsheet shows it as text), the plot shown as PNG or PDF, the
     CODA files of the Bayesian fit as a zip archive, and an R script
     that repeats the analysis: run with \code{Rscript} in the folder of
     the data file, it prints the same tables and writes the same CSV

@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
-# Installs what building and testing brelmora needs and the machine lacks.
-# The compilers and R come with the machine; CMake, GoogleTest, valgrind and
-# pandoc (which builds the vignette) and qpdf (which R CMD check --as-cran
-# uses on the vignette's files) come from Debian's packages, and the R
-# packages used by the tests, the documentation and the vignette from
-# Debian's r-cran-* packages, or from R's configured repository when those
-# are not to be had. The app (msa_app) needs shiny and callr, its CODA
-# download the zip program; its browser test drives Debian's chromium with
-# shinytest2, which comes from R's repository with chromote and websocket
-# (built against OpenSSL's headers).
+# Installs what the machine lacks for one of two jobs.
+#
+#   scripts/setup.sh package   building and installing the package with its
+#                              vignette, and running the example analysis
+#                              (scripts/main.R): the R package coda, and
+#                              knitr, rmarkdown and pandoc for the vignette
+#   scripts/setup.sh tests     all of that and what the test suites need:
+#                              CMake and GoogleTest (the native harness),
+#                              valgrind, qpdf (which R CMD check --as-cran
+#                              uses on the vignette's files), JAGS and rjags
+#                              (the agreement test), testthat and roxygen2,
+#                              and the app with its browser test: shiny,
+#                              callr, the zip program, Debian's chromium and
+#                              shinytest2, which comes from R's repository
+#                              with chromote and websocket (built against
+#                              OpenSSL's headers)
+#
+# The compilers and R come with the machine. The system's parts come from
+# Debian's packages, the R packages from Debian's r-cran-* packages, or from
+# R's configured repository when those are not to be had.
 set -euo pipefail
 
-system_packages=(cmake libgtest-dev valgrind pandoc qpdf jags r-cran-rjags
-                 r-cran-shiny r-cran-callr chromium zip libssl-dev)
-r_packages=(testthat coda roxygen2 knitr rmarkdown shiny callr shinytest2)
+package_system=(pandoc)
+package_r=(coda knitr rmarkdown)
+tests_system=(cmake libgtest-dev valgrind qpdf jags r-cran-rjags
+              r-cran-shiny r-cran-callr chromium zip libssl-dev)
+tests_r=(testthat roxygen2 shiny callr shinytest2)
+
+job="${1:-}"
+case "$job" in
+  package)
+    system_packages=("${package_system[@]}")
+    r_packages=("${package_r[@]}") ;;
+  tests)
+    system_packages=("${package_system[@]}" "${tests_system[@]}")
+    r_packages=("${package_r[@]}" "${tests_r[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh package|tests" >&2
+    exit 2 ;;
+esac
+name="setup-$job"
 
 source "$(dirname "$0")/debian-packages.sh"
-install_missing_debian_packages setup "${system_packages[@]}"
+install_missing_debian_packages "$name" "${system_packages[@]}"
 
 library_dir="${BRELMORA_LIB:-$(pwd)/.Rlib}"
 mkdir -p "$library_dir"
@@ -29,7 +55,7 @@ absent_r_packages() {
 
 absent=$(absent_r_packages)
 if [ -n "$absent" ]; then
-  echo "setup: installing R packages $absent"
+  echo "$name: installing R packages $absent"
   # Only those Debian has: one unknown name would make apt-get refuse all.
   debian=()
   for package in $absent; do
@@ -41,12 +67,12 @@ if [ -n "$absent" ]; then
     # The builds' output goes to a log; the packages still absent afterwards
     # end the set-up with its name.
     log="$library_dir/r-packages-install.log"
-    echo "setup: building R packages $absent from R's repository (log: $log)"
+    echo "$name: building R packages $absent from R's repository (log: $log)"
     R_LIBS="$library_dir" Rscript -e 'install.packages(commandArgs(TRUE), lib = Sys.getenv("R_LIBS"))' \
       $absent >"$log" 2>&1 || true
     absent=$(absent_r_packages)
     if [ -n "$absent" ]; then
-      echo "setup: R packages $absent failed to install; see $log" >&2
+      echo "$name: R packages $absent failed to install; see $log" >&2
       exit 1
     fi
   fi

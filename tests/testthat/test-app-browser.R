@@ -1,5 +1,6 @@
 # The app in a real browser: headless Chromium, driven by shinytest2,
-# goes through the example, a bad upload, a good upload, the Bayesian fit
+# goes through the example, a download with no table yet, a bad upload,
+# an upload whose pool column must be chosen, a good upload, the Bayesian fit
 # (cancelled once, then run), the ML fit and the bootstrap, the results and
 # the downloads of a table and of the script, whose run gives the table's
 # numbers. Screenshots of the main screens are kept in
@@ -111,6 +112,16 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   expect_match(output_text(app, "data_messages"), "dropped 1 haplotype")
   shoot(app, "01-data-example")
 
+  # No fit yet, so no table: the download fails and says why, serving no
+  # file (an empty one would look like a table of nothing). The server
+  # answers "not found", which shinytest2 prints and turns into an error.
+  app$set_inputs(tab = "downloads")
+  app$wait_for_idle()
+  utils::capture.output(expect_error(app$get_download("download_table"),
+                                     "Unable request data from server"))
+  wait_for_output(app, "download_messages", "no table to download yet")
+  app$set_inputs(tab = "data")
+
   # A bad upload shows the package's message; the app goes on.
   dir <- tempfile("uploads-")
   dir.create(dir)
@@ -122,6 +133,30 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   app$wait_for_idle()
   expect_length(app$get_value(input = "pools"), 0L)
   shoot(app, "02-bad-upload")
+
+  # Counts without a column named "pool": no column is taken for a pool
+  # until the user chooses one, and no fit starts before.
+  catch <- file.path(dir, "catch.csv")
+  utils::write.csv(data.frame(haplotype = names(msa_example$pool),
+                              msa_example$sources, catch = msa_example$pool),
+                   catch, row.names = FALSE)
+  app$upload_file(upload = catch)
+  wait_for_output(app, "data_messages",
+                  "Choose the pool column\\(s\\) of catch.csv.*north.*catch")
+  expect_match(output_text(app, "file_preview"),
+               "The first rows of catch.csv \\(comma-separated, UTF-8\\)")
+  app$wait_for_idle()
+  expect_length(app$get_value(input = "pool_columns"), 0L)
+  expect_length(app$get_value(input = "pools"), 0L)
+  shoot(app, "02b-choose-pool-columns")
+  app$set_inputs(tab = "ml")
+  app$click("run_ml")
+  wait_for_output(app, "ml_messages", "choose the pool column\\(s\\) of the file")
+  expect_identical(output_text(app, "ml_summary"), "")
+  app$set_inputs(tab = "data")
+  app$set_inputs(pool_columns = "catch")
+  wait_for_output(app, "data_overview", "catch.csv: 10 haplotypes, 4 sources, 1 pool")
+  expect_identical(app$get_value(input = "pools"), "catch")
 
   counts <- file.path(dir, "counts.csv")
   utils::write.csv(data.frame(haplotype = names(msa_example$pool),
@@ -168,9 +203,12 @@ test_that("the app runs a whole analysis in a browser and keeps running after a 
   expect_match(tables, "Assignment probabilities")
   shoot(app, "07-results-tables")
 
-  # The downloads: the Bayesian summary, and the script that makes it.
+  # The downloads: the Bayesian summary, the first table, chosen from the
+  # start, and the script that makes it.
   app$set_inputs(tab = "downloads")
-  app$set_inputs(table_choice = "bayes_summary")
+  app$wait_for_idle()
+  expect_identical(app$get_value(input = "table_choice"), "bayes_summary")
+  expect_no_match(output_text(app, "download_messages"), "no table")
   shoot(app, "08-downloads")
   table_file <- app$get_download("download_table")
   downloaded <- utils::read.csv(table_file, check.names = FALSE)
@@ -208,6 +246,9 @@ test_that("the app started with data fits them, and its script reads the data it
   # Both pools under the hierarchical prior, with their sizes: where each
   # source's animals go.
   app$set_inputs(pool_sizes = "bay: 5000\nreef: 2000")
+  # Groups naming a source that is not there: the groups' table is left
+  # out, and its place on the Results tab says why.
+  app$set_inputs(groups = "far: north, wast")
   app$set_inputs(tab = "bayes")
   app$set_inputs(bayes_prior = "hierarchical", burnin = 300, draws = 300,
                  bayes_seed = 5)
@@ -219,7 +260,12 @@ test_that("the app started with data fits them, and its script reads the data it
   app$wait_for_idle()
   shoot(app, "09-results-traces")
   app$set_inputs(results_view = "tables")
-  wait_for_output(app, "result_tables", "Where each source")
+  tables <- wait_for_output(app, "result_tables", "Where each source")
+  expect_match(tables, paste0(
+    "Contributions of the reporting groups.*Error: this table needs the ",
+    "reporting groups given on the Data tab, which cannot be used: ",
+    ".wast. in group .far. is not a source"))
+  shoot(app, "10-results-groups-left-out")
   app$set_inputs(tab = "downloads")
   app$set_inputs(table_choice = "destinations")
   both_dir <- tempfile("script-run-")
@@ -245,7 +291,9 @@ test_that("the app started with data fits them, and its script reads the data it
   app$click("run_ml")
   wait_for_output(app, "ml_summary", "north")
   app$set_inputs(tab = "downloads")
-  app$set_inputs(table_choice = "ml_summary")
+  app$wait_for_idle()
+  # The table chosen before is gone: the first one there is chosen.
+  expect_identical(app$get_value(input = "table_choice"), "ml_summary")
   file.copy(app$get_download("download_table"), file.path(run_dir, "app.csv"))
   file.copy(app$get_download("download_data"),
             file.path(run_dir, "brelmora_data.rds"))

@@ -33,7 +33,8 @@ test_that("an upload of counts reads as msa_read reads it", {
   file <- write_example_counts(tempfile(fileext = ".csv"), "Bay pool")
   columns <- app("app_file_columns")(file)$value
   expect_identical(app("app_guess_layout")(columns), "counts")
-  expect_identical(app("app_guess_pool_columns")(columns), "Bay pool")
+  # No column is named "pool": none is ticked for the user.
+  expect_identical(app("app_preset_pool_columns")(columns), character())
   input <- app("app_upload_input")(file, "/some/where/bay.csv", "counts",
                                    "Bay pool", "haplotype")
   expect_identical(input$name, "bay.csv")
@@ -81,7 +82,74 @@ test_that("a bad upload gives the reader's message and no data", {
     expect_null(read$value)
     expect_match(read$error, case$says, info = case$text)
   }
-  expect_match(app("app_file_columns")(tempfile())$error, "cannot open|No such file")
+  expect_match(app("app_file_columns")(tempfile())$error, "does not exist")
+})
+
+test_that("an upload of counts is read only with the pool columns the user chose", {
+  # Which columns are ticked as pools before the user chooses: the column
+  # named "pool" alone, never one taken for its place or its name's look.
+  preset <- app("app_preset_pool_columns")
+  cases <- list(
+    list(columns = c("haplotype", "north", "south", "pool"), ticked = "pool"),
+    list(columns = c("haplotype", "north", "south", "catch"), ticked = character()),
+    list(columns = c("haplotype", "north", "pool_bay", "pool_reef"),
+         ticked = character()),
+    list(columns = c("Pool", "north", "south"), ticked = character()))
+  for (case in cases) {
+    expect_identical(preset(case$columns), case$ticked,
+                     info = paste(case$columns, collapse = ","))
+  }
+
+  file <- write_example_counts(tempfile(fileext = ".csv"), "catch")
+  columns <- app("app_file_columns")(file)$value
+  waiting <- app("app_upload_input")(file, "catch.csv", "counts",
+                                     preset(columns), "haplotype",
+                                     columns = columns)
+  read <- app("app_read_input")(waiting)
+  expect_null(read$value)
+  expect_null(read$error)
+  expect_match(read$messages, paste0(
+    "Choose the pool column\\(s\\) of catch.csv.*no column is taken for a ",
+    "pool unless you choose it.*'haplotype', 'north', 'east', 'south', ",
+    "'west', 'catch'"))
+  # The fits refuse to start and say what is missing.
+  expect_match(app("app_no_data_reason")(read), "choose the pool column")
+
+  chosen <- modifyList(waiting, list(pool_columns = "catch"))
+  expect_identical(app("app_read_input")(chosen)$value,
+                   msa_read(file, pool_column = "catch", quiet = TRUE))
+})
+
+test_that("an upload is read with the separator and encoding chosen, and the script reads it so", {
+  table <- data.frame(haplotype = names(msa_example$pool), msa_example$sources,
+                      "Baía" = msa_example$pool, check.names = FALSE)
+  file <- tempfile(fileext = ".csv")
+  utils::write.table(table, file, sep = ";", row.names = FALSE,
+                     fileEncoding = "latin1")
+  # Detected, the separator and the encoding give the columns as written.
+  columns <- app("app_file_columns")(file)$value
+  expect_identical(columns, names(table))
+  head <- app("app_file_head")(file)$value
+  expect_identical(dim(head), c(5L, 6L))
+  expect_identical(head$haplotype, names(msa_example$pool)[1:5])
+  expect_identical(app("app_file_reading")(head), "semicolon-separated, latin1")
+  expect_identical(app("app_file_columns")(file, ";", "latin1")$value, columns)
+  # A separator chosen that the file does not use is the reader's error.
+  expect_match(app("app_file_columns")(file, ",")$error,
+               "has no comma but 5 semicolon")
+
+  input <- app("app_upload_input")(file, "baia.csv", "counts", "Baía",
+                                   "haplotype", sep = ";", encoding = "latin1",
+                                   columns = columns)
+  read <- app("app_read_input")(input)
+  expect_null(read$error)
+  expect_equal(as.vector(read$value$pool), as.vector(msa_example$pool))
+  expect_identical(enc2utf8(colnames(app("pool_matrix")(read$value))), "Baía")
+  script <- app("app_script")(list(input = input, level = 0.95))
+  expect_match(script, 'pool_only = "drop", sep = ";", encoding = "latin1")',
+               fixed = TRUE)
+  expect_error(app("app_upload_input")(file, "baia.csv", sep = "|"),
+               class = "brelmora_error_argument")
 })
 
 test_that("choosing pools and sources gives msa_data of the chosen counts", {
@@ -311,6 +379,98 @@ test_that("the downloads write what they claim", {
   wide <- app("app_assignment_wide")(msa_assign(fit))
   expect_identical(names(wide), c("pool", "haplotype", colnames(data$sources)))
   expect_equal(rowSums(wide[colnames(data$sources)]), rep(1, nrow(wide)))
+})
+
+test_that("the table download starts with the first table and never writes an empty file", {
+  choice <- app("app_table_choice")
+  ready <- c("bayes_summary", "assignment", "ml_summary")
+  cases <- list(list(chosen = NULL, gives = "bayes_summary"),
+                list(chosen = "", gives = "bayes_summary"),
+                list(chosen = "ml_summary", gives = "ml_summary"),
+                list(chosen = "groups", gives = "bayes_summary"))
+  for (case in cases) {
+    expect_identical(choice(ready, case$chosen), case$gives,
+                     info = format(case$chosen))
+  }
+  expect_null(choice(character(), "bayes_summary"))
+
+  data <- small_analysis_data()
+  tables <- app("app_tables")(list(data = data, level = 0.9,
+                                   ml = list(fit = msa_ml(data)),
+                                   bayes = list(fit = NULL)))
+  tables$groups <- list(value = NULL, error = "no groups")
+  expect_identical(app("app_ready_tables")(tables), "ml_summary")
+  download <- app("app_download_table")
+  file <- tempfile(fileext = ".csv")
+  download(tables, choice(app("app_ready_tables")(tables), NULL), file)
+  expect_equal(utils::read.csv(file)$estimate, summary(msa_ml(data), level = 0.9)$estimate)
+  for (name in list(NULL, "", "groups", "bayes_summary")) {
+    missing <- tempfile(fileext = ".csv")
+    expect_error(download(tables, name, missing), "no table to download yet",
+                 class = "brelmora_error_argument")
+    expect_false(file.exists(missing))
+  }
+})
+
+test_that("downloaded tables write text cells that a spreadsheet would evaluate as text", {
+  cells <- c("=HYPERLINK(\"http://x.example\",\"open\")", "+1+2", "-2+3",
+             "@SUM(A1)", "\tx", "\rx", "-0.5", "+3", "1e-5", "plain", "a=b", NA)
+  table <- data.frame(source = cells, estimate = c(-0.5, seq_along(cells)[-1]),
+                      group = factor(c("-bad", rep("ok", length(cells) - 1L))),
+                      "=cmd" = 1, check.names = FALSE)
+  file <- tempfile(fileext = ".csv")
+  app("app_write_table")(table, file)
+  read <- utils::read.csv(file, check.names = FALSE,
+                          colClasses = c("character", "numeric", "character",
+                                         "numeric"))
+  formula <- 1:6
+  # Those led by a quote, and the rest as they were; read.csv gives a
+  # carriage return inside a field back as a newline.
+  expect_identical(substr(read$source[formula], 1, 1), rep("'", 6L))
+  expect_identical(substring(read$source[formula], 2),
+                   sub("\r", "\n", cells[formula], fixed = TRUE))
+  expect_identical(read$source[-formula], cells[-formula])
+  # Numbers stay numbers, negative ones too.
+  expect_identical(read$estimate, table$estimate)
+  expect_identical(read$group[1:2], c("'-bad", "ok"))
+  expect_identical(names(read), c("source", "estimate", "group", "'=cmd"))
+  expect_error(app("app_write_table")(NULL, tempfile()),
+               class = "brelmora_error_argument")
+})
+
+test_that("groups and pool sizes that cannot be used leave their table out and say why", {
+  data <- small_analysis_data()
+  fit <- msa_bayes(data, chains = 2, burnin = 50, draws = 50, seed = 3,
+                   progress = FALSE)
+  capture <- app("app_capture")
+  sources <- colnames(data$sources)
+  cases <- list(
+    list(table = "groups", what = "reporting groups", text = "a: north, wast",
+         check = function(text) app("app_parse_groups")(text, sources),
+         says = "'wast' in group 'a' is not a source"),
+    list(table = "groups", what = "reporting groups", text = "north east",
+         check = function(text) app("app_parse_groups")(text, sources),
+         says = "not 'north east'"),
+    list(table = "destinations", what = "pool sizes", text = "pool: many",
+         check = app("app_parse_pool_sizes"), says = "not 'pool: many'"))
+  for (case in cases) {
+    checked <- capture(case$check(case$text))
+    analysis <- list(data = data, level = 0.95, bayes = list(fit = fit),
+                     groups_check = checked, sizes_check = checked)
+    tables <- app("app_tables")(analysis)
+    expect_null(tables[[case$table]]$value)
+    expect_match(tables[[case$table]]$error,
+                 paste0("needs the ", case$what, " given on the Data tab.*",
+                        case$says), info = case$text)
+  }
+  # Groups and sizes that can be used give both tables.
+  analysis <- list(data = data, level = 0.95, bayes = list(fit = fit),
+                   groups = list(a = c("north", "east"), b = c("south", "west")),
+                   pool_sizes = c(pool = 1000),
+                   groups_check = capture(NULL), sizes_check = capture(NULL))
+  tables <- app("app_tables")(analysis)
+  expect_s3_class(tables$groups$value, "data.frame")
+  expect_s3_class(tables$destinations$value, "data.frame")
 })
 
 test_that("a missing package is a dependency error that says how to install it", {
