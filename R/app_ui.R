@@ -109,7 +109,7 @@ app_ml_tab <- function() {
                             inline = TRUE),
         shiny::actionButton("run_ml", "Run the ML fit", class = "btn-primary"),
         shiny::hr(),
-        shiny::numericInput("nboot", "Bootstrap replicates", 200, min = 1,
+        shiny::numericInput("nboot", "Bootstrap replicates", 200, min = 2,
                             step = 100),
         shiny::numericInput("boot_seed", "Bootstrap seed", 1, step = 1),
         shiny::actionButton("run_boot", "Run the bootstrap"),
