@@ -106,7 +106,12 @@
 #'   instead; its workers must be able to load brelmora.
 #' @param progress Show a progress bar of the sweeps of all chains, on the
 #'   error stream (so also under \code{Rscript}); \code{FALSE} prints
-#'   nothing. Chains in parallel then run in rounds, about 20 for the
+#'   nothing. Where that stream is not a terminal (a file, a pipe, a
+#'   \code{sink()}) the bar's redraws would all be kept, so a line is
+#'   written at 0, 25, 50, 75 and 100\% of the sweeps instead; RStudio's
+#'   console counts as a terminal, and \code{options(brelmora.progress_bar
+#'   = TRUE)} (or \code{FALSE}) asks for the bar (or the lines) on any
+#'   stream. Chains in parallel then run in rounds, about 20 for the
 #'   burn-in and 20 for the kept draws, the bar advancing after each round
 #'   (so that the workers need not share a file system with the session);
 #'   each round costs a round trip to the workers. The fit is the same with
