@@ -117,11 +117,15 @@ fit_kind <- function(fit) {
 #' @rdname msa_compare
 #' @export
 print.msa_comparison <- function(x, digits = 3, ...) {
-  if (!is.data.frame(x)) check_comparison(x)
+  whole <- is_comparison(x)
+  # A subset of a comparison keeps its level; one without the columns of
+  # the cells prints as the table it is.
+  if (!whole && !(is.data.frame(x) && is.numeric(attr(x, "level")))) {
+    check_comparison(x)
+  }
   cat(sprintf("Contributions: estimates with %g%% intervals\n",
               100 * attr(x, "level")))
-  # A subset without the columns of the cells prints as the table it is.
-  if (!is_comparison(x)) {
+  if (!whole) {
     print_summary_table(x, digits)
     return(invisible(x))
   }

@@ -28,8 +28,9 @@ fixed_decimals <- function(table, digits) {
 # R keeps the attributes of a data frame when rows are picked but drops
 # them when columns are; the print methods read them (the level of the
 # intervals, the model, whether the fit converged), so a subset of a
-# summary keeps them either way.
-keep_summary_attributes <- function(subset, x) {
+# summary keeps them either way. The `[` method of every classed summary.
+subset_summary <- function(x, ...) {
+  subset <- NextMethod()
   if (!is.data.frame(subset)) return(subset)
   kept <- setdiff(names(attributes(x)), c("names", "row.names", "class"))
   for (name in kept) attr(subset, name) <- attr(x, name)
@@ -37,31 +38,16 @@ keep_summary_attributes <- function(subset, x) {
 }
 
 #' @export
-`[.summary.msa_bayes` <- function(x, ...) {
-  subset <- NextMethod()
-  keep_summary_attributes(subset, x)
-}
+`[.summary.msa_bayes` <- subset_summary
 
 #' @export
-`[.summary.msa_gibbs` <- function(x, ...) {
-  subset <- NextMethod()
-  keep_summary_attributes(subset, x)
-}
+`[.summary.msa_gibbs` <- subset_summary
 
 #' @export
-`[.summary.msa_ml` <- function(x, ...) {
-  subset <- NextMethod()
-  keep_summary_attributes(subset, x)
-}
+`[.summary.msa_ml` <- subset_summary
 
 #' @export
-`[.summary.msa_boot` <- function(x, ...) {
-  subset <- NextMethod()
-  keep_summary_attributes(subset, x)
-}
+`[.summary.msa_boot` <- subset_summary
 
 #' @export
-`[.msa_comparison` <- function(x, ...) {
-  subset <- NextMethod()
-  keep_summary_attributes(subset, x)
-}
+`[.msa_comparison` <- subset_summary
