@@ -61,7 +61,10 @@ app_start_job <- function(fun, data, args) {
 # What the background process runs: the fit with its progress bar, its
 # warnings kept with the result. A function of the package, so that it
 # reaches the process by reference; it loads the package the app runs.
+# The log is a file, which would get a line at a few milestones only: the
+# bar is asked for, so that the app can follow every percent.
 app_job_body <- function(fun, data, args) {
+  options(brelmora.progress_bar = TRUE)
   warnings <- character()
   value <- withCallingHandlers(
     do.call(getExportedValue("brelmora", fun),

@@ -242,6 +242,6 @@ print.msa_assess <- function(x, digits = 3, ...) {
               s$seed))
   cat(sprintf("Per reporting unit: bias, RMSE and coverage of %g%% intervals\n",
               100 * s$level))
-  print(fixed_decimals(x$summary, digits), row.names = FALSE)
+  print_summary_table(x$summary, digits)
   invisible(x)
 }

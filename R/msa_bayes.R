@@ -115,7 +115,17 @@
 #'   source samples alone, \eqn{(y_{rh} + a_{rh}) / (n_r + \sum_h a_{rh})}{(y[r,h] + a[r,h]) / (n[r] + sum_h a[r,h])}
 #'   with \eqn{a} the prior above, and samples only the origins of the pool
 #'   individuals and the contributions (the conditional model that rubias
-#'   fits by default).
+#'   fits by default). Its intervals leave out the uncertainty of the
+#'   frequencies, so with small source samples they hold the truth less
+#'   often than their level says. In a simulation of 4 sources, 10
+#'   haplotypes, a pool of 150 animals and 50 animals sampled from every
+#'   source (the bundled example's truth, 200 data sets, 90\% intervals),
+#'   the conditional model's intervals held the true contribution of a
+#'   source in 70 to 79\% of the data sets and the full model's in 85 to
+#'   90\%; with 200 animals per source, in 84 to 87\% and 86 to 89\%
+#'   (Monte Carlo standard errors 2 to 3 points; the study is
+#'   \code{bench/coverage_models.R} in the package's repository). Prefer
+#'   the full model unless the source samples are large.
 #' @param keep_frequencies Keep the draws of the haplotype frequencies of
 #'   the sources, \eqn{R H} numbers per draw; off by default, since they
 #'   take far more memory than the contributions. What
@@ -129,7 +139,12 @@
 #'   instead; its workers must be able to load brelmora.
 #' @param progress Show a progress bar of the sweeps of all chains, on the
 #'   error stream (so also under \code{Rscript}); \code{FALSE} prints
-#'   nothing. Chains in parallel then run in rounds, about 20 for the
+#'   nothing. Where that stream is not a terminal (a file, a pipe, a
+#'   \code{sink()}) the bar's redraws would all be kept, so a line is
+#'   written at 0, 25, 50, 75 and 100\% of the sweeps instead; RStudio's
+#'   console counts as a terminal, and \code{options(brelmora.progress_bar
+#'   = TRUE)} (or \code{FALSE}) asks for the bar (or the lines) on any
+#'   stream. Chains in parallel then run in rounds, about 20 for the
 #'   burn-in and 20 for the kept draws, the bar advancing after each round
 #'   (so that the workers need not share a file system with the session);
 #'   each round costs a round trip to the workers. The fit is the same with

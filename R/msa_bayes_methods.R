@@ -176,17 +176,15 @@ stuck_columns <- function(chains) {
 print.summary.msa_bayes <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: posterior summary with %g%% credible intervals\n",
               100 * attr(x, "level")))
-  shown <- as.data.frame(unclass(x), stringsAsFactors = FALSE)
-  shown <- fixed_decimals(shown, digits)
-  shown$ess <- round(x$ess)
-  print(shown, row.names = FALSE)
+  print_summary_table(x, digits, whole = "ess")
   units <- attr(x, "groups")
   if (!is.null(units)) {
     cat(sprintf("\nReporting units: posterior summary with %g%% credible intervals\n",
                 100 * attr(x, "level")))
-    shown <- fixed_decimals(units, digits)
-    shown$ess <- round(units$ess)
-    print(shown, row.names = FALSE)
+    # The columns kept of the sources' table, the group for the source.
+    columns <- sub("^source$", "group", names(x))
+    print_summary_table(units[columns[columns %in% names(units)]], digits,
+                        whole = "ess")
   }
   invisible(x)
 }
@@ -273,13 +271,4 @@ confint.msa_bayes <- function(object, parm, level = 0.95, ...) {
   table <- draw_table(pooled_draws(object$contributions), level)
   table$source <- contribution_names(fit_pools(object), fit_sources(object))
   interval_matrix(table, parm, level)
-}
-
-# A summary table for printing: every numeric column with the same number
-# of decimals, so that a column lines up and keeps its trailing zeros.
-fixed_decimals <- function(table, digits) {
-  numeric_column <- vapply(table, is.numeric, logical(1))
-  table[numeric_column] <- lapply(table[numeric_column], formatC,
-                                  format = "f", digits = digits)
-  table
 }

@@ -36,7 +36,10 @@
 #' @param cl A cluster made by \code{parallel::makeCluster} to run the
 #'   replicates on, instead of \code{cores}; the package must be installed
 #'   on its workers.
-#' @param progress If \code{TRUE}, a progress bar (serial runs only).
+#' @param progress If \code{TRUE}, a progress bar (serial runs only), on
+#'   the standard output; a line at 0, 25, 50, 75 and 100\% of the
+#'   replicates instead where that is not a terminal, as for
+#'   \code{\link{msa_bayes}}.
 #' @param control The settings of every fit, as for \code{\link{msa_ml}}.
 #' @return An object of class \code{msa_boot}: a list with \code{fit}, the
 #'   \code{msa_ml} fit of the data; \code{replicates}, an \code{nboot} x
@@ -107,14 +110,12 @@ replicate_blocks <- function(streams, runner) {
 
 boot_serial <- function(blocks, problem, progress) {
   if (!progress) return(lapply(blocks, boot_worker, problem = problem))
-  bar <- utils::txtProgressBar(min = 0, max = sum(lengths(blocks)), style = 3)
-  on.exit(close(bar))
-  done <- 0
+  bar <- progress_meter(sum(lengths(blocks)), "Bootstrap", "replicates", "")
+  on.exit(bar$close())
   lapply(blocks, function(block) {
     rows <- lapply(block, function(stream) {
       row <- boot_replicate(stream, problem)
-      done <<- done + 1
-      utils::setTxtProgressBar(bar, done)
+      bar$tick(1)
       row
     })
     do.call(rbind, rows)

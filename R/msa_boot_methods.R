@@ -65,8 +65,7 @@ print.summary.msa_boot <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: maximum likelihood, %s model, %g%% bootstrap percentile intervals\n",
               attr(x, "model"), 100 * attr(x, "level")))
   cat(sprintf("%d of %d replicates used\n", attr(x, "used"), attr(x, "nboot")))
-  print(fixed_decimals(as.data.frame(unclass(x), stringsAsFactors = FALSE),
-                       digits), row.names = FALSE)
+  print_summary_table(x, digits)
   invisible(x)
 }
 

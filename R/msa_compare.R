@@ -117,9 +117,18 @@ fit_kind <- function(fit) {
 #' @rdname msa_compare
 #' @export
 print.msa_comparison <- function(x, digits = 3, ...) {
-  x <- check_comparison(x)
+  whole <- is_comparison(x)
+  # A subset of a comparison keeps its level; one without the columns of
+  # the cells prints as the table it is.
+  if (!whole && !(is.data.frame(x) && is.numeric(attr(x, "level")))) {
+    check_comparison(x)
+  }
   cat(sprintf("Contributions: estimates with %g%% intervals\n",
               100 * attr(x, "level")))
+  if (!whole) {
+    print_summary_table(x, digits)
+    return(invisible(x))
+  }
   number <- function(v) formatC(v, format = "f", digits = digits)
   cells <- sprintf("%s (%s, %s)", number(x$estimate), number(x$lower),
                    number(x$upper))
@@ -139,11 +148,16 @@ print.msa_comparison <- function(x, digits = 3, ...) {
 }
 
 check_comparison <- function(x) {
-  columns <- c("fit", "source", "estimate", "lower", "upper")
-  if (!inherits(x, "msa_comparison") || !is.data.frame(x) ||
-      !all(columns %in% names(x)) || !is.factor(x$fit) || !is.factor(x$source) ||
-      !(is.null(x$pool) || is.factor(x$pool))) {
+  if (!is_comparison(x)) {
     abort_argument("'x' must be a comparison made by msa_compare()", "x")
   }
   x
+}
+
+# Whether `x` holds every column of a comparison made by msa_compare().
+is_comparison <- function(x) {
+  columns <- c("fit", "source", "estimate", "lower", "upper")
+  inherits(x, "msa_comparison") && is.data.frame(x) &&
+    all(columns %in% names(x)) && is.factor(x$fit) && is.factor(x$source) &&
+    (is.null(x$pool) || is.factor(x$pool))
 }

@@ -64,8 +64,12 @@ sample_table <- function(what, counts) {
 #' @export
 print.summary.msa_data <- function(x, ...) {
   cat(sprintf("Mixed stock data: %d haplotypes\n", x$haplotypes))
-  if (nrow(x$pools) == 1L) {
-    cat(sprintf("Pool: %s individuals, %d haplotypes seen\n",
+  if (nrow(x$pools) == 1L && all(c("size", "haplotypes") %in% names(x$pools))) {
+    # A pool that has a name of its own (one of several kept) shows it.
+    name <- if (!is.null(x$pools$pool) && x$pools$pool != "pool") {
+      paste0(" ", x$pools$pool)
+    } else ""
+    cat(sprintf("Pool%s: %s individuals, %d haplotypes seen\n", name,
                 count_text(x$pools$size), x$pools$haplotypes))
   } else {
     cat("Pool samples:\n")
@@ -79,7 +83,7 @@ print.summary.msa_data <- function(x, ...) {
 
 # A sample table with its sizes written out whole.
 shown_sizes <- function(table) {
-  table$size <- count_text(table$size)
+  if (!is.null(table$size)) table$size <- count_text(table$size)
   table
 }
 

@@ -127,7 +127,7 @@ group_chains <- function(contributions, pools, sources, groups) {
 print.msa_groups <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions of %d groups of sources: posterior summary, %g%% credible intervals\n",
               length(x$groups), 100 * x$level))
-  print(fixed_decimals(x$summary, digits), row.names = FALSE, ...)
+  print_summary_table(x$summary, digits, ...)
   for (group in names(x$groups)) {
     cat(sprintf("  %s: %s\n", group, paste(x$groups[[group]], collapse = ", ")))
   }

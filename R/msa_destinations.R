@@ -111,6 +111,6 @@ print.msa_destinations <- function(x, digits = 3, ...) {
   cat(sprintf(paste("Fractions of each source's animals in each pool:",
                     "posterior summary, %g%% credible intervals\n"),
               100 * x$level))
-  print(fixed_decimals(x$summary, digits), row.names = FALSE, ...)
+  print_summary_table(x$summary, digits, ...)
   invisible(x)
 }

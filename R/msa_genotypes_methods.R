@@ -73,16 +73,24 @@ summary.msa_genotypes <- function(object, ...) {
 #' @export
 print.summary.msa_genotypes <- function(x, ...) {
   cat("Samples:\n")
-  shown <- x$samples
-  shown$typed <- formatC(shown$typed, format = "f", digits = 3)
-  print(shown, row.names = FALSE)
-  cat(sprintf("\nLoci: %d, alleles per locus %d to %d, typed in %.1f%% to %.1f%% of the animals\n",
-              nrow(x$loci), min(x$loci$alleles), max(x$loci$alleles),
-              100 * min(x$loci$typed), 100 * max(x$loci$typed)))
+  print_summary_table(x$samples, 3)
+  cat(sprintf("\nLoci: %d%s\n", nrow(x$loci), locus_ranges(x$loci)))
   if (nrow(x$dropped) > 0L) {
     cat(sprintf("Dropped: %d animal(s) typed at no locus\n", nrow(x$dropped)))
   }
   invisible(x)
+}
+
+# The ranges of the alleles per locus and of the share of animals typed,
+# for the loci and columns the table holds.
+locus_ranges <- function(loci) {
+  if (nrow(loci) == 0L) return("")
+  paste(c(if (!is.null(loci$alleles)) {
+    sprintf(", alleles per locus %d to %d", min(loci$alleles), max(loci$alleles))
+  }, if (!is.null(loci$typed)) {
+    sprintf(", typed in %.1f%% to %.1f%% of the animals", 100 * min(loci$typed),
+            100 * max(loci$typed))
+  }), collapse = "")
 }
 
 # Whether every animal (row) is typed at every locus (column).

@@ -280,7 +280,6 @@ summary.msa_gibbs <- function(object, level = 0.95, ...) {
 print.summary.msa_gibbs <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: posterior summary with %g%% credible intervals\n",
               100 * attr(x, "level")))
-  shown <- as.data.frame(unclass(x), stringsAsFactors = FALSE)
-  print(fixed_decimals(shown, digits), row.names = FALSE)
+  print_summary_table(x, digits)
   invisible(x)
 }

@@ -123,8 +123,7 @@ print.summary.msa_ml <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: maximum likelihood, %s model, %g%% %s intervals\n",
               attr(x, "model"), 100 * attr(x, "level"),
               if (identical(attr(x, "type"), "wald")) "Wald" else "profile-likelihood"))
-  print(fixed_decimals(as.data.frame(unclass(x), stringsAsFactors = FALSE),
-                       digits), row.names = FALSE)
+  print_summary_table(x, digits)
   cat(sprintf("log-likelihood %.3f\n", attr(x, "loglik")))
   if (!isTRUE(attr(x, "converged"))) {
     cat("The fit did not converge: these estimates are not the maximum.\n")

@@ -76,17 +76,9 @@ run_rounds <- function(problem, jobs, plans, runner, tick) {
       jobs, chains, parts)
 }
 
-# A text progress bar on the error stream, so that it shows under Rscript
-# too and stays out of the output of a script; it counts sweeps.
-sweep_bar <- function(total) {
-  bar <- utils::txtProgressBar(min = 0, max = max(total, 1), style = 3,
-                               file = stderr())
-  done <- 0
-  list(tick = function(n) {
-    done <<- done + n
-    utils::setTxtProgressBar(bar, done)
-  }, close = function() close(bar))
-}
+# The progress of the sweeps of all chains, on the error stream, so that it
+# shows under Rscript too and stays out of the output of a script.
+sweep_bar <- function(total) progress_meter(total, "Sampling", "sweeps", stderr())
 
 # worker(item, problem) for every item, on forked cores or on a cluster.
 # Forked children inherit the session; the random streams are set

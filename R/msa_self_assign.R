@@ -137,11 +137,7 @@ self_assign_result <- function(probabilities, id, source, units) {
 print.msa_self_assign <- function(x, digits = 3, ...) {
   cat(sprintf("Leave-one-out self-assignment of %d source animals\n\n",
               nrow(x$animals)))
-  shown <- function(table) {
-    rates <- c("mean_probability", "correct")
-    table[rates] <- fixed_decimals(table[rates], digits)
-    print(table, row.names = FALSE)
-  }
+  shown <- function(table) print_summary_table(table, digits)
   cat("By source:\n")
   shown(x$by_source)
   cat("\nBy reporting unit:\n")

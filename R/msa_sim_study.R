@@ -140,9 +140,7 @@ print.msa_sim_study <- function(x, digits = 3, ...) {
               s$nsim, s$pool_size, paste(s$source_sizes, collapse = ", ")))
   cat(sprintf("Contributions: estimates against the truth, %g%% intervals\n",
               100 * s$level))
-  shown <- fixed_decimals(x$table, digits)
-  shown$intervals <- x$table$intervals
-  print(shown, row.names = FALSE)
+  print_summary_table(x$table, digits, whole = "intervals")
   held <- sweep(x$lower, 2, s$contributions, "<=") &
     sweep(x$upper, 2, s$contributions, ">=")
   cat(sprintf(paste("Coverage over all sources: %.1f%% of the %d intervals there are,",

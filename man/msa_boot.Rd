@@ -35,7 +35,10 @@ Windows).}
 replicates on, instead of \code{cores}; the package must be installed
 on its workers.}
 
-\item{progress}{If \code{TRUE}, a progress bar (serial runs only).}
+\item{progress}{If \code{TRUE}, a progress bar (serial runs only), on
+the standard output; a line at 0, 25, 50, 75 and 100\% of the
+replicates instead where that is not a terminal, as for
+\code{\link{msa_bayes}}.}
 
 \item{control}{The settings of every fit, as for \code{\link{msa_ml}}.}
 }

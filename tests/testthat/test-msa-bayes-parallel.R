@@ -3,8 +3,11 @@
 
 fit_args <- list(burnin = 10, draws = 15, thin = 2, seed = 77, progress = FALSE)
 
-# A progress bar's output on the error stream, and the fit.
+# A progress bar's output on the error stream, and the fit. The capture is
+# no terminal, so the bar is asked for.
 with_bar <- function(call) {
+  old <- options(brelmora.progress_bar = TRUE)
+  on.exit(options(old))
   err <- capture.output(fit <- call(), type = "message")
   list(fit = fit, bar = paste(err, collapse = ""))
 }
