@@ -32,7 +32,8 @@ bool TraceFiles::create(const char *prefix) {
                                replacement_));
   for (std::size_t i = 0; i < files_->size(); ++i) {
     if (!files_->open(i)) {
-      messages_.report("cannot create trace file %s\n", files_->name(i).c_str());
+      messages_.report("cannot create trace file %s%s\n", files_->name(i).c_str(),
+                       files_->why_not_opened(i).c_str());
       files_->abandon();
       return false;
     }

@@ -36,8 +36,8 @@ namespace {
 // Opens file i of files, or raises the error naming it.
 void open_or_raise(OutputFiles &files, std::size_t i, const char *argument) {
   if (!files.open(i))
-    raise_error(ErrorKind::kFile, argument, "Can't open output file %s",
-                files.name(i).c_str());
+    raise_error(ErrorKind::kFile, argument, "Can't open output file %s%s",
+                files.name(i).c_str(), files.why_not_opened(i).c_str());
 }
 
 void finish_or_raise(OutputFiles &files, std::size_t i, bool write_failed,

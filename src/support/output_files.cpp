@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -99,6 +100,10 @@ bool OutputFiles::open(std::size_t i) {
   }
   file.target = resolved(file.name);
   file.stream = open_temporary(file.target, file.temporary);
+  int error = errno;
+  if (file.stream == nullptr)
+    file.why_not_opened = std::string(": no file can be made beside it to replace it (") +
+                          std::strerror(error) + ")";
   return file.stream != nullptr;
 }
 

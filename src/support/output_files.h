@@ -29,6 +29,10 @@ class OutputFiles {
 
   // Opens file i for writing; false when it cannot be opened.
   bool open(std::size_t i);
+  // After open(i) failed: why, when it is not plain from the name (the
+  // temporary file beside a file to be replaced could not be made), as
+  // ": <reason>"; otherwise empty.
+  const std::string &why_not_opened(std::size_t i) const { return files_[i].why_not_opened; }
   std::FILE *stream(std::size_t i) const { return files_[i].stream; }
   const std::string &name(std::size_t i) const { return files_[i].name; }
   std::size_t size() const { return files_.size(); }
@@ -51,6 +55,7 @@ class OutputFiles {
     std::string name;       // the name the caller gave
     std::string target;     // the file replaced, symbolic links followed
     std::string temporary;  // empty when written in place
+    std::string why_not_opened;
     std::FILE *stream = nullptr;
   };
 

@@ -153,3 +153,23 @@ test_that("the .Call writer refuses no iterations and a bad list of names, writi
   }
   expect_identical(list.files(dir), character(0))
 })
+
+test_that("old files in a directory that cannot be written to are kept, and the error says why", {
+  skip_on_os("windows")
+  skip_if(Sys.info()[["effective_user"]] == "root",
+          "root writes to any directory, so none can be made read-only")
+  dir <- tempfile("readonly")
+  dir.create(dir)
+  base <- file.path(dir, "draws")
+  msa_write_coda(example_draws, base)
+  before <- directory_contents(dir)
+  Sys.chmod(dir, "555")
+  on.exit(Sys.chmod(dir, "755"))
+  error <- expect_error(msa_write_coda(example_draws * 2, base),
+                        class = "brelmora_error_file")
+  expect_identical(error$argument, "base")
+  expect_match(conditionMessage(error),
+               paste0("^Can't open output file ", base,
+                      "[.]ind: no file can be made beside it to replace it"))
+  expect_identical(directory_contents(dir), before)
+})
