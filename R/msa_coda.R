@@ -34,20 +34,18 @@
 #' finite are written as R spells them (\code{NA}, \code{NaN},
 #' \code{Inf}).
 #'
-#' Existing files of the same names are replaced, each chain's pair only
-#' once it is written whole: the new pair is written under temporary names
-#' in the same directory, flushed to the disk and then renamed over the old
-#' files, so that a write that fails (a full disk) or is interrupted leaves
-#' the old pair as it was (the pairs of the chains before it stay
-#' replaced). A pair of new files is written in place. Everything is
-#' checked before the first file is written, and before each pair that the
-#' file system has room for the least the pair can take. A file that
-#' cannot be opened or written whole, or files that cannot fit, raise an
-#' error of class
-#' \code{brelmora_error_file} naming the file (or the size needed) and the
-#' argument \code{base}, with the files opened closed and temporary files
-#' removed; bad arguments raise \code{brelmora_error_argument}, and so does
-#' \code{x} without draws.
+#' Existing files of the same names are replaced only once every file is
+#' written whole: the new files are written under temporary names in the
+#' same directory, flushed to the disk and then renamed over the old ones,
+#' so that a write that fails (a full disk) or is interrupted leaves every
+#' old file, of every chain, as it was. Files that are all new are written
+#' in place. Everything is checked before the first file is written,
+#' including that the file system has room for the least the files can
+#' take. A file that cannot be opened or written whole, or files that
+#' cannot fit, raise an error of class \code{brelmora_error_file} naming
+#' the file (or the size needed) and the argument \code{base}, with the
+#' files opened closed and temporary files removed; bad arguments raise
+#' \code{brelmora_error_argument}, and so does \code{x} without draws.
 #'
 #' @param x A fit of class \code{msa_bayes}, a run of class
 #'   \code{msa_gibbs}, or a numeric matrix with one row per draw and one
@@ -69,15 +67,23 @@
 msa_write_coda <- function(x, base) {
   base <- check_file_prefix(base, "base")
   parts <- coda_parts(x)
-  if (nrow(parts[[1L]]$matrix) == 0L) {
+  draws <- vapply(parts, function(part) nrow(part$matrix), 1L)
+  if (any(draws != draws[1L])) {
+    abort_argument("the chains of 'x' must hold the same number of draws", "x")
+  }
+  if (draws[1L] == 0L) {
     abort_argument("'x' has no draws: CODA files hold at least one draw per variable",
                    "x")
   }
-  files <- lapply(parts, function(part) {
-    .Call(C_write_coda, as.double(part$matrix), 0L, ncol(part$matrix),
-          nrow(part$matrix), paste0(base, part$suffix), part$names)
+  # The chains of a fit share their sizes and names, and are written as one
+  # set of files; doubles go as they are, without a copy.
+  matrices <- lapply(parts, function(part) {
+    if (is.double(part$matrix)) part$matrix else as.double(part$matrix)
   })
-  invisible(unlist(files))
+  first <- parts[[1L]]$matrix
+  files <- .Call(C_write_coda, matrices, 0L, ncol(first), nrow(first),
+                 paste0(base, vapply(parts, `[[`, "", "suffix")), parts[[1L]]$names)
+  invisible(files)
 }
 
 # What each pair of files holds: a matrix of draws, one column per

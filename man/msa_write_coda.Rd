@@ -54,20 +54,18 @@ digits, or 17 where 15 do not read back as the same double; so
 finite are written as R spells them (\code{NA}, \code{NaN},
 \code{Inf}).
 
-Existing files of the same names are replaced, each chain's pair only
-once it is written whole: the new pair is written under temporary names
-in the same directory, flushed to the disk and then renamed over the old
-files, so that a write that fails (a full disk) or is interrupted leaves
-the old pair as it was (the pairs of the chains before it stay
-replaced). A pair of new files is written in place. Everything is
-checked before the first file is written, and before each pair that the
-file system has room for the least the pair can take. A file that
-cannot be opened or written whole, or files that cannot fit, raise an
-error of class
-\code{brelmora_error_file} naming the file (or the size needed) and the
-argument \code{base}, with the files opened closed and temporary files
-removed; bad arguments raise \code{brelmora_error_argument}, and so does
-\code{x} without draws.
+Existing files of the same names are replaced only once every file is
+written whole: the new files are written under temporary names in the
+same directory, flushed to the disk and then renamed over the old ones,
+so that a write that fails (a full disk) or is interrupted leaves every
+old file, of every chain, as it was. Files that are all new are written
+in place. Everything is checked before the first file is written,
+including that the file system has room for the least the files can
+take. A file that cannot be opened or written whole, or files that
+cannot fit, raise an error of class \code{brelmora_error_file} naming
+the file (or the size needed) and the argument \code{base}, with the
+files opened closed and temporary files removed; bad arguments raise
+\code{brelmora_error_argument}, and so does \code{x} without draws.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

@@ -71,27 +71,44 @@ CodaFileSettings bugsoutwrap_settings() {
   return settings;
 }
 
+std::vector<CodaFileNames> write_coda_chains(const std::vector<CodaChain> &chains,
+                                             long long nvar, long long niter,
+                                             const CodaFileSettings &settings) {
+  std::vector<CodaFileNames> names;
+  std::vector<std::string> all;
+  for (const CodaChain &chain : chains) {
+    names.push_back({chain.base + ".ind", chain.base + ".out"});
+    all.push_back(names.back().index);
+    all.push_back(names.back().output);
+  }
+  const char *argument = settings.file_argument;
+  OutputFiles files(all, settings.replacement);
+  // One pair open at a time, so that many chains need no more descriptors.
+  for (std::size_t k = 0; k < chains.size(); ++k) {
+    std::size_t index = 2 * k;
+    std::size_t output = index + 1;
+    open_or_raise(files, index, argument);
+    open_or_raise(files, output, argument);
+    CodaWriteFailures failed =
+        write_coda_lines(files.stream(index), files.stream(output), chains[k].values,
+                         nvar, niter, settings.style, check_user_interrupt);
+    finish_or_raise(files, index, failed.index, argument);
+    finish_or_raise(files, output, failed.output, argument);
+  }
+  int unplaced = files.commit();
+  if (unplaced >= 0)
+    raise_error(ErrorKind::kFile, argument, "Can't replace output file %s",
+                files.name(static_cast<std::size_t>(unplaced)).c_str());
+  return names;
+}
+
 CodaFileNames write_coda_files(const double *mat, int H, int R, int niter,
                                const char *base, long long length,
                                const CodaFileSettings &settings) {
   long long nvar = checked_columns(H, R, niter, length);
   if (base == nullptr)
     raise_error(ErrorKind::kArgument, "base", "no base name for the CODA files");
-  CodaFileNames names{std::string(base) + ".ind", std::string(base) + ".out"};
-  const char *argument = settings.file_argument;
-  OutputFiles files({names.index, names.output}, settings.replacement);
-  open_or_raise(files, 0, argument);
-  open_or_raise(files, 1, argument);
-  CodaWriteFailures failed =
-      write_coda_lines(files.stream(0), files.stream(1), mat, nvar, niter,
-                       settings.style, check_user_interrupt);
-  finish_or_raise(files, 0, failed.index, argument);
-  finish_or_raise(files, 1, failed.output, argument);
-  int unplaced = files.commit();
-  if (unplaced >= 0)
-    raise_error(ErrorKind::kFile, argument, "Can't replace output file %s",
-                files.name(static_cast<std::size_t>(unplaced)).c_str());
-  return names;
+  return write_coda_chains({{mat, base}}, nvar, niter, settings)[0];
 }
 
 long long coda_bytes_at_least(long long nvar, long long niter,

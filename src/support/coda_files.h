@@ -30,6 +30,21 @@ struct CodaFileSettings {
 // prints them, everything else as BUGSout writes it.
 CodaFileSettings bugsoutwrap_settings();
 
+// The draws of one chain, a column-major matrix, and the base name of its
+// files.
+struct CodaChain {
+  const double *values;
+  std::string base;
+};
+
+// Writes the files base.ind and base.out of every chain, all nvar
+// variables of niter draws, as one set of files: replaced whole, every old
+// file of every chain stays until all are written. Errors as for
+// write_coda_files; the sizes are the caller's to check.
+std::vector<CodaFileNames> write_coda_chains(const std::vector<CodaChain> &chains,
+                                             long long nvar, long long niter,
+                                             const CodaFileSettings &settings);
+
 // Writes the column-major matrix mat of niter rows and (H + 1) * R columns
 // as base.ind and base.out. The sizes are checked before anything is read
 // or opened: H, R, niter and length at least 0 and (H + 1) * R * niter

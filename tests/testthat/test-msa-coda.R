@@ -168,3 +168,18 @@ test_that("the sampler's draws are written with nine digits and read back as the
   significant <- sub("^0+", "", gsub("[.]", "", sub("e.*$", "", values)))
   expect_lte(max(nchar(significant)), 9)
 })
+
+test_that("a fit's chains are replaced together: one that cannot be written keeps every old file", {
+  base <- tempfile("together")
+  old <- msa_write_coda(hand_fit(), base)
+  before <- lapply(old[1:3], readBin, what = "raw", n = 1e5)
+  # The second chain's output file cannot be opened: a directory is there.
+  unlink(old[4])
+  dir.create(old[4])
+  error <- expect_error(msa_write_coda(hand_fit(draws = 30L), base),
+                        class = "brelmora_error_file")
+  expect_identical(error$argument, "base")
+  expect_identical(conditionMessage(error), paste0("Can't open output file ", old[4]))
+  expect_identical(lapply(old[1:3], readBin, what = "raw", n = 1e5), before)
+  expect_setequal(list.files(dirname(base), basename(base)), basename(old))
+})
