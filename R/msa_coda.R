@@ -24,15 +24,28 @@
 #' Each line of the index file reads \code{<name> <first> <last>}, the
 #' range of lines of that variable in the output file; the output file
 #' holds, variable after variable, one line \code{<j> <value>} per draw,
-#' \code{j = 1, 2, ...} whatever the burn-in and thinning, the value with
-#' six decimals. Values that are not finite are written as R spells them
-#' (\code{NA}, \code{NaN}, \code{Inf}).
+#' \code{j = 1, 2, ...} whatever the burn-in and thinning. Every value is
+#' written so that it reads back as the same number: a value that is a
+#' single-precision number (as the contributions and frequencies the
+#' sampler draws are) with nine significant digits, which read back as the
+#' same single-precision number, and any other value with 15 significant
+#' digits, or 17 where 15 do not read back as the same double; so
+#' \code{1e-300} is written as \code{1e-300}, not as 0. Values that are not
+#' finite are written as R spells them (\code{NA}, \code{NaN},
+#' \code{Inf}).
 #'
-#' Existing files of the same names are replaced. Everything is checked
-#' before the first file is written. A file that cannot be opened, or that
-#' cannot be written whole (a full disk), raises an error of class
-#' \code{brelmora_error_file} naming it, with the files opened closed; bad
-#' arguments raise \code{brelmora_error_argument}.
+#' Existing files of the same names are replaced only once every file is
+#' written whole: the new files are written under temporary names in the
+#' same directory, flushed to the disk and then renamed over the old ones,
+#' so that a write that fails (a full disk) or is interrupted leaves every
+#' old file, of every chain, as it was. Files that are all new are written
+#' in place. Everything is checked before the first file is written,
+#' including that the file system has room for the least the files can
+#' take. A file that cannot be opened or written whole, or files that
+#' cannot fit, raise an error of class \code{brelmora_error_file} naming
+#' the file (or the size needed) and the argument \code{base}, with the
+#' files opened closed and temporary files removed; bad arguments raise
+#' \code{brelmora_error_argument}, and so does \code{x} without draws.
 #'
 #' @param x A fit of class \code{msa_bayes}, a run of class
 #'   \code{msa_gibbs}, or a numeric matrix with one row per draw and one
@@ -54,16 +67,23 @@
 msa_write_coda <- function(x, base) {
   base <- check_file_prefix(base, "base")
   parts <- coda_parts(x)
-  files <- lapply(parts, function(part) {
-    written <- .Call(C_write_coda, as.double(part$matrix), 0L,
-                     ncol(part$matrix), nrow(part$matrix),
-                     paste0(base, part$suffix))
-    if (!is.null(part$names)) {
-      write_coda_index(written[1], part$names, nrow(part$matrix))
-    }
-    written
+  draws <- vapply(parts, function(part) nrow(part$matrix), 1L)
+  if (any(draws != draws[1L])) {
+    abort_argument("the chains of 'x' must hold the same number of draws", "x")
+  }
+  if (draws[1L] == 0L) {
+    abort_argument("'x' has no draws: CODA files hold at least one draw per variable",
+                   "x")
+  }
+  # The chains of a fit share their sizes and names, and are written as one
+  # set of files; doubles go as they are, without a copy.
+  matrices <- lapply(parts, function(part) {
+    if (is.double(part$matrix)) part$matrix else as.double(part$matrix)
   })
-  invisible(unlist(files))
+  first <- parts[[1L]]$matrix
+  files <- .Call(C_write_coda, matrices, 0L, ncol(first), nrow(first),
+                 paste0(base, vapply(parts, `[[`, "", "suffix")), parts[[1L]]$names)
+  invisible(files)
 }
 
 # What each pair of files holds: a matrix of draws, one column per
@@ -147,27 +167,4 @@ chain_matrices <- function(chains, name, n_chains, columns) {
     }
     m
   })
-}
-
-# Rewrites the index file the writer made with the variables' names in
-# place of its var<v>.
-write_coda_index <- function(file, names, draws) {
-  first <- (seq_along(names) - 1) * draws + 1
-  lines <- sprintf("%s %.0f %.0f", names, first, first + draws - 1)
-  failed <- function(e) {
-    abort_file(sprintf("cannot write the CODA index file %s: %s", file,
-                       conditionMessage(e)), "base")
-  }
-  connection <- tryCatch(file(file, "w"), error = failed, warning = failed)
-  tryCatch({
-    writeLines(lines, connection)
-    flush(connection)
-  }, error = function(e) {
-    close(connection)
-    failed(e)
-  }, warning = function(w) {
-    close(connection)
-    failed(w)
-  })
-  tryCatch(close(connection), error = failed, warning = failed)
 }

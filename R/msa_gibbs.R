@@ -50,7 +50,12 @@
 #' @param trace_prefix If given, the recorded draws are also written to the
 #'   trace files \code{<trace_prefix>.bot} (contributions) and
 #'   \code{<trace_prefix>.frq} (source frequencies, source after source),
-#'   created anew, one line per recorded sweep. A leading \code{"~"} is
+#'   one line per recorded sweep. New files are written as the run goes,
+#'   and an interrupted run leaves the lines written so far. Files already
+#'   there are replaced only by those of a run that ends: the run writes
+#'   under temporary names beside them and renames those over them at its
+#'   end, so that a run that fails (a full disk) or is interrupted leaves
+#'   the old files as they were. A leading \code{"~"} is
 #'   expanded; the directory must exist, and the prefix may be at most 100
 #'   bytes long.
 #' @param print_every Print the sweep number every \code{print_every}

@@ -100,8 +100,12 @@ or without a bar.}
 to the trace files \code{<trace_prefix>_chain<k>.bot} (contributions,
 one line per draw, every pool's contributions pool after pool) and
 \code{<trace_prefix>_chain<k>.frq} (haplotype frequencies of the
-sources, source after source), created anew; the fit is the same as
-without them. A leading \code{"~"} is expanded; the directory must
+sources, source after source); the fit is the same as without them.
+New files are written as the chain runs. Files already there are
+replaced only by those of a chain that ends: the chain writes under
+temporary names beside them and renames those over them at its end,
+so that a chain that fails (a full disk) or is interrupted leaves its
+old files as they were. A leading \code{"~"} is expanded; the directory must
 exist, and each file name without its extension, made absolute, may be
 at most 100 bytes long. A chain writes its kept sweeps in one call of
 the sampler, so \code{draws * thin} may then be at most

@@ -44,15 +44,28 @@ names that then coincide get a suffix \code{_1}, \code{_2}, ....
 Each line of the index file reads \code{<name> <first> <last>}, the
 range of lines of that variable in the output file; the output file
 holds, variable after variable, one line \code{<j> <value>} per draw,
-\code{j = 1, 2, ...} whatever the burn-in and thinning, the value with
-six decimals. Values that are not finite are written as R spells them
-(\code{NA}, \code{NaN}, \code{Inf}).
+\code{j = 1, 2, ...} whatever the burn-in and thinning. Every value is
+written so that it reads back as the same number: a value that is a
+single-precision number (as the contributions and frequencies the
+sampler draws are) with nine significant digits, which read back as the
+same single-precision number, and any other value with 15 significant
+digits, or 17 where 15 do not read back as the same double; so
+\code{1e-300} is written as \code{1e-300}, not as 0. Values that are not
+finite are written as R spells them (\code{NA}, \code{NaN},
+\code{Inf}).
 
-Existing files of the same names are replaced. Everything is checked
-before the first file is written. A file that cannot be opened, or that
-cannot be written whole (a full disk), raises an error of class
-\code{brelmora_error_file} naming it, with the files opened closed; bad
-arguments raise \code{brelmora_error_argument}.
+Existing files of the same names are replaced only once every file is
+written whole: the new files are written under temporary names in the
+same directory, flushed to the disk and then renamed over the old ones,
+so that a write that fails (a full disk) or is interrupted leaves every
+old file, of every chain, as it was. Files that are all new are written
+in place. Everything is checked before the first file is written,
+including that the file system has room for the least the files can
+take. A file that cannot be opened or written whole, or files that
+cannot fit, raise an error of class \code{brelmora_error_file} naming
+the file (or the size needed) and the argument \code{base}, with the
+files opened closed and temporary files removed; bad arguments raise
+\code{brelmora_error_argument}, and so does \code{x} without draws.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

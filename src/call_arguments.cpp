@@ -58,6 +58,16 @@ SEXP first_string(SEXP x) {
   return request.element;
 }
 
+struct StringsRequest {
+  SEXP x;
+  SEXP *elements;
+};
+
+void fetch_strings(void *request) {
+  auto *r = static_cast<StringsRequest *>(request);
+  for (R_xlen_t i = 0; i < XLENGTH(r->x); ++i) r->elements[i] = STRING_ELT(r->x, i);
+}
+
 }  // namespace
 
 void expect_type(SEXP x, SEXPTYPE type, const char *name) {
@@ -108,6 +118,24 @@ const char *string_scalar(SEXP x, const char *name) {
   if (element == NA_STRING)
     raise_error(ErrorKind::kArgument, name, "'%s' must not be NA", name);
   return CHAR(element);
+}
+
+std::vector<std::string> string_elements(SEXP x, const char *name) {
+  expect_type(x, STRSXP, name);
+  std::vector<SEXP> elements(static_cast<std::size_t>(XLENGTH(x)));
+  StringsRequest request{x, elements.data()};
+  if (ALTREP(x))
+    guarded(fetch_strings, &request);
+  else
+    fetch_strings(&request);
+  std::vector<std::string> strings;
+  strings.reserve(elements.size());
+  for (SEXP element : elements) {
+    if (element == NA_STRING)
+      raise_error(ErrorKind::kArgument, name, "'%s' must not hold NA", name);
+    strings.emplace_back(CHAR(element));
+  }
+  return strings;
 }
 
 const int *int_data(SEXP x) { return static_cast<const int *>(data_of(x)); }

@@ -6,6 +6,9 @@
 #ifndef BRELMORA_CALL_ARGUMENTS_H
 #define BRELMORA_CALL_ARGUMENTS_H
 
+#include <string>
+#include <vector>
+
 #include <Rinternals.h>
 
 namespace brelmora {
@@ -30,6 +33,9 @@ double real_scalar(SEXP x, const char *name);
 
 // A string scalar that is not NA, in R's own bytes.
 const char *string_scalar(SEXP x, const char *name);
+
+// The strings of a character vector, none NA, copied out of R.
+std::vector<std::string> string_elements(SEXP x, const char *name);
 
 // The elements of a vector of the checked type; never a long jump.
 const int *int_data(SEXP x);

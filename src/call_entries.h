@@ -48,7 +48,8 @@ SEXP brelmora_nll_packed(SEXP par, SEXP R, SEXP H, SEXP pool, SEXP sources,
 SEXP brelmora_nll_plain(SEXP par, SEXP R, SEXP H, SEXP pool, SEXP sources,
                         SEXP debug);
 
-SEXP brelmora_write_coda(SEXP mat, SEXP H, SEXP R, SEXP niter, SEXP base);
+SEXP brelmora_write_coda(SEXP mat, SEXP H, SEXP R, SEXP niter, SEXP base,
+                         SEXP names);
 
 }  // extern "C"
 

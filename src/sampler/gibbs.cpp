@@ -94,7 +94,9 @@ int run_gibbs(const GibbsSettings &s, RunMessages &messages, CallRun *call) {
                     static_cast<int>(kTracePrefixLimit));
     return kTraceFileFailed;
   }
-  TraceFiles files(messages);
+  // The .Call entry serves msa_gibbs, whose trace files replace old ones
+  // only whole; the C entries write theirs in place, as they always have.
+  TraceFiles files(messages, call != nullptr ? Replacement::kWhole : Replacement::kInPlace);
   if (s.to_files > 0 && !files.create(s.outprefix)) return kTraceFileFailed;
   if (!check_capacity(s.H, s.R, messages)) return kOverCapacity;
   if (!check_rookery_samples(s.H, s.R, s.rooksamp, messages)) return kMissingData;

@@ -18,7 +18,7 @@ void announce_sweep(int it, int print_every) {
 int run_mixture(const MixtureModel &model, const MixtureSettings &settings,
                 MixtureState &state, const MixtureOutputs &outputs,
                 RunMessages &messages, HyperAcceptance &acceptance) {
-  TraceFiles files(messages);
+  TraceFiles files(messages, Replacement::kWhole);
   if (settings.trace_prefix != nullptr && !files.create(settings.trace_prefix))
     return kTraceFileFailed;
   // One fetch of R's generator state at the first draw, one save when the

@@ -18,56 +18,73 @@ void write_values(std::FILE *file, const float *values, long long count) {
 
 }  // namespace
 
-TraceFiles::~TraceFiles() { close(); }
+// A run cut short closes files written in place, as they are, and drops
+// the temporaries of files it would have replaced.
+TraceFiles::~TraceFiles() {
+  if (files_ != nullptr && files_->replacing())
+    files_->abandon();
+  else
+    close();
+}
 
 bool TraceFiles::create(const char *prefix) {
-  bot_name_ = file_name(prefix, ".bot");
-  frq_name_ = file_name(prefix, ".frq");
-  bot_ = std::fopen(bot_name_.c_str(), "w");
-  if (bot_ == nullptr) {
-    messages_.report("cannot create trace file %s\n", bot_name_.c_str());
-    return false;
-  }
-  frq_ = std::fopen(frq_name_.c_str(), "w");
-  if (frq_ == nullptr) {
-    messages_.report("cannot create trace file %s\n", frq_name_.c_str());
-    close();
-    return false;
+  files_.reset(new OutputFiles({file_name(prefix, ".bot"), file_name(prefix, ".frq")},
+                               replacement_));
+  for (std::size_t i = 0; i < files_->size(); ++i) {
+    if (!files_->open(i)) {
+      messages_.report("cannot create trace file %s%s\n", files_->name(i).c_str(),
+                       files_->why_not_opened(i).c_str());
+      files_->abandon();
+      return false;
+    }
   }
   return true;
 }
 
 void TraceFiles::write(const ChainState &state, int H, int R) {
-  write_values(bot_, state.fval, R);
-  std::fputc('\n', bot_);
-  for (int r = 0; r < R; ++r) write_values(frq_, state.rookfreqval + r * MAXHAP, H);
-  std::fputc('\n', frq_);
+  std::FILE *bot = files_->stream(0);
+  std::FILE *frq = files_->stream(1);
+  write_values(bot, state.fval, R);
+  std::fputc('\n', bot);
+  for (int r = 0; r < R; ++r) write_values(frq, state.rookfreqval + r * MAXHAP, H);
+  std::fputc('\n', frq);
 }
 
 void TraceFiles::write(const float *contributions, long long contribution_count,
                        const float *frequencies, long long frequency_count) {
-  write_values(bot_, contributions, contribution_count);
-  std::fputc('\n', bot_);
-  write_values(frq_, frequencies, frequency_count);
-  std::fputc('\n', frq_);
+  std::FILE *bot = files_->stream(0);
+  std::FILE *frq = files_->stream(1);
+  write_values(bot, contributions, contribution_count);
+  std::fputc('\n', bot);
+  write_values(frq, frequencies, frequency_count);
+  std::fputc('\n', frq);
 }
 
-// Closes the file; false when any write to it failed (a full disk shows
+// Closes file i; false when any write to it failed (a full disk shows
 // only when the buffer is flushed).
-bool TraceFiles::finish(std::FILE *file, const std::string &name) {
-  if (file == nullptr) return true;
-  bool ok = !std::ferror(file);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) messages_.report("error writing trace file %s\n", name.c_str());
+bool TraceFiles::finish(std::size_t i) {
+  if (files_->stream(i) == nullptr) return true;
+  bool ok = files_->finish(i, false);
+  if (!ok) messages_.report("error writing trace file %s\n", files_->name(i).c_str());
   return ok;
 }
 
 bool TraceFiles::close() {
-  bool bot_ok = finish(bot_, bot_name_);
-  bool frq_ok = finish(frq_, frq_name_);
-  bot_ = nullptr;
-  frq_ = nullptr;
-  return bot_ok && frq_ok;
+  if (files_ == nullptr) return true;
+  bool bot_ok = finish(0);
+  bool frq_ok = finish(1);
+  if (!bot_ok || !frq_ok) {
+    files_->abandon();
+    return false;
+  }
+  int unplaced = files_->commit();
+  if (unplaced >= 0) {
+    messages_.report("cannot replace trace file %s\n",
+                     files_->name(static_cast<std::size_t>(unplaced)).c_str());
+    files_->abandon();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace brelmora

@@ -7,6 +7,7 @@
 extern "C" void BUGSoutwrap(const double *mat, const int *H, const int *R,
                             const int *niter, char **base, const int *length) {
   brelmora::run_entry([&] {
-    brelmora::write_coda_files(mat, *H, *R, *niter, base[0], *length);
+    brelmora::write_coda_files(mat, *H, *R, *niter, base[0], *length,
+                               brelmora::bugsoutwrap_settings());
   });
 }

@@ -32,7 +32,7 @@ extern "C" void BUGSout(const double *mat, int H, int R, int niter,
   // In 64 bits: the variable count and the line numbers must not wrap.
   long long nvar = (static_cast<long long>(H) + 1) * R;
   brelmora::CodaWriteFailures failed = brelmora::write_coda_lines(
-      index, output, mat, nvar, niter, brelmora::NonFiniteSpelling::kCLibrary);
+      index, output, mat, nvar, niter, brelmora::CodaStyle());
 
   close_or_exit(index, failed.index, base, ".ind", 1);
   close_or_exit(output, failed.output, base, ".out", 2);

@@ -406,12 +406,14 @@ gen_call_write_coda <- function() {
   needed <- niter * (H + 1) * R
   n <- if (chance(0.2) && needed > 0) needed - 1 else needed
   # A size of int_max with rows to write asks for more values than the
-  # matrix holds (with no rows it would ask for 2^31 index lines: a valid,
-  # long write).
+  # matrix holds; with no rows the entry refuses the write.
   if (chance(0.1)) { H <- pick(c(int_max, -1L, NA_integer_)); niter <- max(1L, niter); n <- 10 }
+  nvar <- if (is.na(H) || H < 0 || H == int_max) 0 else (H + 1) * R
+  names <- if (chance(0.5) || nvar > 1000) NULL else paste0("v", seq_len(nvar))
   call_case(list(mat = doubles(n), H = H, R = R, niter = niter,
                  base = pick(list(paste0("callcoda", sample.int(1e6, 1L)), "",
-                                  file.path("no-such-dir", "c")))))
+                                  file.path("no-such-dir", "c"))),
+                 names = names))
 }
 
 # The maximum-likelihood fits: count matrices of small random shapes (at

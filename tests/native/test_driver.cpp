@@ -209,18 +209,23 @@ TEST(Driver, AnRErrorInsideTheRunExitsThreeWithRsMessageOnStderr) {
 }
 
 TEST(Driver, AnInterruptedRunExitsThreeWithCompleteLines) {
-  TempDir dir;
-  Launch launch;
-  // Interrupt once the run is under way (or after ten seconds at most).
-  launch.streams =
-      "< $A > $O 2> $E & pid=$!; i=0; "
-      "while [ $i -lt 200 ] && ! grep -q 'it\\. ' $E; do sleep 0.05; i=$((i+1)); done; "
-      "kill -INT $pid; wait $pid";
-  ProgramRun run = run_driver(dir, "3 2\n5 0 1\n2 2 2\n1 4 4\n0\n0 2000000000 1000\n", launch);
-  EXPECT_EQ(run.status, 3) << run.err;
-  std::vector<std::string> bot = lines_of(read_if_there(run.trace(".bot")));
-  expect_only_draws(run.trace(".bot"), bot.size(), 2);
-  expect_only_draws(run.trace(".frq"), bot.size(), 6);
+  // Ctrl-C, a kill and a hang-up all stop the run between two sweeps.
+  for (const char *signal : {"INT", "TERM", "HUP"}) {
+    TempDir dir;
+    Launch launch;
+    // Signal once the run has flushed lines to its trace file, most likely
+    // with a line cut short in its buffer (or after ten seconds at most).
+    launch.streams =
+        "< $A > $O 2> $E & pid=$!; i=0; "
+        "while [ $i -lt 200 ] && ! [ -s corvalin-out.bot ]; do sleep 0.05; i=$((i+1)); done; "
+        "kill -" + std::string(signal) + " $pid; wait $pid";
+    ProgramRun run = run_driver(dir, "3 2\n5 0 1\n2 2 2\n1 4 4\n0\n0 2000000000 1\n", launch);
+    EXPECT_EQ(run.status, 3) << signal << ": " << run.err;
+    std::vector<std::string> bot = lines_of(read_if_there(run.trace(".bot")));
+    EXPECT_GT(bot.size(), 0u) << signal;
+    expect_only_draws(run.trace(".bot"), bot.size(), 2);
+    expect_only_draws(run.trace(".frq"), bot.size(), 6);
+  }
 }
 
 TEST(Driver, UnreadableOrMissingAnswersExitOneBeforeAnyFile) {

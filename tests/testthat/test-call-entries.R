@@ -193,18 +193,24 @@ test_that("the likelihood's .Call entries give what the .C entries write", {
                    printed_c)
 })
 
-test_that("the CODA files of the .Call entry are those of the .C entry, byte for byte", {
-  mat <- c(0.25, 0.5, 0.75, 1, 2, 3, NA, NaN, -Inf)
+test_that("the CODA files of the .Call entry have the .C entry's lines, their values exact", {
+  mat <- c(0.25, 0.5, 0.75, 1, 2, 3, NA, NaN, -Inf, 1e-300, 1 / 3, 4e-7)
   base_c <- tempfile("codac")
   base_call <- tempfile("codacall")
-  .C("BUGSoutwrap", mat, 2L, 1L, 3L, base_c, length(mat), NAOK = TRUE,
+  .C("BUGSoutwrap", mat, 2L, 1L, 4L, base_c, length(mat), NAOK = TRUE,
      PACKAGE = "brelmora")
-  files <- call_entry("write_coda", mat, 2L, 1L, 3L, base_call)
+  files <- call_entry("write_coda", mat, 2L, 1L, 4L, base_call, NULL)
   expect_identical(files, paste0(base_call, c(".ind", ".out")))
-  for (ext in c(".ind", ".out")) {
-    expect_identical(readBin(paste0(base_call, ext), "raw", 1e4),
-                     readBin(paste0(base_c, ext), "raw", 1e4))
-  }
+  expect_identical(readBin(files[1], "raw", 1e4),
+                   readBin(paste0(base_c, ".ind"), "raw", 1e4))
+  # The .C entry keeps its six decimals; the .Call entry writes what reads
+  # back as the same double.
+  lines_c <- strsplit(readLines(paste0(base_c, ".out")), " ")
+  lines_call <- strsplit(readLines(files[2]), " ")
+  expect_identical(vapply(lines_c, `[`, "", 1), vapply(lines_call, `[`, "", 1))
+  expect_identical(vapply(lines_c, `[`, "", 2)[c(1, 10, 11, 12)],
+                   c("0.250000", "0.000000", "0.333333", "0.000000"))
+  expect_identical(scan(text = vapply(lines_call, `[`, "", 2), quiet = TRUE), mat)
 })
 
 # Good arguments of every .Call entry; each bad case replaces one of them.
@@ -227,7 +233,7 @@ good_arguments <- function(dir) {
     nll_plain = list(par = rep(0.5, 6), R = 2L, H = 2L, pool = c(1L, 1L),
                      sources = c(1L, 1L, 1L, 1L), debug = 0L),
     write_coda = list(mat = c(1, 2), H = 0L, R = 1L, niter = 2L,
-                      base = file.path(dir, "coda")))
+                      base = file.path(dir, "coda"), names = NULL))
 }
 
 # entry, argument, bad value
@@ -296,7 +302,11 @@ bad_arguments <- list(
   list("write_coda", "R", 1),
   list("write_coda", "niter", c(2L, 2L)),
   list("write_coda", "base", NA_character_),
-  list("write_coda", "base", c("a", "b"))
+  list("write_coda", "base", c("a", "b")),
+  list("write_coda", "niter", 0L),
+  list("write_coda", "names", c("a", "b")),
+  list("write_coda", "names", NA_character_),
+  list("write_coda", "names", 1L)
 )
 
 test_that("a wrong argument of a .Call entry is a classed error naming it, and touches nothing", {
@@ -449,8 +459,10 @@ test_that("errors of the .C entries are classed conditions too", {
   err <- tryCatch(call_entry("multinomial_draws", 1L, -1L, c(0.5, 0.5)),
                   error = function(e) e)
   expect_identical(err$argument, "size")
-  err <- tryCatch(call_entry("write_coda", 1, 0L, 1L, 1L, base), error = function(e) e)
+  err <- tryCatch(call_entry("write_coda", 1, 0L, 1L, 1L, base, NULL),
+                  error = function(e) e)
   expect_s3_class(err, "brelmora_error_file")
+  expect_identical(err$argument, "base")
 })
 
 test_that("the capacities are the limits the entries keep", {

@@ -104,3 +104,42 @@ test_that("a trace prefix starting with ~ names files in the home directory", {
                                         "fit_chain2.bot", "fit_chain2.frq"))
   })
 })
+
+test_that("a run whose trace files cannot be written whole leaves the old ones as they were", {
+  skip_on_os("windows")
+  # Old trace files of a short run; the long run's pass a limit of 64 kB.
+  cases <- list(
+    list(run = "msa_gibbs(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2), total = %d, burnin = 0, trace_prefix = file.path(dir, 'trace'))",
+         failed = "^error writing trace file .*/trace\\.bot"),
+    list(run = "msa_bayes(msa_data(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2)), burnin = 0, draws = %d, seed = 1, progress = FALSE, trace_prefix = file.path(dir, 'trace'))",
+         failed = "^error writing trace file .*/trace_chain1\\.bot"))
+  for (case in cases) {
+    dir <- tempfile("tracefull")
+    dir.create(dir)
+    eval(parse(text = sprintf(case$run, 3L)))
+    before <- directory_contents(dir)
+    error <- run_with_file_limit(c(
+      sprintf("result <- tryCatch(%s, error = function(e) e)", sprintf(case$run, 20000L))),
+      dir, kilobytes = 64)
+    expect_s3_class(error, "brelmora_error_sampler")
+    expect_identical(error$status, 7L)
+    expect_match(conditionMessage(error), case$failed)
+    expect_identical(directory_contents(dir), before, info = case$run)
+  }
+})
+
+test_that("an interrupted run leaves trace files it would replace as they were", {
+  prefix <- tempfile("kept")
+  pool <- c(4, 3, 2)
+  rook <- matrix(c(6, 2, 1, 1, 3, 5), 3, 2)
+  set.seed(2)
+  msa_gibbs(pool, rook, total = 3, burnin = 0, trace_prefix = prefix)
+  files <- paste0(prefix, c(".bot", ".frq"))
+  before <- lapply(files, readLines)
+  setTimeLimit(elapsed = 0.3, transient = TRUE)
+  expect_error(msa_gibbs(pool, rook, total = 2e6, burnin = 0, trace_prefix = prefix),
+               "elapsed time limit")
+  setTimeLimit()
+  expect_identical(lapply(files, readLines), before)
+  expect_setequal(list.files(dirname(prefix), basename(prefix)), basename(files))
+})

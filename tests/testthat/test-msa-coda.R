@@ -11,6 +11,21 @@ hand_fit <- function(chains = 2L, draws = 25L, R = 3L, H = 4L) {
   fit
 }
 
+# The single-precision numbers nearest to x, as doubles.
+as_single <- function(x) {
+  rounded <- readBin(writeBin(as.double(x), raw(), size = 4), "double",
+                     size = 4, n = length(x))
+  attributes(rounded) <- attributes(x)
+  rounded
+}
+
+# Values read back from CODA files are those written: the same float for a
+# float (as the sampler's draws are), the same double for any other.
+expect_reads_back <- function(read, values) {
+  single <- as_single(values) == values
+  expect_identical(ifelse(single, as_single(read), read), values)
+}
+
 read_back <- function(files, k) {
   coda::read.coda(files[2 * k], files[2 * k - 1], quiet = TRUE)
 }
@@ -29,8 +44,7 @@ test_that("each chain is written as its own pair of CODA files, its variables na
     expect_identical(coda::varnames(x), names)
     expect_equal(coda::niter(x), 25)
     # Contributions first, then the frequencies source after source.
-    expect_equal(unname(round(unclass(x), 6))[, ], unname(round(expected, 6)),
-                 tolerance = 0)
+    expect_identical(unname(unclass(x))[, ], unname(expected))
   }
 })
 
@@ -67,7 +81,7 @@ test_that("the names carry pools and sources, made safe, and what the fit holds"
     values <- cbind(unclass(case$fit$contributions[[1]]),
                     if (!is.null(case$fit$frequencies)) unclass(case$fit$frequencies[[1]]),
                     if (!is.null(case$fit$hyper)) unclass(case$fit$hyper[[1]]))
-    expect_equal(unname(unclass(x))[, ], unname(round(values, 6)), tolerance = 1e-12)
+    expect_reads_back(unname(unclass(x))[, ], unname(values))
   }
 })
 
@@ -79,9 +93,10 @@ test_that("a fit of one chain and one draw is written", {
   expect_identical(readLines(files[1]),
                    c("contribution[S1] 1 1", "contribution[S2] 2 2",
                      "frequency[S1,H1] 3 3", "frequency[S2,H1] 4 4"))
-  expect_identical(readLines(files[2]),
-                   sprintf("1 %f", c(fit$contributions[[1]],
-                                     fit$frequencies[[1]])))
+  lines <- readLines(files[2])
+  expect_true(all(startsWith(lines, "1 ")))
+  expect_identical(as.numeric(substring(lines, 3)),
+                   c(fit$contributions[[1]], fit$frequencies[[1]]))
 })
 
 test_that("a matrix is written with its column names, or the writer's var<v>", {
@@ -106,7 +121,7 @@ test_that("a run of msa_gibbs is written as one pair of files in the sampler's l
                    c("contribution[S1]", "contribution[S2]",
                      sprintf("frequency[S%d,%s]", rep(1:2, each = 3), c("a", "b", "c"))))
   expect_equal(coda::niter(x), 3)
-  expect_equal(unname(as.matrix(x)), unname(round(run$draws, 6)), tolerance = 0)
+  expect_identical(as_single(unname(as.matrix(x))), unname(run$draws))
 })
 
 test_that("the names returned are those written, with ~ expanded", {
@@ -131,4 +146,40 @@ test_that("a base name in a missing directory is refused, writing nothing", {
   expect_error(msa_write_coda(hand_fit(), base),
                "the directory of 'base' does not exist",
                class = "brelmora_error_argument")
+})
+
+test_that("the sampler's draws are written with nine digits and read back as the same floats", {
+  # The sampler draws in single precision: its draws, tiny ones included,
+  # are floats held as doubles.
+  d <- as_msa_data(c(a = 3000L, b = 0L, c = 0L),
+                   matrix(c(30L, 0L, 0L, 0L, 30L, 30L), 3, 2))
+  fit <- fast_fit(d, chains = 2, burnin = 0, draws = 50, seed = 3,
+                  keep_frequencies = TRUE)
+  files <- msa_write_coda(fit, tempfile("floats"))
+  for (k in 1:2) {
+    values <- unname(cbind(unclass(fit$contributions[[k]]),
+                           unclass(fit$frequencies[[k]])))
+    expect_identical(as_single(values), values)
+    if (k == 1) expect_lt(min(values), 5e-7)
+    x <- read_back(files, k)
+    expect_identical(as_single(unname(unclass(x))[, ]), values)
+  }
+  values <- sub("^[0-9]+ ", "", readLines(files[2]))
+  significant <- sub("^0+", "", gsub("[.]", "", sub("e.*$", "", values)))
+  expect_lte(max(nchar(significant)), 9)
+})
+
+test_that("a fit's chains are replaced together: one that cannot be written keeps every old file", {
+  base <- tempfile("together")
+  old <- msa_write_coda(hand_fit(), base)
+  before <- lapply(old[1:3], readBin, what = "raw", n = 1e5)
+  # The second chain's output file cannot be opened: a directory is there.
+  unlink(old[4])
+  dir.create(old[4])
+  error <- expect_error(msa_write_coda(hand_fit(draws = 30L), base),
+                        class = "brelmora_error_file")
+  expect_identical(error$argument, "base")
+  expect_identical(conditionMessage(error), paste0("Can't open output file ", old[4]))
+  expect_identical(lapply(old[1:3], readBin, what = "raw", n = 1e5), before)
+  expect_setequal(list.files(dirname(base), basename(base)), basename(old))
 })

@@ -15,6 +15,7 @@
 #include "sampler/driver/exit_status.h"
 #include "sampler/driver/r_session.h"
 #include "sampler/driver/standard_streams.h"
+#include "sampler/driver/stop_signals.h"
 #include "sampler/driver/usage.h"
 
 namespace {
@@ -45,10 +46,11 @@ void call_sampler(void *data) {
                       0, 1000, 0, a.fval0, a.rookfreqval0);
 }
 
-// Runs the sampler inside R. An R error or an interrupt ends the run early;
-// R prints its message.
+// Runs the sampler inside R. An R error or an interrupt (SIGINT, SIGTERM or
+// SIGHUP) ends the run early; R prints its message.
 ExitStatus run_sampler(Answers &answers) {
   start_r();
+  treat_stop_signals_as_interrupts();
   SamplerCall call{&answers, -1};
   Rboolean returned = R_ToplevelExec(call_sampler, &call);
   end_r();

@@ -45,7 +45,8 @@ const char kUsage[] =
     "  3  the sampler refused the run (H or R above 100, no haplotype, a\n"
     "     rookery sample without counts, startfval above R, thin below 1),\n"
     "     or an R error ended it (fewer than 2 rookeries, a negative count),\n"
-    "     or an interrupt (Ctrl-C) did; the lines written so far are complete\n";
+    "     or an interrupt (Ctrl-C, SIGINT) or SIGTERM or SIGHUP did; the lines\n"
+    "     written so far are complete\n";
 
 }  // namespace
 
