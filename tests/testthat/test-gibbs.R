@@ -268,11 +268,14 @@ test_that("a user interrupt stops a run between sweeps and R carries on", {
   prefix <- tempfile("interrupt")
   set.seed(21)
   seed_before <- .Random.seed
-  # SIGINT, as Ctrl-C sends it, half a second into a run that would take
-  # seconds (its draws are held in memory, so it is not made longer); the
-  # time limit only guards against a signal that never comes.
-  system(sprintf("(sleep 0.5; kill -INT %d)", Sys.getpid()), wait = FALSE)
-  setTimeLimit(elapsed = 60, transient = TRUE)
+  # SIGINT, as Ctrl-C sends it, once the run has written its first trace
+  # lines (a fixed delay may fire before a slow start reaches the sampler),
+  # into a run that would take seconds; the time limit only guards against
+  # a signal that never comes.
+  system(sprintf(paste("(for i in $(seq 600); do [ -s '%s.bot' ] && break;",
+                       "sleep 0.05; done; kill -INT %d)"),
+                 prefix, Sys.getpid()), wait = FALSE)
+  setTimeLimit(elapsed = 90, transient = TRUE)
   outcome <- tryCatch(msa_gibbs(pool, rook, total = 2e6, burnin = 0, trace_prefix = prefix),
                       interrupt = function(cond) "interrupted")
   setTimeLimit()

@@ -33,7 +33,7 @@ summary_cases <- function() {
     bayes = list(s(bayes)), bayes_pools = list(s(pooled)),
     bayes_genotypes = list(s(by_unit)), gibbs = list(summary(gibbs)),
     ml = list(summary(ml)),
-    boot = list(summary(msa_boot(counts, nboot = 20, seed = 1, progress = FALSE))),
+    boot = list(summary(msa_boot(counts, nboot = 100, seed = 1, progress = FALSE))),
     comparison = list(msa_compare(Bayes = bayes, ML = ml)),
     data = list(summary(bay), c("sources", "pools")),
     data_pools = list(summary(grounds), c("sources", "pools")),
