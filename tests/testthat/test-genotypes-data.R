@@ -136,6 +136,7 @@ bad_type <- animals
 bad_type$sample_type[4] <- "baseline"
 untyped_locus <- animals
 untyped_locus$snp <- NA
+untyped_locus$snp.1 <- NA
 both <- animals
 both$sample_type[6] <- "reference"
 
