@@ -15,6 +15,15 @@
 #' frequencies, the source samples source by source, the pools' origins
 #' and genotypes pool by pool, the missing calls.
 #'
+#' Before it draws, the simulation estimates the memory it needs (about 24
+#' bytes per animal and locus, and 8 per allele and source) and refuses
+#' with an error of class \code{brelmora_error_argument}, naming the
+#' argument that drives the need most, what would need more than the
+#' machine's memory: the total that \file{/proc/meminfo} gives, where it
+#' exists (Linux). The option \code{brelmora.memory_limit}, a number of
+#' bytes, sets the limit instead (also where the machine's memory is not
+#' known, which is otherwise not checked).
+#'
 #' @param sources Number of sources, at least 2 (named \code{S1},
 #'   \code{S2}, ...).
 #' @param loci Number of loci, at least 1 (named \code{L1}, \code{L2},
@@ -67,6 +76,7 @@ msa_sim_genotypes <- function(sources = 3, loci = 10, alleles = 4,
     unname(groups_of_sources(groups, design$names))
   }
   design$frequencies <- check_sim_frequencies(frequencies, design, R)
+  check_sim_memory(design)
   seed <- check_seed(seed)
   if (!is.null(seed)) {
     saved <- save_rng()
@@ -128,6 +138,43 @@ check_sim_frequencies <- function(frequencies, design, R) {
                          "x sources, each column summing to 1"), "frequencies")
   }
   frequencies
+}
+
+# Refuses a simulation whose memory would exceed the machine's (see
+# check_memory_need()), naming the argument that most drives the need.
+check_sim_memory <- function(design) {
+  need <- sim_memory_need(design)
+  count <- function(n) format(n, big.mark = ",", scientific = FALSE)
+  what <- sprintf("simulating %s animals at %s loci of %s sources",
+                  count(need$animals), count(length(design$alleles)),
+                  count(length(design$names)))
+  check_memory_need(need$bytes, need$arg, what)
+}
+
+# The peak memory of simulate_genotypes() in bytes, the argument that most
+# drives it, and the number of animals. Every animal holds two integer
+# calls per locus twice (the calls, then the table's columns) and a draw
+# of whether they are missing, and about 120 bytes of its own (type,
+# sample, group, id and origin); the frequencies are R doubles per allele,
+# and the largest locus's take three times more while they are drawn.
+sim_memory_need <- function(design) {
+  R <- length(design$names)
+  L <- length(design$alleles)
+  animals <- sum(as.double(design$source_size)) + sum(as.double(design$pool_size))
+  table <- animals * (24 * L + 120)
+  frequencies <- 8 * R * (sum(as.double(design$alleles)) + 3 * max(design$alleles))
+  arg <- if (frequencies > table) {
+    c("sources", "loci", "alleles")[which.max(c(R, L, mean(design$alleles)))]
+  } else if (L >= animals) {
+    "loci"
+  } else if (sum(as.double(design$pool_size)) > sum(as.double(design$source_size))) {
+    "pool_size"
+  } else if (R >= max(design$source_size)) {
+    "sources"
+  } else {
+    "source_size"
+  }
+  list(bytes = table + frequencies, arg = arg, animals = animals)
 }
 
 simulate_genotypes <- function(design) {
