@@ -1,11 +1,12 @@
 # The alleles of the loci of msa_genotypes(): their names, their order, and
 # the names of the rows of the allele counts.
 
-# The calls of every locus with the integer codes of a locus whose alleles
-# are all integer codes written as numbers, so that "01", " 1" and "1" are
-# one allele "1". Unless quiet, a message tells the spellings read as one
-# and, at other loci, the allele names that differ only by surrounding
-# blanks or leading zeros (they stay apart).
+# The calls of every locus, where the alleles of a locus are all integer
+# codes compared as numbers: the spellings of one number ("01", " 1", "1")
+# become that number ("1"); a number written one way keeps its spelling.
+# Unless quiet, a message tells the spellings read as one and, at other
+# loci, the allele names that differ only by surrounding blanks or leading
+# zeros (they stay apart).
 canonical_calls <- function(calls, quiet) {
   notes <- character()
   for (l in seq_along(calls)) {
@@ -13,9 +14,10 @@ canonical_calls <- function(calls, quiet) {
     seen <- unique(call[!is.na(call)])
     if (all(is_integer_code(seen))) {
       number <- integer_code_names(seen)
-      calls[[l]][] <- number[match(call, seen)]
       spellings <- split(seen, factor(number, unique(number)))
       spellings <- spellings[lengths(spellings) > 1L]
+      merged <- number %in% names(spellings)
+      calls[[l]][] <- ifelse(merged, number, seen)[match(call, seen)]
       notes <- c(notes, vapply(names(spellings), function(n) {
         sprintf("at locus '%s', %s are one allele, %s", names(calls)[l],
                 quoted(spellings[[n]]), n)
@@ -51,7 +53,7 @@ integer_code_names <- function(codes) {
 # an integer code, else sorted as text.
 locus_alleles <- function(call) {
   seen <- unique(as.vector(call[!is.na(call)]))
-  if (all(grepl("^[+-]?[0-9]+$", seen))) {
+  if (all(is_integer_code(seen))) {
     return(seen[order(as.numeric(seen), seen)])
   }
   sort(seen, method = "radix")

@@ -99,8 +99,9 @@ message; \code{dropped} records them.
 The alleles of every locus are those seen in any sample, source or
 pool, sorted (in numeric order when all are integer codes, else as
 text) and coded 1, 2, ... in that order. Integer codes are compared as
-numbers: \code{"01"}, \code{" 1"} and \code{"1"} are one allele,
-named \code{"1"}, and a message says so. Other allele names are taken
+numbers: \code{"01"}, \code{" 1"} and \code{"1"} at one locus are one
+allele, named \code{"1"}, and a message says so (a code written one way
+only keeps its spelling, \code{"007"} say). Other allele names are taken
 as written; a message tells the names of a locus that differ only by
 surrounding blanks or leading zeros (\code{"A"} and \code{" A"}),
 which are read as different alleles. Sources and pools come in the

@@ -136,6 +136,14 @@ test_that("integer codes are compared as numbers, and a message names the spelli
   numbers$snp.1[5] <- 2L
   expect_identical(d, read_slipped(numbers, quiet = TRUE))
   expect_silent(read_slipped(x, quiet = TRUE))
+  # Codes written one way keep their spelling, in numeric order.
+  for (form in c("%03d", " %d")) {
+    written <- numbers
+    written$snp <- sprintf(form, written$snp * 5L)
+    written$snp.1 <- sprintf(form, written$snp.1 * 5L)
+    d <- read_slipped(written, quiet = TRUE)
+    expect_identical(d$alleles$snp, sprintf(form, c(5L, 10L)))
+  }
 })
 
 test_that("allele names that differ only by blanks or leading zeros stay apart, with a message", {
