@@ -47,7 +47,8 @@ test_that("bad simulation settings are refused", {
 })
 
 test_that("a simulation too large for the memory is refused before any draw, naming the argument", {
-  withr::local_options(brelmora.memory_limit = 64e9)
+  saved <- options(brelmora.memory_limit = 64e9)
+  on.exit(options(saved))
   cases <- list(
     bad(msa_sim_genotypes, list(sources = 1e5, loci = 1e5), "argument",
         "sources", paste("simulating 5,000,100 animals at 100,000 loci of",
@@ -67,9 +68,10 @@ test_that("a simulation too large for the memory is refused before any draw, nam
 })
 
 test_that("the memory limit of the simulator follows the option", {
-  withr::local_options(brelmora.memory_limit = 1e4)
+  saved <- options(brelmora.memory_limit = 1e4)
+  on.exit(options(saved))
   expect_error(msa_sim_genotypes(seed = 1), class = "brelmora_error_argument",
                regexp = "250 animals .* more than the 10 kB")
-  withr::local_options(brelmora.memory_limit = 1e7)
+  options(brelmora.memory_limit = 1e7)
   expect_identical(dim(msa_sim_genotypes(seed = 1)), c(250L, 24L))
 })

@@ -1,7 +1,8 @@
 # The memory check that refuses requests too large for the machine.
 
 test_that("a need above the option's limit is refused naming the argument and both sizes", {
-  withr::local_options(brelmora.memory_limit = 24e9)
+  saved <- options(brelmora.memory_limit = 24e9)
+  on.exit(options(saved))
   error <- expect_error(brelmora:::check_memory_need(74.5e9, "chains", "the fit"),
                         class = "brelmora_error_argument")
   expect_identical(error$argument, "chains")
@@ -13,9 +14,12 @@ test_that("a need above the option's limit is refused naming the argument and bo
 })
 
 test_that("without the option the limit is the machine's memory, from /proc/meminfo", {
-  withr::local_options(brelmora.memory_limit = NULL)
+  saved <- options(brelmora.memory_limit = NULL)
   meminfo <- tempfile()
-  on.exit(unlink(meminfo))
+  on.exit({
+    options(saved)
+    unlink(meminfo)
+  })
   writeLines(c("MemTotal:       24576000 kB", "MemFree:         1000000 kB"),
              meminfo)
   expect_identical(brelmora:::machine_memory(meminfo), 24576000 * 1024)
@@ -40,8 +44,10 @@ test_that("sizes read as people write them", {
 })
 
 test_that("a bad memory limit option is refused", {
+  saved <- options(brelmora.memory_limit = NULL)
+  on.exit(options(saved))
   for (limit in list(-1, "lots", NA, c(1, 2))) {
-    withr::local_options(brelmora.memory_limit = limit)
+    options(brelmora.memory_limit = limit)
     expect_error(brelmora:::check_memory_need(1, "x", "it"),
                  "brelmora.memory_limit must be a number of bytes",
                  class = "brelmora_error_argument")
