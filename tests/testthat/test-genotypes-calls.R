@@ -28,8 +28,9 @@ test_that("a stray second allele at a haploid locus is refused, naming the locus
 })
 
 test_that("a given ploidy reads the slipped locus without losing a call, and says what it left out", {
-  expect_message(d <- read_slipped(ploidy = c(mt = 1)),
-                 "ignored the second allele of 1 call.*locus 'mt' row 3")
+  said <- capture_messages(d <- read_slipped(ploidy = c(mt = 1)))
+  expect_match(said[1], "ignored the second allele of 1 call.*locus 'mt' row 3")
+  expect_match(said[2], "left out 1 diploid call.*locus 'snp' row 5")
   expect_identical(d$ploidy, c(1L, 2L))
   # Every animal keeps its mt call; only the slip is gone.
   expect_identical(d$alleles$mt, c("A", "B"))
@@ -39,9 +40,10 @@ test_that("a given ploidy reads the slipped locus without losing a call, and say
                    matrix(c(2L, 1L, 1L, 2L), 2))
   # Read as diploid, every mt call but row 3's has one allele and is left
   # out, as the message says.
-  expect_message(d <- read_slipped(ploidy = c(mt = 2, snp = 2), quiet = FALSE),
-                 "left out 8 diploid call.*locus 'mt' rows 1, 2, 4, 5, 6, 7, 8; locus 'snp' row 5")
+  said <- capture_messages(d <- read_slipped(ploidy = c(mt = 2, snp = 2)))
+  expect_match(said[1], "left out 8 diploid call.*locus 'mt' rows 1, 2, 4, 5, 6, 7, 8; locus 'snp' row 5")
   # Animal 5, now typed at no locus, goes with a message of its own.
+  expect_match(said[2], "dropped 1 animal.*: 5")
   expect_identical(d$dropped$id, "5")
   expect_identical(d$source_alleles[, 1], c(NA, NA, 1L, NA, NA))
 })
@@ -50,8 +52,9 @@ test_that("a diploid locus with a few incomplete calls is read as diploid and sa
   x <- slipped()
   x$mt.1 <- NULL
   x$mt <- NULL
-  expect_message(d <- msa_genotypes(x, "sample", "type", loci = 3:4),
-                 "left out 1 diploid call\\(s\\) with one allele missing: locus 'snp' row 5")
+  said <- capture_messages(d <- msa_genotypes(x, "sample", "type", loci = 3:4))
+  expect_match(said, "left out 1 diploid call(s) with one allele missing: locus 'snp' row 5",
+               fixed = TRUE, all = FALSE)
   expect_identical(d$ploidy, 2L)
   expect_identical(d$dropped$id, "5")
   expect_identical(d$source_id, c("1", "2", "3", "4", "6"))
