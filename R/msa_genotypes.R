@@ -10,17 +10,34 @@
 #' type (\code{type}): \code{"source"} or \code{"reference"} for a source,
 #' \code{"pool"} or \code{"mixture"} for a pool, in any case. The genotype
 #' columns \code{loci} come in pairs, two per locus, and hold allele names
-#' or integer codes; the locus is named by the first column of its pair. A
-#' locus whose second column is missing in every row is haploid (an mtDNA
-#' haplotype, say), the others diploid. A diploid call with either allele
-#' missing, or a haploid call with its allele missing, leaves the locus out
-#' of that animal's likelihood. Animals typed at no locus carry no
-#' information and are dropped with a message; \code{dropped} records
-#' them.
+#' or integer codes; the locus is named by the first column of its pair.
+#' \code{NA}, empty fields and the text \code{"NA"} are missing, in a data
+#' frame as in a file; \code{NaN} and infinite values are refused.
+#'
+#' With \code{ploidy = "auto"} the calls decide the ploidy of every locus:
+#' a locus whose second column is missing in every row is haploid (an
+#' mtDNA haplotype, say), one with two alleles in at least half of the rows
+#' typed at it is diploid. A locus with a second allele in fewer rows is
+#' refused, naming it and those rows: it may be a haploid locus with typing
+#' slips in its second column, or a diploid one whose calls are mostly
+#' incomplete, and the caller says which by giving its ploidy, e.g.
+#' \code{ploidy = c(mt = 1)}. A haploid locus is read from its first column
+#' alone: second alleles there are ignored, with a message. At a diploid
+#' locus a call with one allele missing leaves the locus out of that
+#' animal's likelihood, with a message; a call with both alleles missing
+#' (or a haploid call with its allele missing) leaves it out silently.
+#' Animals typed at no locus carry no information and are dropped with a
+#' message; \code{dropped} records them.
 #'
 #' The alleles of every locus are those seen in any sample, source or
 #' pool, sorted (in numeric order when all are integer codes, else as
-#' text) and coded 1, 2, ... in that order. Sources and pools come in the
+#' text) and coded 1, 2, ... in that order. Integer codes are compared as
+#' numbers: \code{"01"}, \code{" 1"} and \code{"1"} at one locus are one
+#' allele, named \code{"1"}, and a message says so (a code written one way
+#' only keeps its spelling, \code{"007"} say). Other allele names are taken
+#' as written; a message tells the names of a locus that differ only by
+#' surrounding blanks or leading zeros (\code{"A"} and \code{" A"}),
+#' which are read as different alleles. Sources and pools come in the
 #' order in which they first appear. An optional \code{group} column names
 #' the reporting unit of every source; its values in pool rows are
 #' ignored. Data without pools may be read too, for
@@ -41,11 +58,13 @@
 #' Errors have the class \code{brelmora_error_argument} and name the
 #' argument at fault: the column argument for a column that \code{x}
 #' lacks, \code{type} for unknown types, \code{loci} for an odd number of
-#' genotype columns or a locus with no allele in any row, \code{group} for
-#' a source given two reporting units or none, \code{id} for repeated or
-#' missing ids; \code{x} for a sample named as both types, fewer than two
-#' sources, or a source left without animals (class
-#' \code{brelmora_error_data}).
+#' genotype columns, a locus with no allele in any row or a \code{NaN} or
+#' infinite value, \code{ploidy} for a locus whose given ploidy leaves it
+#' no call, \code{group} for a source given two reporting units or none,
+#' \code{id} for repeated or missing ids; \code{x} for a sample named as
+#' both types, and (class \code{brelmora_error_data}) for a table without
+#' rows, a locus whose ploidy the calls do not tell, fewer than two
+#' sources, or a source left without animals.
 #'
 #' @param x A data frame, or the name of a CSV file, with one row per
 #'   animal.
@@ -56,7 +75,12 @@
 #'   reporting unit of each source.
 #' @param id \code{NULL} (the animals are named by their row numbers), or
 #'   the name of the column holding their ids, each given once.
-#' @param quiet If \code{TRUE}, no message about dropped animals.
+#' @param quiet If \code{TRUE}, no message about dropped animals, alleles
+#'   left out or alleles that look alike.
+#' @param ploidy \code{"auto"} (the calls decide, see Details), or the
+#'   ploidy of the loci, 1 or 2: one value for every locus, one per locus in
+#'   their order, or values named by locus for those loci only (the others
+#'   are \code{"auto"}), e.g. \code{c(mt = 1)}.
 #' @param sep,encoding For a file, as in \code{\link{msa_data_long}}.
 #' @return An object of class \code{msa_genotypes}: a list with
 #'   \describe{
@@ -75,7 +99,9 @@
 #'       row, as a number;}
 #'     \item{\code{source_id}, \code{pool_id}}{the ids of the animals;}
 #'     \item{\code{source_counts}}{the allele counts of every source sample,
-#'       one row per allele (\code{"<locus>:<allele>"}, locus after locus)
+#'       one row per allele (\code{"<locus>:<allele>"}, locus after locus,
+#'       where a \code{:} or \code{\\} in the name of a locus is written
+#'       \code{\\:} or \code{\\\\} so that no two alleles share a name)
 #'       and one column per source; a diploid animal adds two gene copies
 #'       at a locus it is typed at, a haploid one one;}
 #'     \item{\code{dropped}}{a data frame of the dropped animals: their
@@ -96,18 +122,23 @@
 #' d$source_counts
 #' @export
 msa_genotypes <- function(x, sample, type, loci, group = NULL, id = NULL,
-                          quiet = FALSE, sep = "auto", encoding = "auto") {
+                          quiet = FALSE, ploidy = "auto", sep = "auto",
+                          encoding = "auto") {
   quiet <- check_flag(quiet, "quiet")
   table <- long_table(x, sep, encoding)
+  if (nrow(table) == 0L) {
+    abort_data("'x' has no rows: there is no animal to read", "x")
+  }
   columns <- genotype_columns(table, sample, type, group, id)
   loci <- locus_columns(table, loci, unlist(columns))
+  fixed <- check_ploidy(ploidy, loci[c(TRUE, FALSE)])
   animals <- genotype_animals(table, columns)
-  calls <- locus_calls(table, loci)
-  ploidy <- ifelse(vapply(calls, attr, TRUE, "haploid"), 1L, 2L)
+  read <- locus_calls(table, loci, fixed, quiet)
+  calls <- canonical_calls(read$calls, quiet)
   kept <- typed_rows(calls, animals, quiet)
   animals <- animals[kept$rows, , drop = FALSE]
   calls <- lapply(calls, function(call) call[kept$rows, , drop = FALSE])
-  genotype_data(animals, calls, unname(ploidy), kept$dropped,
+  genotype_data(animals, calls, read$ploidy, kept$dropped,
                 !is.null(columns$group))
 }
 
@@ -200,35 +231,6 @@ check_animal_ids <- function(ids) {
   }
 }
 
-# Every locus as a two-column character matrix of its calls, NA where the
-# locus is not typed: a diploid call with one allele missing counts as not
-# typed, and a haploid locus (second column all missing) keeps its first
-# column. The matrices are named by the first column of each pair.
-locus_calls <- function(table, loci) {
-  firsts <- loci[c(TRUE, FALSE)]
-  calls <- lapply(seq_along(firsts), function(l) {
-    pair <- vapply(loci[2L * l - c(1L, 0L)], function(column) {
-      value <- table[[column]]
-      if (!is.atomic(value) || !is.null(dim(value))) {
-        abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
-                               column), "loci")
-      }
-      value <- as.character(value)
-      value[!is.na(value) & value == ""] <- NA_character_
-      value
-    }, character(nrow(table)))
-    pair <- matrix(pair, nrow(table), 2L)
-    haploid <- all(is.na(pair[, 2L]))
-    if (!haploid) pair[is.na(pair[, 1L]) | is.na(pair[, 2L]), ] <- NA_character_
-    if (all(is.na(pair))) {
-      abort_argument(sprintf("locus '%s' has no allele in any row of 'x'",
-                             firsts[l]), "loci")
-    }
-    structure(pair, haploid = haploid)
-  })
-  stats::setNames(calls, firsts)
-}
-
 # Whether a row is typed at a locus.
 typed_at <- function(call) !is.na(call[, 1L])
 
@@ -244,16 +246,6 @@ typed_rows <- function(calls, animals, quiet) {
                     row_list(gone$id)))
   }
   list(rows = which(typed), dropped = gone)
-}
-
-# The alleles of a locus in code order: numeric order when every allele is
-# an integer code, else sorted as text.
-locus_alleles <- function(call) {
-  seen <- unique(as.vector(call[!is.na(call)]))
-  if (all(grepl("^[+-]?[0-9]+$", seen))) {
-    return(seen[order(as.numeric(seen), seen)])
-  }
-  sort(seen, method = "radix")
 }
 
 # The coded object from the kept animals and their calls.
@@ -337,10 +329,4 @@ allele_counts <- function(codes, sample_of, data, samples = data$sources) {
 tabulate_cells <- function(cells, dims) {
   index <- (cells[, 2L] - 1L) * dims[1] + cells[, 1L]
   matrix(tabulate(index, prod(dims)), dims[1], dims[2])
-}
-
-# "<locus>:<allele>", locus after locus.
-allele_names <- function(data) {
-  paste(rep(data$loci, data$n_alleles), unlist(data$alleles, use.names = FALSE),
-        sep = ":")
 }

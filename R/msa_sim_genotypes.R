@@ -15,6 +15,15 @@
 #' frequencies, the source samples source by source, the pools' origins
 #' and genotypes pool by pool, the missing calls.
 #'
+#' Before it draws, the simulation estimates the memory it needs (about 24
+#' bytes per animal and locus, and 8 per allele and source) and refuses
+#' with an error of class \code{brelmora_error_argument}, naming the
+#' argument that drives the need most, what would need more than the
+#' machine's memory: the total that \file{/proc/meminfo} gives, where it
+#' exists (Linux). The option \code{brelmora.memory_limit}, a number of
+#' bytes, sets the limit instead (also where the machine's memory is not
+#' known, which is otherwise not checked).
+#'
 #' @param sources Number of sources, at least 2 (named \code{S1},
 #'   \code{S2}, ...).
 #' @param loci Number of loci, at least 1 (named \code{L1}, \code{L2},
@@ -54,15 +63,24 @@ msa_sim_genotypes <- function(sources = 3, loci = 10, alleles = 4,
                               missing = 0, frequencies = NULL, seed = NULL) {
   R <- check_whole(sources, "sources", min = 2)
   L <- check_whole(loci, "loci", min = 1)
-  design <- list(
+  pools <- if (is.null(contributions)) 1L else NCOL(contributions)
+  # Sizes are checked, and the memory they need, before any vector of
+  # their length is made.
+  sizes <- list(
     alleles = per_item(alleles, L, "alleles", 1),
     ploidy = per_item(ploidy, L, "ploidy", 1, 2),
     source_size = per_item(source_size, R, "source_size", 1),
-    missing = check_number(missing, "missing", min = 0, max = 0.99),
+    pool_size = per_item(pool_size, pools, "pool_size", 0))
+  missing <- check_number(missing, "missing", min = 0, max = 0.99)
+  check_sim_memory(R, L, pools, sizes)
+  design <- list(
+    alleles = rep_len(sizes$alleles, L),
+    ploidy = rep_len(sizes$ploidy, L),
+    source_size = rep_len(sizes$source_size, R),
+    missing = missing,
     names = paste0("S", seq_len(R)))
   design$contributions <- sim_contributions(contributions, R)
-  design$pool_size <- per_item(pool_size, ncol(design$contributions),
-                               "pool_size", 0)
+  design$pool_size <- rep_len(sizes$pool_size, ncol(design$contributions))
   design$groups <- if (is.null(groups)) design$names else {
     unname(groups_of_sources(groups, design$names))
   }
@@ -77,7 +95,8 @@ msa_sim_genotypes <- function(sources = 3, loci = 10, alleles = 4,
   simulate_genotypes(design)
 }
 
-# One whole number per item in [min, max], from one or one per item.
+# One whole number for all items or one per item, each in [min, max], as
+# integers (not repeated to n).
 per_item <- function(x, n, arg, min = -Inf, max = Inf) {
   ok <- is.numeric(x) && length(x) %in% c(1L, n) && all(is_whole(x)) &&
     all(x >= min) && all(x <= max)
@@ -85,7 +104,7 @@ per_item <- function(x, n, arg, min = -Inf, max = Inf) {
     abort_argument(sprintf("'%s' must be one or %d whole numbers%s", arg, n,
                            range_text(min, max)), arg)
   }
-  rep_len(as.integer(x), n)
+  as.integer(x)
 }
 
 sim_contributions <- function(contributions, R) {
@@ -128,6 +147,47 @@ check_sim_frequencies <- function(frequencies, design, R) {
                          "x sources, each column summing to 1"), "frequencies")
   }
   frequencies
+}
+
+# Refuses a simulation of R sources, L loci and `pools` pools of the given
+# sizes (see per_item()) whose memory would exceed the machine's (see
+# check_memory_need()), naming the argument that most drives the need.
+check_sim_memory <- function(R, L, pools, sizes) {
+  need <- sim_memory_need(R, L, pools, sizes)
+  count <- function(n) format(n, big.mark = ",", scientific = FALSE)
+  what <- sprintf("simulating %s animals at %s loci of %s sources",
+                  count(need$animals), count(L), count(R))
+  check_memory_need(need$bytes, need$arg, what)
+}
+
+# The peak memory of simulate_genotypes() in bytes, the argument that most
+# drives it, and the number of animals. Every animal holds two integer
+# calls per locus twice (the calls, then the table's columns) and a draw
+# of whether they are missing, and about 120 bytes of its own (type,
+# sample, group, id and origin); the frequencies are R doubles per allele,
+# and the largest locus's take three times more while they are drawn.
+# Every locus and source costs some 300 and 100 bytes more (its vectors,
+# their headers and names).
+sim_memory_need <- function(R, L, pools, sizes) {
+  total <- function(x, n) if (length(x) == 1L) as.double(x) * n else sum(as.double(x))
+  from_sources <- total(sizes$source_size, R)
+  from_pools <- total(sizes$pool_size, pools)
+  animals <- from_sources + from_pools
+  A <- max(sizes$alleles)
+  table <- animals * (24 * L + 120) + 300 * L + 100 * R
+  frequencies <- 8 * R * (total(sizes$alleles, L) + 3 * A)
+  arg <- if (frequencies > table) {
+    c("sources", "loci", "alleles")[which.max(c(R, L, A))]
+  } else if (L >= animals) {
+    "loci"
+  } else if (from_pools > from_sources) {
+    "pool_size"
+  } else if (R >= max(sizes$source_size)) {
+    "sources"
+  } else {
+    "source_size"
+  }
+  list(bytes = table + frequencies, arg = arg, animals = animals)
 }
 
 simulate_genotypes <- function(design) {

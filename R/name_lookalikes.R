@@ -1,15 +1,13 @@
 # Names that look alike but are different names to the package: " A1" and
-# "A1", "01" and "1". Typing slips and spreadsheet conversions make them;
-# the package keeps every name as written, so the animals are split
-# between two haplotypes (or alleles), and it says so.
+# "A1", "01" and "1", "A07" and "A7". Typing slips and spreadsheet
+# conversions make them; the package keeps every name as written, so the
+# animals are split between two haplotypes (or alleles), and it says so.
 
-# The form a name is compared in: without surrounding blanks, and a whole
-# number without leading zeros ("007" as "7", "00" as "0").
+# The form a name is compared in: without surrounding blanks, and without
+# the leading zeros of its numbers ("007" as "7", "A07" as "A7", "00" as
+# "0"); a run of digits after a digit or a point keeps its zeros ("1.0").
 lookalike_key <- function(x) {
-  key <- trimws(x)
-  number <- grepl("^[0-9]+$", key)
-  key[number] <- sub("^0+(?=[0-9])", "", key[number], perl = TRUE)
-  key
+  gsub("(^|[^0-9.])0+(?=[0-9])", "\\1", trimws(x), perl = TRUE)
 }
 
 # The groups of distinct names in `x` that differ only by surrounding

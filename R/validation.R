@@ -288,39 +288,6 @@ check_no_other_arguments <- function(given, fun, takes, fixed = character(),
   abort_argument(message, first)
 }
 
-# Refuses a request that would need `bytes` of memory, more than the
-# machine has, naming the argument `arg` and saying what would need it.
-check_memory_need <- function(bytes, arg, what) {
-  limit <- memory_limit_bytes()
-  if (is.na(limit) || bytes <= limit) return(invisible(bytes))
-  gigabytes <- function(b) format(signif(b / 1e9, 3), big.mark = "",
-                                  scientific = FALSE, trim = TRUE)
-  whose <- if (is.null(getOption("brelmora.memory_limit"))) {
-    "this machine has"
-  } else {
-    "the option brelmora.memory_limit allows"
-  }
-  abort_argument(sprintf("%s would need %s GB of memory, more than the %s GB %s",
-                         what, gigabytes(bytes), gigabytes(limit), whose),
-                 arg, bytes = bytes)
-}
-
-# The memory a request may take, in bytes: the option brelmora.memory_limit
-# when it is set, else the machine's total memory as /proc/meminfo gives
-# it, else NA where the machine does not say.
-memory_limit_bytes <- function() {
-  limit <- getOption("brelmora.memory_limit")
-  if (!is.null(limit)) return(check_number(limit, "brelmora.memory_limit",
-                                           above = 0))
-  lines <- tryCatch(suppressWarnings(readLines("/proc/meminfo", n = 5L)),
-                    error = function(e) character())
-  total <- grep("^MemTotal:", lines, value = TRUE)
-  kilobytes <- suppressWarnings(as.numeric(sub("^MemTotal:\\s*([0-9]+).*$",
-                                               "\\1", total)))
-  if (length(kilobytes) != 1L || is.na(kilobytes)) return(NA_real_)
-  1024 * kilobytes
-}
-
 # The names of the arguments in `...`, "" for unnamed ones, without
 # evaluating them.
 dots_names <- function(...) {
@@ -368,4 +335,80 @@ check_stick_coordinates <- function(q, arg) {
                            arg), arg)
   }
   q
+}
+
+# Checks of genotype reading and simulation, and of the memory a request needs.
+
+# The ploidy of every locus as msa_genotypes() is told to read it: 1 or 2
+# where it is given, NA where it is left to the data ("auto"). `ploidy` is
+# "auto", one number for every locus, one per locus in their order, or
+# numbers named by locus for those loci only.
+check_ploidy <- function(ploidy, loci, arg = "ploidy") {
+  fixed <- rep(NA_integer_, length(loci))
+  if (identical(ploidy, "auto")) return(fixed)
+  named <- !is.null(names(ploidy))
+  ok <- is.numeric(ploidy) && length(ploidy) >= 1L && all(is_whole(ploidy)) &&
+    all(ploidy %in% 1:2) &&
+    (if (named) all(names(ploidy) %in% loci) && !anyDuplicated(names(ploidy))
+     else length(ploidy) %in% c(1L, length(loci)))
+  if (!ok) {
+    abort_argument(sprintf(paste("'%s' must be \"auto\", or 1 or 2: one value,",
+                                 "one per locus (%d), or values named by locus"),
+                           arg, length(loci)), arg)
+  }
+  if (named) {
+    fixed[match(names(ploidy), loci)] <- as.integer(ploidy)
+    return(fixed)
+  }
+  rep_len(as.integer(ploidy), length(loci))
+}
+
+# Stops with an error naming `arg` when `what`, which needs `bytes` of
+# memory, needs more than the machine has (MemTotal in /proc/meminfo), or
+# more than the option brelmora.memory_limit (in bytes) allows where it is
+# set. Where neither is known nothing is checked. Returns `bytes`
+# invisibly.
+check_memory_need <- function(bytes, arg, what) {
+  limit <- memory_limit()
+  if (is.null(limit) || bytes <= limit$bytes) return(invisible(bytes))
+  abort_argument(sprintf("%s would need %s of memory, more than %s", what,
+                         format_bytes(bytes), limit$text), arg, bytes = bytes)
+}
+
+# The memory a request may use: list(bytes, text), or NULL when unknown.
+memory_limit <- function() {
+  option <- getOption("brelmora.memory_limit")
+  if (!is.null(option)) {
+    if (!is.numeric(option) || length(option) != 1L || is.na(option) ||
+        option <= 0) {
+      abort_argument("the option brelmora.memory_limit must be a number of bytes above 0",
+                     "brelmora.memory_limit")
+    }
+    return(list(bytes = option,
+                text = sprintf("the %s that the option brelmora.memory_limit allows",
+                               format_bytes(option))))
+  }
+  total <- machine_memory()
+  if (is.na(total)) return(NULL)
+  list(bytes = total, text = sprintf("the %s this machine has",
+                                     format_bytes(total)))
+}
+
+# The machine's memory in bytes from the MemTotal line of `meminfo`, NA
+# where there is no such file or line (as on macOS and Windows).
+machine_memory <- function(meminfo = "/proc/meminfo") {
+  lines <- tryCatch(suppressWarnings(readLines(meminfo, warn = FALSE)),
+                    error = function(e) character())
+  total <- grep("^MemTotal:[[:space:]]*[0-9]+[[:space:]]*kB", lines, value = TRUE)
+  if (length(total) == 0L) return(NA_real_)
+  1024 * as.numeric(sub("^MemTotal:[[:space:]]*([0-9]+).*$", "\\1", total[1]))
+}
+
+# A number of bytes for people: "74.5 GB" (powers of 1000).
+format_bytes <- function(bytes) {
+  units <- c("bytes", "kB", "MB", "GB", "TB", "PB", "EB")
+  power <- 0
+  while (bytes >= 1000^(power + 1) && power < length(units) - 1) power <- power + 1
+  paste(trimws(formatC(bytes / 1000^power, digits = 3, format = "fg")),
+        units[power + 1])
 }

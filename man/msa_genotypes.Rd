@@ -12,8 +12,7 @@ msa_genotypes(
   group = NULL,
   id = NULL,
   quiet = FALSE,
-  sep = "auto",
-  encoding = "auto"
+  ploidy = "auto"
 )
 }
 \arguments{
@@ -31,9 +30,13 @@ reporting unit of each source.}
 \item{id}{\code{NULL} (the animals are named by their row numbers), or
 the name of the column holding their ids, each given once.}
 
-\item{quiet}{If \code{TRUE}, no message about dropped animals.}
+\item{quiet}{If \code{TRUE}, no message about dropped animals, alleles
+left out or alleles that look alike.}
 
-\item{sep, encoding}{For a file, as in \code{\link{msa_data_long}}.}
+\item{ploidy}{\code{"auto"} (the calls decide, see Details), or the
+ploidy of the loci, 1 or 2: one value for every locus, one per locus in
+their order, or values named by locus for those loci only (the others
+are \code{"auto"}), e.g. \code{c(mt = 1)}.}
 }
 \value{
 An object of class \code{msa_genotypes}: a list with
@@ -53,7 +56,9 @@ An object of class \code{msa_genotypes}: a list with
       row, as a number;}
     \item{\code{source_id}, \code{pool_id}}{the ids of the animals;}
     \item{\code{source_counts}}{the allele counts of every source sample,
-      one row per allele (\code{"<locus>:<allele>"}, locus after locus)
+      one row per allele (\code{"<locus>:<allele>"}, locus after locus,
+      where a \code{:} or \code{\\} in the name of a locus is written
+      \code{\\:} or \code{\\\\} so that no two alleles share a name)
       and one column per source; a diploid animal adds two gene copies
       at a locus it is typed at, a haploid one one;}
     \item{\code{dropped}}{a data frame of the dropped animals: their
@@ -72,26 +77,41 @@ Every row names the animal's sample (\code{sample}) and that sample's
 type (\code{type}): \code{"source"} or \code{"reference"} for a source,
 \code{"pool"} or \code{"mixture"} for a pool, in any case. The genotype
 columns \code{loci} come in pairs, two per locus, and hold allele names
-or integer codes; the locus is named by the first column of its pair. A
-locus whose second column is missing in every row is haploid (an mtDNA
-haplotype, say), the others diploid. A diploid call with either allele
-missing, or a haploid call with its allele missing, leaves the locus out
-of that animal's likelihood. Animals typed at no locus carry no
-information and are dropped with a message; \code{dropped} records
-them.
+or integer codes; the locus is named by the first column of its pair.
+\code{NA}, empty fields and the text \code{"NA"} are missing, in a data
+frame as in a file; \code{NaN} and infinite values are refused.
+
+With \code{ploidy = "auto"} the calls decide the ploidy of every locus:
+a locus whose second column is missing in every row is haploid (an
+mtDNA haplotype, say), one with two alleles in at least half of the rows
+typed at it is diploid. A locus with a second allele in fewer rows is
+refused, naming it and those rows: it may be a haploid locus with typing
+slips in its second column, or a diploid one whose calls are mostly
+incomplete, and the caller says which by giving its ploidy, e.g.
+\code{ploidy = c(mt = 1)}. A haploid locus is read from its first column
+alone: second alleles there are ignored, with a message. At a diploid
+locus a call with one allele missing leaves the locus out of that
+animal's likelihood, with a message; a call with both alleles missing
+(or a haploid call with its allele missing) leaves it out silently.
+Animals typed at no locus carry no information and are dropped with a
+message; \code{dropped} records them.
 
 The alleles of every locus are those seen in any sample, source or
 pool, sorted (in numeric order when all are integer codes, else as
-text) and coded 1, 2, ... in that order. Sources and pools come in the
+text) and coded 1, 2, ... in that order. Integer codes are compared as
+numbers: \code{"01"}, \code{" 1"} and \code{"1"} at one locus are one
+allele, named \code{"1"}, and a message says so (a code written one way
+only keeps its spelling, \code{"007"} say). Other allele names are taken
+as written; a message tells the names of a locus that differ only by
+surrounding blanks or leading zeros (\code{"A"} and \code{" A"}),
+which are read as different alleles. Sources and pools come in the
 order in which they first appear. An optional \code{group} column names
 the reporting unit of every source; its values in pool rows are
 ignored. Data without pools may be read too, for
 \code{\link{msa_self_assign}} and \code{\link{msa_assess}}.
 
-A file is read as \code{\link{msa_data_long}} reads it: every column as
-text, the column names as written, \code{NA} and empty fields missing,
-the separator and the encoding detected unless \code{sep} and
-\code{encoding} are given.
+A file is read with \code{\link[utils]{read.csv}}, every column as text
+and the column names as written.
 
 With a single haploid locus the samples are those that
 \code{\link{msa_data_long}} makes from the same table: the same
@@ -103,11 +123,13 @@ scaled allele prior gives them weight; under the empirical prior
 Errors have the class \code{brelmora_error_argument} and name the
 argument at fault: the column argument for a column that \code{x}
 lacks, \code{type} for unknown types, \code{loci} for an odd number of
-genotype columns or a locus with no allele in any row, \code{group} for
-a source given two reporting units or none, \code{id} for repeated or
-missing ids; \code{x} for a sample named as both types, fewer than two
-sources, or a source left without animals (class
-\code{brelmora_error_data}).
+genotype columns, a locus with no allele in any row or a \code{NaN} or
+infinite value, \code{ploidy} for a locus whose given ploidy leaves it
+no call, \code{group} for a source given two reporting units or none,
+\code{id} for repeated or missing ids; \code{x} for a sample named as
+both types, and (class \code{brelmora_error_data}) for a table without
+rows, a locus whose ploidy the calls do not tell, fewer than two
+sources, or a source left without animals.
 }
 \examples{
 animals <- data.frame(

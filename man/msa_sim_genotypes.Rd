@@ -75,6 +75,15 @@ locus (Hardy-Weinberg), one at a haploid one. Each call is then missing
 with probability \code{missing}. The draws come in this order: the
 frequencies, the source samples source by source, the pools' origins
 and genotypes pool by pool, the missing calls.
+
+Before it draws, the simulation estimates the memory it needs (about 24
+bytes per animal and locus, and 8 per allele and source) and refuses
+with an error of class \code{brelmora_error_argument}, naming the
+argument that drives the need most, what would need more than the
+machine's memory: the total that \file{/proc/meminfo} gives, where it
+exists (Linux). The option \code{brelmora.memory_limit}, a number of
+bytes, sets the limit instead (also where the machine's memory is not
+known, which is otherwise not checked).
 }
 \examples{
 g <- msa_sim_genotypes(sources = 3, loci = 5, pool_size = 40, seed = 1)

@@ -24,8 +24,11 @@ read_rubias <- function(x, quiet = TRUE) {
 }
 
 test_that("a rubias data frame reads as it is, alleles sorted and coded per locus", {
-  expect_message(d <- read_rubias(rubias_like(), quiet = FALSE),
-                 "dropped 1 animal.*m3")
+  said <- capture_messages(d <- read_rubias(rubias_like(), quiet = FALSE))
+  expect_match(said, "dropped 1 animal.*m3", all = FALSE)
+  # The calls of f5 at snp and of m2 at msat lack an allele.
+  expect_match(said, "left out 2 diploid call.*locus 'snp' row 5; locus 'msat' row 7",
+               all = FALSE)
   expect_s3_class(d, "msa_genotypes")
   expect_identical(d$sources, c("c1", "c2", "c3"))
   expect_identical(d$pools, c("rec1"))
@@ -136,6 +139,7 @@ bad_type <- animals
 bad_type$sample_type[4] <- "baseline"
 untyped_locus <- animals
 untyped_locus$snp <- NA
+untyped_locus$snp.1 <- NA
 both <- animals
 both$sample_type[6] <- "reference"
 

@@ -45,3 +45,33 @@ test_that("bad simulation settings are refused", {
     bad(msa_sim_genotypes, list(loci = 1, frequencies = list(diag(2))),
         "argument", "frequencies")))
 })
+
+test_that("a simulation too large for the memory is refused before any draw, naming the argument", {
+  saved <- options(brelmora.memory_limit = 64e9)
+  on.exit(options(saved))
+  cases <- list(
+    bad(msa_sim_genotypes, list(sources = 1e5, loci = 1e5), "argument",
+        "sources", paste("simulating 5,000,100 animals at 100,000 loci of",
+                         "100,000 sources would need [0-9.]+ TB of memory,",
+                         "more than the 64 GB that the option")),
+    bad(msa_sim_genotypes, list(loci = 1e9, source_size = 1, pool_size = 0),
+        "argument", "loci", "3 animals at 1,000,000,000 loci .* would need [0-9.]+ GB"),
+    bad(msa_sim_genotypes, list(source_size = 1e9), "argument", "source_size"),
+    bad(msa_sim_genotypes, list(pool_size = c(1e9, 1e9),
+                                contributions = cbind(c(1, 0, 0), c(0, 1, 0))),
+        "argument", "pool_size"),
+    bad(msa_sim_genotypes, list(sources = 1e5, loci = 10, alleles = 1e6,
+                                source_size = 1, pool_size = 0),
+        "argument", "alleles"))
+  expect_bad_cases(cases)
+  expect_generator_untouched(cases)
+})
+
+test_that("the memory limit of the simulator follows the option", {
+  saved <- options(brelmora.memory_limit = 1e4)
+  on.exit(options(saved))
+  expect_error(msa_sim_genotypes(seed = 1), class = "brelmora_error_argument",
+               regexp = "250 animals .* more than the 10 kB")
+  options(brelmora.memory_limit = 1e7)
+  expect_identical(dim(msa_sim_genotypes(seed = 1)), c(250L, 24L))
+})

@@ -26,8 +26,8 @@ test_that("fits too large for the memory are refused before they start", {
     expect_s3_class(error, "brelmora_error_argument")
     expect_identical(error$argument, case$argument, info = case$what)
     expect_match(conditionMessage(error), paste0(
-      "^", case$what, " would need [0-9.]+ GB of memory, more than the ",
-      "0.001 GB the option brelmora.memory_limit allows$"), info = case$what)
+      "^", case$what, " would need [0-9.]+ [kMGT]?B of memory, more than the ",
+      "1 MB that the option brelmora.memory_limit allows$"), info = case$what)
   }
 })
 

@@ -245,8 +245,9 @@ test_that("names that differ only by blanks or leading zeros are found", {
     list(x = c(" A1", "A1", "B"), groups = list(c(" A1", "A1"))),
     list(x = c("01", "1", "001", "2"), groups = list(c("01", "1", "001"))),
     list(x = c("A1 ", "B", "A1", "0", "00"), groups = list(c("A1 ", "A1"), c("0", "00"))),
-    # Zeros inside or after letters make other names.
-    list(x = c("A01", "A1", "10", "1", "1.0", "1"), groups = list()),
+    # The leading zeros of a number after letters go too; zeros that end a
+    # number or follow a point make other names.
+    list(x = c("A01", "A1", "10", "1", "1.0", "1"), groups = list(c("A01", "A1"))),
     list(x = c("a", NA, "b"), groups = list()))
   for (case in cases) {
     expect_identical(lookalike_names(case$x), case$groups, info = deparse(case$x))
@@ -271,7 +272,7 @@ test_that("look-alike haplotype names are kept apart and named in a warning", {
                             class = "brelmora_warning_data")
   expect_identical(warning$argument, "x")
   expect_identical(rownames(d$sources), c("a", "b", "a "))
-  expect_no_warning(msa_data(c(A01 = 1, A1 = 2), cbind(x = c(1, 1), y = c(0, 1))))
+  expect_no_warning(msa_data(c(A10 = 1, A1 = 2), cbind(x = c(1, 1), y = c(0, 1))))
 })
 
 test_that("read.csv options of the caller override the reader's defaults", {
