@@ -12,7 +12,9 @@ msa_genotypes(
   group = NULL,
   id = NULL,
   quiet = FALSE,
-  ploidy = "auto"
+  ploidy = "auto",
+  sep = "auto",
+  encoding = "auto"
 )
 }
 \arguments{
@@ -37,6 +39,8 @@ left out or alleles that look alike.}
 ploidy of the loci, 1 or 2: one value for every locus, one per locus in
 their order, or values named by locus for those loci only (the others
 are \code{"auto"}), e.g. \code{c(mt = 1)}.}
+
+\item{sep, encoding}{For a file, as in \code{\link{msa_data_long}}.}
 }
 \value{
 An object of class \code{msa_genotypes}: a list with
@@ -110,8 +114,10 @@ the reporting unit of every source; its values in pool rows are
 ignored. Data without pools may be read too, for
 \code{\link{msa_self_assign}} and \code{\link{msa_assess}}.
 
-A file is read with \code{\link[utils]{read.csv}}, every column as text
-and the column names as written.
+A file is read as \code{\link{msa_data_long}} reads it: every column as
+text, the column names as written, \code{NA} and empty fields missing,
+the separator and the encoding detected unless \code{sep} and
+\code{encoding} are given.
 
 With a single haploid locus the samples are those that
 \code{\link{msa_data_long}} makes from the same table: the same
