@@ -180,7 +180,7 @@ test_that("a table without rows is refused as data, naming 'x'", {
   writeLines("type,sample,mt,mt.1", file)
   expect_bad_cases(list(
     bad(read_slipped, list(slipped()[0, ]), "data", "x", "'x' has no rows"),
-    bad(read_slipped, list(file), "data", "x", "'x' has no rows")))
+    bad(read_slipped, list(file), "data", "x", "has a header but no data rows")))
 })
 
 test_that("a locus typed in its second column alone is refused until its ploidy is given", {
