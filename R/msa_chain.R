@@ -16,8 +16,8 @@
 # the workers.
 progress_steps <- c(serial = 50, parallel = 20)
 
-# The contribution prior and the model of R sources, as the entries of
-# every type of data take them (chain_problem()): the independent prior's parameters (1/R each by
+# The contribution prior and the model of R sources, as both samplers'
+# entries take them: the independent prior's parameters (1/R each by
 # default) or the hierarchical prior's c(shape, rate).
 chain_model_settings <- function(settings, R) {
   prior <- settings$contrib_prior
