@@ -83,9 +83,7 @@ msa_assess <- function(data, nsim = 50, size = 200, proportions = NULL,
   if (is.null(settings$fit_args$burnin)) {
     settings$fit_args$burnin <- settings$draws %/% 2L
   }
-  if (inherits(data, "msa_genotypes")) {
-    settings$fit_args$allele_prior <- check_allele_prior(allele_prior)
-  }
+  settings$fit_args <- c(settings$fit_args, assess_fit_args(data, allele_prior))
   runner <- chain_runner(check_cores(cores), cl)
   seed <- check_seed(seed)
   picked <- run_seed(seed)
@@ -107,23 +105,14 @@ msa_assess <- function(data, nsim = 50, size = 200, proportions = NULL,
 # The baseline as animals: their source, their data (genotype rows or
 # haplotypes) and the reporting units.
 assess_baseline <- function(data, groups) {
-  if (inherits(data, "msa_genotypes")) {
-    data <- check_genotype_data(data)
-    sources <- data$sources
-    source_of <- data$source_of
-    if (is.null(groups)) groups <- data$groups
-  } else {
-    data <- check_msa_data(data)
-    sources <- colnames(data$sources)
-    cells <- which(data$sources > 0L, arr.ind = TRUE)
-    cells <- cells[rep(seq_len(nrow(cells)), data$sources[cells]), , drop = FALSE]
-    source_of <- unname(cells[, 2L])
-    data$haplotype_of <- unname(cells[, 1L])
-  }
+  animals <- baseline_animals(data)
+  sources <- animals$sources
+  if (is.null(groups)) groups <- animals$groups
   units <- if (is.null(groups)) as.list(stats::setNames(sources, sources)) else {
     group_list(groups, sources)
   }
-  list(data = data, sources = sources, source_of = source_of, units = units)
+  list(data = animals$data, sources = sources, source_of = animals$source_of,
+       units = units)
 }
 
 check_unit_proportions <- function(p, units) {
@@ -182,32 +171,6 @@ assess_simulation <- function(item, problem) {
              realised = realised, estimate = unname(colMeans(sums)),
              lower = ends[1L, ], upper = ends[2L, ],
              short = sum(wanted - taken), stringsAsFactors = FALSE)
-}
-
-# The data of one fit: the baseline without the mixture animals, and the
-# mixture as its one pool.
-assess_data <- function(b, mixture) {
-  data <- b$data
-  if (!inherits(data, "msa_genotypes")) {
-    keep <- setdiff(seq_along(b$source_of), mixture)
-    H <- nrow(data$sources)
-    sources <- tabulate_cells(cbind(data$haplotype_of[keep], b$source_of[keep]),
-                              c(H, length(b$sources)))
-    dimnames(sources) <- dimnames(data$sources)
-    pool <- stats::setNames(tabulate(data$haplotype_of[mixture], H),
-                            rownames(data$sources))
-    return(msa_data(pool, sources, quiet = TRUE))
-  }
-  keep <- setdiff(seq_along(b$source_of), mixture)
-  data$pool_alleles <- data$source_alleles[mixture, , drop = FALSE]
-  data$pool_of <- rep(1L, length(mixture))
-  data$pool_id <- data$source_id[mixture]
-  data$pools <- "pool"
-  data$source_alleles <- data$source_alleles[keep, , drop = FALSE]
-  data$source_of <- data$source_of[keep]
-  data$source_id <- data$source_id[keep]
-  data$source_counts <- allele_counts(data$source_alleles, data$source_of, data)
-  data
 }
 
 assess_result <- function(rows, settings) {

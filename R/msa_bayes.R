@@ -233,21 +233,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       cl = NULL, progress = interactive(),
                       trace_prefix = NULL,
                       allele_prior = msa_allele_prior(), threads = 1L) {
-  genotypes <- inherits(data, "msa_genotypes")
   threads <- check_threads(threads)
-  if (genotypes) {
-    allele_prior <- check_allele_prior(allele_prior)
-    if (!is.null(trace_prefix)) {
-      abort_argument("trace files are written for fits of haplotype counts only",
-                     "trace_prefix")
-    }
-    data <- genotype_fit_data(data, allele_prior)
-    pools <- data$pools
-  } else {
-    checked <- check_msa_data(data)
-    pools <- given_pool_names(data, checked)
-    data <- checked
-  }
+  prepared <- bayes_data(data, allele_prior, threads, trace_prefix)
+  data <- prepared$data
   R <- length(data_sources(data))
   settings <- list(
     chains = if (is.null(chains)) R else check_whole(chains, "chains", min = 1),
@@ -259,7 +247,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                                               data_sources(data)),
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
-    pools = pools)
+    pools = prepared$pools)
   check_fit_memory(data, settings)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
   runner <- chain_runner(check_cores(cores), cl)
@@ -279,13 +267,10 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
          thin = as.double(settings$thin), sweeps_before = 0,
          trace_prefix = prefixes[[k]])
   })
-  settings <- settings[c("chains", "burnin", "draws", "thin", "prior_scale",
-                         "contrib_prior", "model", "keep_frequencies",
-                         "pools", "seed", "starts")]
-  if (genotypes) {
-    settings$allele_prior <- allele_prior
-    settings$threads <- threads
-  }
+  settings <- c(settings[c("chains", "burnin", "draws", "thin", "prior_scale",
+                           "contrib_prior", "model", "keep_frequencies",
+                           "pools", "seed", "starts")],
+                prepared$settings)
   chains <- run_chains(chain_problem(data, settings), jobs, runner, progress)
   bayes_fit(data, settings, chains)
 }
@@ -373,11 +358,7 @@ bayes_fit <- function(data, settings, chains, before = NULL) {
     acceptance = mean_acceptance(chains, settings, before),
     last = lapply(chains, `[[`, "last"))
   class(fit) <- "msa_bayes"
-  if (inherits(data, "msa_genotypes")) {
-    fit$groups <- genotype_group_draws(fit)
-    class(fit) <- c("msa_bayes_genotypes", "msa_bayes")
-  }
-  fit
+  finished_fit(data, fit)
 }
 
 # The acceptance rates of the chains' kept sweeps, one row per chain; after
@@ -399,16 +380,7 @@ mean_assignment <- function(chains, data, settings, before) {
     total <- total + before$assignment * earlier
     kept <- kept + earlier
   }
-  if (inherits(data, "msa_genotypes")) {
-    return(matrix(as.double(total) / kept, nrow(data$pool_alleles),
-                  dimnames = list(id = data$pool_id, source = data$sources)))
-  }
-  out <- array(as.double(total) / kept,
-               c(nrow(data$sources), ncol(data$sources), length(settings$pools)))
-  dimnames(out) <- list(haplotype = rownames(data$sources),
-                        source = colnames(data$sources),
-                        pool = settings$pools)
-  out
+  assignment_summary(data, as.double(total) / kept, settings$pools)
 }
 
 # A matrix of draws as a coda::mcmc chain: its first iteration, its last

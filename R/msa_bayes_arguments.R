@@ -7,10 +7,7 @@
 # matrix of haplotypes by pools. pool_matrix() reads either. Every error
 # names the argument 'data'.
 check_msa_data <- function(data) {
-  if (!inherits(data, "msa_data") || !is.list(data)) {
-    abort_argument("'data' must be an msa_data object, as made by msa_data()",
-                   "data")
-  }
+  if (!inherits(data, "msa_data") || !is.list(data)) abort_not_msa_data()
   pool <- data_counts(data$pool, "data$pool")
   sources <- data_counts(data$sources, "data$sources")
   if (!is.matrix(sources) || (!is.null(dim(pool)) && !is.matrix(pool))) {
@@ -36,6 +33,13 @@ check_msa_data <- function(data) {
   data$pool <- counts$pool
   data$sources <- counts$sources
   data
+}
+
+# The error for data that is no msa_data object, also that of the fits for
+# data of no type they take.
+abort_not_msa_data <- function() {
+  abort_argument("'data' must be an msa_data object, as made by msa_data()",
+                 "data")
 }
 
 # The names of the pools as the samples gave them: a single pool keeps the
@@ -120,7 +124,7 @@ check_bayes_fit <- function(object, name = "object") {
     is.list(object$last) && length(object$last) == chains &&
     inherits(object$contributions, "mcmc.list") &&
     length(object$contributions) == chains &&
-    (inherits(object$data, "msa_data") || inherits(object$data, "msa_genotypes"))
+    is_fit_data(object$data)
   if (!ok) abort_argument(sprintf("'%s' must be a result of msa_bayes()", name), name)
   invisible(object)
 }
@@ -133,10 +137,7 @@ check_chain_states <- function(object) {
     abort_argument(sprintf("'object' must be a result of msa_bayes(): %s", why),
                    "object")
   }
-  genotypes <- inherits(object$data, "msa_genotypes")
-  data <- if (genotypes) check_genotype_data(object$data, "object") else {
-    check_msa_data(object$data)
-  }
+  data <- checked_fit_data(object$data)
   s <- object$settings
   if (!is.numeric(s$thin) || length(s$thin) != 1L || !is_whole(s$thin) ||
       s$thin < 1) {
@@ -148,22 +149,13 @@ check_chain_states <- function(object) {
   if (!identical(s$model, "full") && !identical(s$model, "conditional")) {
     not_fit("its model is neither \"full\" nor \"conditional\"")
   }
-  if (genotypes) check_genotype_settings(s, not_fit)
-  sizes <- if (genotypes) {
-    list(R = length(data$sources), H = nrow(data$source_counts),
-         M = length(data$pools))
-  } else {
-    list(R = ncol(data$sources), H = nrow(data$sources),
-         M = ncol(pool_matrix(data)))
-  }
+  check_type_settings(data, s, not_fit)
+  sizes <- chain_sizes(data)
   sizes$hierarchical <- is_hierarchical(s$contrib_prior)
-  # update() weights the fit's means by its draws: by pool animal and
-  # source for genotypes, by haplotype, source and pool for counts.
-  dims <- if (genotypes) c(nrow(data$pool_alleles), sizes$R) else {
-    c(sizes$H, sizes$R, sizes$M)
-  }
+  # update() weights the fit's means by its draws.
   if (!is.numeric(object$assignment) || anyNA(object$assignment) ||
-      !identical(as.integer(dim(object$assignment)), as.integer(dims))) {
+      !identical(as.integer(dim(object$assignment)),
+                 as.integer(assignment_dims(data)))) {
     not_fit("its assignment probabilities do not fit its data")
   }
   if (!is.numeric(object$acceptance) ||

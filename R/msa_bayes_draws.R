@@ -10,17 +10,6 @@ fit_pools <- function(fit) {
 
 fit_sources <- function(fit) data_sources(fit$data)
 
-# The names of the sources of the samples, haplotype counts or genotypes.
-data_sources <- function(data) {
-  if (inherits(data, "msa_genotypes")) data$sources else colnames(data$sources)
-}
-
-# The names of what the sources' frequencies are of: the haplotypes of
-# counts, the alleles ("<locus>:<allele>", locus after locus) of genotypes.
-data_classes <- function(data) {
-  if (inherits(data, "msa_genotypes")) allele_names(data) else rownames(data$sources)
-}
-
 # Column names of the contributions, pool after pool: the sources alone for
 # one pool, "<pool>:<source>" for several.
 contribution_names <- function(pools, sources) {

@@ -1,6 +1,6 @@
-# The genotype path of msa_bayes(): the data a fit of multi-locus
-# genotypes runs on, the problem its chains share and the parts of the fit
-# that differ from a fit of haplotype counts.
+# The data a fit of multi-locus genotypes runs on, checked and prepared;
+# the methods that the genotype path of a fit dispatches to are in
+# chain_genotypes.R.
 
 # The genotypes a fit runs on, with the allele prior's values. Under the
 # empirical prior an allele that no source sample shows has no weight, so
@@ -110,35 +110,4 @@ check_genotype_data <- function(data, arg = "data") {
     bad("its allele counts do not match its loci and sources")
   }
   data
-}
-
-# What every chain of a genotype fit shares, in the form the core's entry
-# takes it.
-genotype_chain_problem <- function(data, settings) {
-  c(list(kind = "genotypes", pool_alleles = data$pool_alleles,
-         pool_of = as.integer(data$pool_of), M = length(data$pools),
-         ploidy = data$ploidy, n_alleles = data$n_alleles,
-         source_counts = data$source_counts,
-         allele_prior = allele_prior_values(settings$allele_prior, data)),
-    chain_model_settings(settings, length(data$sources)),
-    list(threads = as.integer(settings$threads)))
-}
-
-# One call of the genotype sampler's entry, as core_run() makes it.
-genotype_core_run <- function(problem, call, start, state) {
-  .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
-        problem$ploidy, problem$n_alleles, problem$source_counts,
-        problem$allele_prior, problem$contrib_prior, problem$hyper,
-        problem$conditional, as.integer(call$burnin), as.integer(call$total),
-        as.integer(call$thin), as.integer(start), state, call$adapt,
-        problem$keep_frequencies, 0L, problem$threads)
-}
-
-# The reporting-unit draws of a genotype fit whose sources have groups.
-genotype_group_draws <- function(fit) {
-  groups <- fit$data$groups
-  if (is.null(groups)) return(NULL)
-  sources <- fit$data$sources
-  members <- split(sources, factor(groups, levels = unique(groups)))
-  group_chains(fit$contributions, fit_pools(fit), sources, members)
 }

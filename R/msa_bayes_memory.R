@@ -26,18 +26,6 @@ fit_memory_bytes <- function(sizes, chains, draws, keep_frequencies,
                               per_chain) + chain_overhead_bytes)
 }
 
-# The sizes fit_memory_bytes() takes, of checked samples.
-fit_memory_sizes <- function(data, M) {
-  R <- length(data_sources(data))
-  if (inherits(data, "msa_genotypes")) {
-    N <- nrow(data$pool_alleles)
-    return(list(R = R, C = nrow(data$source_counts), M = M, A = N * R,
-                L = N * R))
-  }
-  H <- nrow(data$sources)
-  list(R = R, C = H, M = M, A = H * R * M, L = 0)
-}
-
 # Refuses a fit whose chains would need more memory than the machine has,
 # naming the argument that makes it large: keep_frequencies when the
 # frequencies' draws are most of it, else chains or draws, whichever is

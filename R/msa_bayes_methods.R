@@ -196,14 +196,8 @@ print.msa_bayes <- function(x, ...) {
   s <- x$settings
   pools <- fit_pools(x)
   sources <- fit_sources(x)
-  what <- if (inherits(x$data, "msa_genotypes")) {
-    sprintf("%d animals typed at %d loci", nrow(x$data$pool_alleles),
-            length(x$data$loci))
-  } else {
-    sprintf("%d haplotypes", nrow(x$data$sources))
-  }
   cat(sprintf("Bayesian mixed stock analysis: %s, %d sources, %d %s\n",
-              what, length(sources), length(pools),
+              data_description(x$data), length(sources), length(pools),
               if (length(pools) == 1L) "pool" else "pools"))
   prior <- if (is_hierarchical(s$contrib_prior)) {
     sprintf("hierarchical contributions (concentration ~ Gamma(%g, %g))",

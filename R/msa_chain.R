@@ -16,17 +16,6 @@
 # the workers.
 progress_steps <- c(serial = 50, parallel = 20)
 
-# What every chain of a fit shares: the samples, the model and the priors,
-# in the form the core's entry takes them.
-chain_problem <- function(data, settings) {
-  if (inherits(data, "msa_genotypes")) return(genotype_chain_problem(data, settings))
-  pools <- pool_matrix(data)
-  storage.mode(pools) <- "integer"
-  c(list(pools = pools, sources = data$sources,
-         prior_scale = as.double(settings$prior_scale)),
-    chain_model_settings(settings, ncol(data$sources)))
-}
-
 # The contribution prior and the model of R sources, as both samplers'
 # entries take them: the independent prior's parameters (1/R each by
 # default) or the hierarchical prior's c(shape, rate).
@@ -67,23 +56,6 @@ chain_calls <- function(job, steps = 1) {
          trace = traced)
   })
   c(burnin, kept)
-}
-
-# One call of the core's entry from `state` (NULL: a fresh start by rule
-# `start`). A run the core refuses or ends raises its message, with its
-# status.
-core_run <- function(problem, call, start, state, trace_prefix = NULL) {
-  run <- if (identical(problem$kind, "genotypes")) {
-    genotype_core_run(problem, call, start, state)
-  } else {
-    .Call(C_mixture_run, problem$pools, problem$sources, problem$prior_scale,
-          problem$contrib_prior, problem$hyper, problem$conditional,
-          as.integer(call$burnin), as.integer(call$total),
-          as.integer(call$thin), as.integer(start), state, call$adapt,
-          problem$keep_frequencies, trace_prefix, 0L)
-  }
-  if (run$status != 0L) abort_sampler(run$message, status = run$status)
-  run
 }
 
 # Runs `calls` of a chain on its random stream, from the chain's state.

@@ -47,53 +47,13 @@
 msa_self_assign <- function(data, allele_prior = msa_allele_prior(),
                             groups = NULL, threads = 1L) {
   threads <- check_whole(threads, "threads", min = 1)
-  parts <- if (inherits(data, "msa_genotypes")) {
-    genotype_self_assign(data, check_allele_prior(allele_prior), threads)
-  } else {
-    count_self_assign(check_msa_data(data))
-  }
+  parts <- self_assign_parts(data, allele_prior, threads)
   sources <- colnames(parts$probabilities)
   if (is.null(groups)) groups <- parts$groups
   units <- if (is.null(groups)) as.list(stats::setNames(sources, sources)) else {
     group_list(groups, sources)
   }
   self_assign_result(parts$probabilities, parts$id, parts$source, units)
-}
-
-genotype_self_assign <- function(data, prior, threads) {
-  data <- check_genotype_data(data)
-  values <- allele_prior_values(prior, data)
-  if (any(values == 0)) {
-    data$pool_alleles <- data$pool_alleles[0L, , drop = FALSE]
-    data[c("pool_of", "pool_id")] <- list(integer(), character())
-    data <- without_alleles(data, values > 0)
-    values <- values[values > 0]
-  }
-  loglik <- genotype_loglik(data$source_alleles, data, values,
-                            leave_out = data$source_of, threads = threads)
-  list(probabilities = normalised_rows(loglik), id = data$source_id,
-       source = data$sources[data$source_of], groups = data$groups)
-}
-
-# Haplotype counts: every source individual carries one haplotype; the
-# prior is the count path's default.
-count_self_assign <- function(data) {
-  counts <- data$sources
-  sizes <- colSums(counts)
-  prior <- sqrt(1 / mean(1 / sizes)) * rowMeans(sweep(counts, 2L, sizes, "/"))
-  individuals <- which(counts > 0L, arr.ind = TRUE)
-  individuals <- individuals[rep(seq_len(nrow(individuals)),
-                                 counts[individuals]), , drop = FALSE]
-  h <- individuals[, 1L]
-  own <- individuals[, 2L]
-  beta <- counts[h, , drop = FALSE] + prior[h]
-  likelihood <- sweep(beta, 2L, sizes + sum(prior), "/")
-  self <- cbind(seq_along(h), own)
-  likelihood[self] <- (counts[cbind(h, own)] - 1 + prior[h]) /
-    (sizes[own] - 1 + sum(prior))
-  colnames(likelihood) <- colnames(counts)
-  list(probabilities = likelihood / rowSums(likelihood),
-       id = rownames(counts)[h], source = colnames(counts)[own], groups = NULL)
 }
 
 self_assign_result <- function(probabilities, id, source, units) {
