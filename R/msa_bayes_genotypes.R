@@ -128,10 +128,8 @@ genotype_chain_problem <- function(data, settings) {
 genotype_core_run <- function(problem, call, start, state) {
   .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
         problem$ploidy, problem$n_alleles, problem$source_counts,
-        problem$allele_prior, problem$contrib_prior, problem$hyper,
-        problem$conditional, as.integer(call$burnin), as.integer(call$total),
-        as.integer(call$thin), as.integer(start), state, call$adapt,
-        problem$keep_frequencies, 0L, problem$threads)
+        problem$allele_prior, problem$prior,
+        core_settings(problem, call, start, state, threads = problem$threads))
 }
 
 # The reporting-unit draws of a genotype fit whose sources have groups.

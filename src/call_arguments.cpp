@@ -68,6 +68,16 @@ void fetch_strings(void *request) {
   for (R_xlen_t i = 0; i < XLENGTH(r->x); ++i) r->elements[i] = STRING_ELT(r->x, i);
 }
 
+struct FlagRequest {
+  SEXP x;
+  int value;
+};
+
+void fetch_flag(void *request) {
+  auto *r = static_cast<FlagRequest *>(request);
+  r->value = LOGICAL_ELT(r->x, 0);
+}
+
 }  // namespace
 
 void expect_type(SEXP x, SEXPTYPE type, const char *name) {
@@ -136,6 +146,19 @@ std::vector<std::string> string_elements(SEXP x, const char *name) {
     strings.emplace_back(CHAR(element));
   }
   return strings;
+}
+
+bool flag_scalar(SEXP x, const char *name) {
+  if (TYPEOF(x) != LGLSXP || XLENGTH(x) != 1) raise_error(ErrorKind::kArgument, name, "'%s' must be TRUE or FALSE", name);
+  // An ALTREP logical may run R code to give its element.
+  FlagRequest request{x, NA_LOGICAL};
+  if (ALTREP(x))
+    guarded(fetch_flag, &request);
+  else
+    fetch_flag(&request);
+  int value = request.value;
+  if (value == NA_LOGICAL) raise_error(ErrorKind::kArgument, name, "'%s' must be TRUE or FALSE", name);
+  return value != 0;
 }
 
 const int *int_data(SEXP x) { return static_cast<const int *>(data_of(x)); }
