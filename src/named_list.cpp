@@ -1,7 +1,5 @@
 #include "named_list.h"
 
-#include <cstring>
-
 #include "r_boundary.h"
 
 namespace brelmora {

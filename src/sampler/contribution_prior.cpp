@@ -1,6 +1,5 @@
 #include "sampler/contribution_prior.h"
 
-#include <cstring>
 #include <string>
 
 #include "call_arguments.h"

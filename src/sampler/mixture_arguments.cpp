@@ -1,7 +1,6 @@
 #include "sampler/mixture_arguments.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "call_arguments.h"
 #include "r_boundary.h"
