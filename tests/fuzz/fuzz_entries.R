@@ -325,8 +325,10 @@ chain_setting_names <- c("conditional", "burnin", "total", "thin", "start", "sta
 chain_case <- function(args, huge_ok = TRUE, spoil = TRUE) {
   if (spoil) args <- hostile(args, huge_ok)
   hyper <- args$hyper
+  # A hostile hyper that is no vector (a function, a list) is both parameters.
+  part <- function(i) if (is.atomic(hyper)) hyper[i] else hyper
   prior <- if (is.null(hyper)) list(kind = "independent", alpha = args$contrib_prior) else
-    list(kind = "hierarchical", shape = hyper[1], rate = hyper[2])
+    list(kind = "hierarchical", shape = part(1), rate = part(2))
   settings <- args[intersect(chain_setting_names, names(args))]
   if (spoil && chance(0.1)) prior$kind <- pick(list("dirichlet", NA_character_, 1L, NULL))
   if (spoil && chance(0.1)) prior[pick(names(prior))] <- NULL
