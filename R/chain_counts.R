@@ -32,10 +32,8 @@ core_run.chain_problem_counts <- function(problem, call, start, state,
                                           trace_prefix = NULL) {
   checked_run(
     .Call(C_mixture_run, problem$pools, problem$sources, problem$prior_scale,
-          problem$contrib_prior, problem$hyper, problem$conditional,
-          as.integer(call$burnin), as.integer(call$total),
-          as.integer(call$thin), as.integer(start), state, call$adapt,
-          problem$keep_frequencies, trace_prefix, 0L))
+          problem$prior,
+          core_settings(problem, call, start, state, trace_prefix = trace_prefix)))
 }
 
 # The assignment probabilities A are kept by haplotype, source and pool;

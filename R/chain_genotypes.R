@@ -44,10 +44,8 @@ core_run.chain_problem_genotypes <- function(problem, call, start, state,
   checked_run(
     .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
           problem$ploidy, problem$n_alleles, problem$source_counts,
-          problem$allele_prior, problem$contrib_prior, problem$hyper,
-          problem$conditional, as.integer(call$burnin), as.integer(call$total),
-          as.integer(call$thin), as.integer(start), state, call$adapt,
-          problem$keep_frequencies, 0L, problem$threads))
+          problem$allele_prior, problem$prior,
+          core_settings(problem, call, start, state, threads = problem$threads)))
 }
 
 # The assignment probabilities A and the likelihood table L are kept by

@@ -106,7 +106,9 @@
 #'   pools gets the smallest weight of the others (see Details).
 #' @param contrib_prior The prior of the contributions: \code{NULL}, a
 #'   Dirichlet with 1/R for every source, for every pool on its own; one
-#'   positive Dirichlet parameter per source, for every pool on its own; or
+#'   positive Dirichlet parameter per source, for every pool on its own (at
+#'   most \eqn{10^{30}}{1e30}, held in single precision, where one of them
+#'   must not round to 0); or
 #'   \code{\link{msa_hierarchical}()}, which links the pools through a
 #'   common mean and concentration.
 #' @param model \code{"full"} updates the haplotype frequencies of the

@@ -82,9 +82,10 @@ data_counts <- function(x, what) {
 }
 
 # The prior of the contributions of a fit: NULL (1/R for every source),
-# one positive Dirichlet parameter per source, or the hierarchical prior.
+# one positive Dirichlet parameter per source, or the hierarchical prior,
+# each within the bounds of the samplers' core.
 check_bayes_contrib_prior <- function(prior, sources) {
-  if (!is_hierarchical(prior)) return(check_contrib_prior(prior, sources))
+  if (!is_hierarchical(prior)) return(check_chain_alpha(prior, sources))
   ok <- is.list(prior) && is.numeric(prior$shape) && is.numeric(prior$rate) &&
     length(prior$shape) == 1L && length(prior$rate) == 1L &&
     isTRUE(is.finite(prior$shape) && prior$shape > 0) &&
@@ -93,6 +94,7 @@ check_bayes_contrib_prior <- function(prior, sources) {
     abort_argument(paste("'contrib_prior' must be made by msa_hierarchical()",
                          "with a positive shape and rate"), "contrib_prior")
   }
+  check_concentration_start(prior$shape, prior$rate, length(sources))
   msa_hierarchical(prior$shape, prior$rate)
 }
 

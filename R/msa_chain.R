@@ -17,19 +17,30 @@
 progress_steps <- c(serial = 50, parallel = 20)
 
 # The contribution prior and the model of R sources, as both samplers'
-# entries take them: the independent prior's parameters (1/R each by
-# default) or the hierarchical prior's c(shape, rate).
+# entries take them: the prior as a named list of its kind and parameters,
+# list(kind = "independent", alpha) (1/R each by default) or
+# list(kind = "hierarchical", shape, rate).
 chain_model_settings <- function(settings, R) {
-  prior <- settings$contrib_prior
-  hierarchical <- is_hierarchical(prior)
-  list(contrib_prior = if (hierarchical) NULL else if (is.null(prior)) {
-         rep(1 / R, R)
-       } else {
-         as.double(prior)
-       },
-       hyper = if (hierarchical) c(prior$shape, prior$rate),
+  list(prior = core_prior(settings$contrib_prior, R),
        conditional = identical(settings$model, "conditional"),
        keep_frequencies = isTRUE(settings$keep_frequencies))
+}
+
+core_prior <- function(prior, R) {
+  if (is_hierarchical(prior)) {
+    return(list(kind = "hierarchical", shape = as.double(prior$shape),
+                rate = as.double(prior$rate)))
+  }
+  list(kind = "independent",
+       alpha = if (is.null(prior)) rep(1 / R, R) else as.double(prior))
+}
+
+# The settings of one call of either sampler's entry.
+core_settings <- function(problem, call, start, state, ...) {
+  list(conditional = problem$conditional, burnin = as.integer(call$burnin),
+       total = as.integer(call$total), thin = as.integer(call$thin),
+       start = as.integer(start), state = state, adapt = call$adapt,
+       keep_frequencies = problem$keep_frequencies, print_every = 0L, ...)
 }
 
 # The sweeps of each call of a stage of `sweeps` sweeps, each a whole

@@ -26,7 +26,10 @@
 #'
 #' @param shape,rate Shape and rate of the Gamma prior of the
 #'   concentration, single positive numbers; the prior mean is
-#'   \code{shape / rate}.
+#'   \code{shape / rate}, where the chain starts. It must be at most
+#'   \eqn{10^{100}}{1e100}, and divided by the number of sources at least
+#'   \eqn{10^{-300}}{1e-300} (checked by \code{\link{msa_bayes}}): the
+#'   sampler cannot draw contributions from smaller Dirichlet parameters.
 #' @return An object of class \code{msa_hierarchical}: a list with
 #'   \code{shape} and \code{rate}.
 #' @examples
@@ -34,9 +37,10 @@
 #' msa_hierarchical(shape = 1, rate = 0.05)
 #' @export
 msa_hierarchical <- function(shape = 2, rate = 0.1) {
-  structure(list(shape = check_number(shape, "shape", above = 0),
-                 rate = check_number(rate, "rate", above = 0)),
-            class = "msa_hierarchical")
+  shape <- check_number(shape, "shape", above = 0)
+  rate <- check_number(rate, "rate", above = 0)
+  check_concentration_start(shape, rate)
+  structure(list(shape = shape, rate = rate), class = "msa_hierarchical")
 }
 
 #' @export

@@ -412,3 +412,46 @@ format_bytes <- function(bytes) {
   paste(trimws(formatC(bytes / 1000^power, digits = 3, format = "fg")),
         units[power + 1])
 }
+
+# Checks of the contribution priors of the samplers of several pools, within
+# the bounds that the samplers' core keeps.
+
+# The independent prior of a fit: NULL or one Dirichlet parameter per
+# source. The core holds the parameters in single precision: it refuses any
+# above 1e30 and a prior whose every entry rounds to 0 there (at most 2^-150,
+# half the smallest positive single).
+check_chain_alpha <- function(prior, sources) {
+  alpha <- check_contrib_prior(prior, sources)
+  if (!is.null(alpha) && (any(alpha > 1e30) || !any(alpha > 2^-150))) {
+    abort_argument(paste("'contrib_prior' must hold numbers of at most 1e30, not all",
+                         "of them 0 in single precision (at most 7e-46)"),
+                   "contrib_prior")
+  }
+  alpha
+}
+
+# The hierarchical prior's chain starts at the concentration shape / rate
+# and the mean 1/R, so that the shapes c mu_r of the contributions start at
+# shape / rate / R; the core's chain stays where every such shape is at
+# least 1e-300 and the concentration at most 1e100. R = NULL gives the
+# bounds that hold for every number of sources, and an error names the
+# argument that puts the start out of bounds ('shape' below, 'rate'
+# above); for R sources it names `arg`.
+check_concentration_start <- function(shape, rate, R = NULL, arg = "contrib_prior") {
+  start <- shape / rate
+  # As the core tests it, so that both refuse the same values.
+  low <- !(start / (if (is.null(R)) 1 else R) >= 1e-300)
+  least <- 1e-300 * if (is.null(R)) 1 else R
+  if (!low && start <= 1e100) return(invisible(start))
+  if (is.null(R)) {
+    arg <- if (low) "shape" else "rate"
+    abort_argument(sprintf(paste("'shape' / 'rate', the prior mean of the concentration",
+                                 "where the chain starts, is %s; it must be from 1e-300",
+                                 "to 1e100"), format(start, digits = 3)), arg)
+  }
+  abort_argument(sprintf(paste("'%s' has shape / rate = %s, the prior mean of the",
+                               "concentration where the chain starts; with %d sources",
+                               "it must be from %s to 1e100"),
+                         arg, format(start, digits = 3), as.integer(R),
+                         format(least, digits = 3)), arg)
+}

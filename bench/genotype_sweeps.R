@@ -25,8 +25,10 @@ pool <- do.call(rbind, lapply(origin, function(r) draw(r, 1L)))
 prior <- rep(1 / A, L * A)
 run <- function(conditional, total, threads) {
   .Call(ns$C_genotype_run, pool, rep(1L, Np), 1L, rep(2L, L), rep(A, L), counts, prior,
-        rep(1 / R, R), NULL, conditional, 0L, as.integer(total), 1L, -1L, NULL, FALSE,
-        FALSE, 0L, as.integer(threads))
+        list(kind = "independent", alpha = rep(1 / R, R)),
+        list(conditional = conditional, burnin = 0L, total = as.integer(total), thin = 1L,
+             start = -1L, state = NULL, adapt = FALSE, keep_frequencies = FALSE,
+             print_every = 0L, threads = as.integer(threads)))
 }
 split_env <- function(name, default) strsplit(Sys.getenv(name, default), ",")[[1]]
 for (conditional in as.logical(split_env("COND", "TRUE,FALSE"))) {

@@ -9,7 +9,10 @@ msa_hierarchical(shape = 2, rate = 0.1)
 \arguments{
 \item{shape, rate}{Shape and rate of the Gamma prior of the
 concentration, single positive numbers; the prior mean is
-\code{shape / rate}.}
+\code{shape / rate}, where the chain starts. It must be at most
+\eqn{10^{100}}{1e100}, and divided by the number of sources at least
+\eqn{10^{-300}}{1e-300} (checked by \code{\link{msa_bayes}}): the
+sampler cannot draw contributions from smaller Dirichlet parameters.}
 }
 \value{
 An object of class \code{msa_hierarchical}: a list with

@@ -16,56 +16,32 @@ const char *type_name(SEXPTYPE type) {
   }
 }
 
-struct DataRequest {
-  SEXP x;
-  const void *data;
-};
-
-void fetch_data(void *request) {
-  auto *r = static_cast<DataRequest *>(request);
-  r->data = TYPEOF(r->x) == INTSXP ? static_cast<const void *>(INTEGER_RO(r->x))
-                                   : static_cast<const void *>(REAL_RO(r->x));
+// Runs read(), which reads elements of x. A vector stored by an ALTREP
+// class may have to be expanded first, or may run R code to give an
+// element, which allocates and so may end in R's error; that happens
+// guarded. read holds no object with a destructor and does not throw.
+template <class Read>
+void read_elements(SEXP x, Read &&read) {
+  if (ALTREP(x))
+    guarded_call(read);
+  else
+    read();
 }
 
-// A vector stored by an ALTREP class may have to be expanded first, which
-// allocates and so may end in R's error; that happens guarded.
 const void *data_of(SEXP x) {
-  DataRequest request{x, nullptr};
-  if (ALTREP(x))
-    guarded(fetch_data, &request);
-  else
-    fetch_data(&request);
-  return request.data;
+  const void *data = nullptr;
+  read_elements(x, [&] {
+    data = TYPEOF(x) == INTSXP ? static_cast<const void *>(INTEGER_RO(x))
+                               : static_cast<const void *>(REAL_RO(x));
+  });
+  return data;
 }
 
-struct StringRequest {
-  SEXP x;
-  SEXP element;
-};
-
-void fetch_first_string(void *request) {
-  auto *r = static_cast<StringRequest *>(request);
-  r->element = STRING_ELT(r->x, 0);
-}
-
-// The first element of a character vector, guarded like data_of.
+// The first element of a character vector.
 SEXP first_string(SEXP x) {
-  StringRequest request{x, NA_STRING};
-  if (ALTREP(x))
-    guarded(fetch_first_string, &request);
-  else
-    fetch_first_string(&request);
-  return request.element;
-}
-
-struct StringsRequest {
-  SEXP x;
-  SEXP *elements;
-};
-
-void fetch_strings(void *request) {
-  auto *r = static_cast<StringsRequest *>(request);
-  for (R_xlen_t i = 0; i < XLENGTH(r->x); ++i) r->elements[i] = STRING_ELT(r->x, i);
+  SEXP element = NA_STRING;
+  read_elements(x, [&] { element = STRING_ELT(x, 0); });
+  return element;
 }
 
 }  // namespace
@@ -123,11 +99,10 @@ const char *string_scalar(SEXP x, const char *name) {
 std::vector<std::string> string_elements(SEXP x, const char *name) {
   expect_type(x, STRSXP, name);
   std::vector<SEXP> elements(static_cast<std::size_t>(XLENGTH(x)));
-  StringsRequest request{x, elements.data()};
-  if (ALTREP(x))
-    guarded(fetch_strings, &request);
-  else
-    fetch_strings(&request);
+  SEXP *out = elements.data();
+  read_elements(x, [&] {
+    for (R_xlen_t i = 0; i < XLENGTH(x); ++i) out[i] = STRING_ELT(x, i);
+  });
   std::vector<std::string> strings;
   strings.reserve(elements.size());
   for (SEXP element : elements) {
@@ -136,6 +111,15 @@ std::vector<std::string> string_elements(SEXP x, const char *name) {
     strings.emplace_back(CHAR(element));
   }
   return strings;
+}
+
+bool flag_scalar(SEXP x, const char *name) {
+  int value = NA_LOGICAL;
+  if (TYPEOF(x) == LGLSXP && XLENGTH(x) == 1)
+    read_elements(x, [&] { value = LOGICAL_ELT(x, 0); });
+  if (value == NA_LOGICAL)
+    raise_error(ErrorKind::kArgument, name, "'%s' must be TRUE or FALSE", name);
+  return value != 0;
 }
 
 const int *int_data(SEXP x) { return static_cast<const int *>(data_of(x)); }

@@ -31,6 +31,9 @@ int switch_scalar(SEXP x, const char *name);
 
 double real_scalar(SEXP x, const char *name);
 
+// A logical scalar that is TRUE or FALSE.
+bool flag_scalar(SEXP x, const char *name);
+
 // A string scalar that is not NA, in R's own bytes.
 const char *string_scalar(SEXP x, const char *name);
 

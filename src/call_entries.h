@@ -16,11 +16,10 @@ SEXP brelmora_gibbs_run(SEXP pool, SEXP sources, SEXP prior_scale,
                         SEXP dprior, SEXP fval0, SEXP rookfreqval0,
                         SEXP trace_prefix, SEXP print_every);
 
-SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale,
-                          SEXP contrib_prior, SEXP hyper, SEXP conditional,
-                          SEXP burnin, SEXP total, SEXP thin, SEXP start,
-                          SEXP state, SEXP adapt, SEXP keep_frequencies,
-                          SEXP trace_prefix, SEXP print_every);
+// The samplers of several pools take their data, the contributions' prior
+// and the run's settings, both named lists (sampler/mixture_arguments.h).
+SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale, SEXP prior,
+                          SEXP settings);
 
 SEXP brelmora_genotype_loglik(SEXP alleles, SEXP ploidy, SEXP n_alleles,
                               SEXP source_counts, SEXP allele_prior,
@@ -29,10 +28,7 @@ SEXP brelmora_genotype_moments(SEXP ploidy, SEXP n_alleles, SEXP source_counts,
                                SEXP allele_prior);
 SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M, SEXP ploidy,
                            SEXP n_alleles, SEXP source_counts, SEXP allele_prior,
-                           SEXP contrib_prior, SEXP hyper, SEXP conditional,
-                           SEXP burnin, SEXP total, SEXP thin, SEXP start,
-                           SEXP state, SEXP adapt, SEXP keep_frequencies,
-                           SEXP print_every, SEXP threads);
+                           SEXP prior, SEXP settings);
 
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);

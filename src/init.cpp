@@ -53,10 +53,10 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(prop_to_coord, 1),     CALL_ENTRY(coord_to_prop, 2),
     CALL_ENTRY(remainders, 1),        CALL_ENTRY(stick_jacobian, 2),
     CALL_ENTRY(nll_packed, 10),       CALL_ENTRY(nll_plain, 6),
-    CALL_ENTRY(write_coda, 6),        CALL_ENTRY(mixture_run, 15),
+    CALL_ENTRY(write_coda, 6),        CALL_ENTRY(mixture_run, 5),
     CALL_ENTRY(ml_fit, 7),            CALL_ENTRY(ml_profile, 10),
     CALL_ENTRY(genotype_loglik, 7),   CALL_ENTRY(genotype_moments, 4),
-    CALL_ENTRY(genotype_run, 19),
+    CALL_ENTRY(genotype_run, 9),
     {nullptr, nullptr, 0}};
 
 #define C_CALLABLE(name) \

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "call_results.h"
+#include "sampler/contribution_draw.h"
 #include "sampler/recorder.h"
 
 namespace brelmora {
@@ -16,12 +17,6 @@ const char *const kResultNames[kResultLength] = {
 const char *const kStateNames[5] = {"theta", "q", "mu", "concentration", "tuning"};
 const char *const kAcceptanceNames[2] = {"mean", "concentration"};
 
-SEXP double_vector(const double *values, long long length, const char *argument) {
-  SEXP x = allocate_vector(REALSXP, length, argument);
-  std::memcpy(REAL(x), values, static_cast<size_t>(length) * sizeof(double));
-  return x;
-}
-
 template <class Value>
 void widen(SEXP x, const std::vector<Value> &values) {
   double *out = REAL(x);
@@ -29,6 +24,12 @@ void widen(SEXP x, const std::vector<Value> &values) {
 }
 
 }  // namespace
+
+SEXP double_vector(const double *values, long long length, const char *argument) {
+  SEXP x = allocate_vector(REALSXP, length, argument);
+  std::memcpy(REAL(x), values, static_cast<size_t>(length) * sizeof(double));
+  return x;
+}
 
 void fill(SEXP x, double value) {
   double *values = REAL(x);
@@ -58,8 +59,9 @@ ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_c
     fill(frequencies, NA_REAL);
     out.frequencies = REAL(frequencies);
   }
-  if (c.hierarchical) {
-    SEXP hyper = put(result.list, 4, allocate_matrix(REALSXP, out.kept, 1LL + c.R, "hyper"));
+  const long long prior_width = prior_columns(c.prior, c.R);
+  if (prior_width > 0) {
+    SEXP hyper = put(result.list, 4, allocate_matrix(REALSXP, out.kept, prior_width, "hyper"));
     fill(hyper, NA_REAL);
     out.hyper = REAL(hyper);
   }
@@ -77,17 +79,7 @@ SEXP write_last(const ChainArguments &c, const MixtureState &s, SEXP list) {
   SEXP theta = put(last, 0, allocate_vector(REALSXP, static_cast<long long>(c.R) * c.M, "pools"));
   widen(theta, s.theta);
   set_dim(theta, c.R, c.M);
-  if (!c.hierarchical) {
-    put(last, 4, allocate_vector(REALSXP, 0, "hyper"));
-    return last;
-  }
-  put(last, 2, double_vector(s.mu.data(), c.R, "hyper"));
-  put(last, 3, double_vector(&s.concentration, 1, "hyper"));
-  const Tuning &t = s.tuning;
-  const double tuning[5] = {t.log_scale_mean, t.log_scale_concentration,
-                            t.window_sweeps, t.window_accepted_mean,
-                            t.window_accepted_concentration};
-  put(last, 4, double_vector(tuning, 5, "hyper"));
+  write_prior_state(c.prior, s, c.R, last);
   return last;
 }
 

@@ -17,7 +17,7 @@
 
 #include <Rinternals.h>
 
-#include "sampler/hyper_update.h"
+#include "sampler/prior_hierarchical.h"
 #include "sampler/mixture_arguments.h"
 #include "sampler/mixture_model.h"
 #include "sampler/mixture_recorder.h"
@@ -49,6 +49,9 @@ SEXP put(SEXP list, int index, SEXP value);
 
 // Sets every element of a double vector.
 void fill(SEXP x, double value);
+
+// A double vector holding the values.
+SEXP double_vector(const double *values, long long length, const char *argument);
 
 // Writes `last` but for its q, and returns it; the caller puts q at index 1.
 SEXP write_last(const ChainArguments &c, const MixtureState &s, SEXP list);

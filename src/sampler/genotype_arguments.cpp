@@ -5,6 +5,7 @@
 
 #include "call_arguments.h"
 #include "likelihood/genotype_arguments.h"
+#include "named_list.h"
 #include "r_boundary.h"
 
 namespace brelmora {
@@ -27,7 +28,7 @@ const int *read_pool_of(SEXP x, int Np, int M) {
 
 }  // namespace
 
-GenotypeCall read_genotype_arguments(const SEXP *a) {
+GenotypeCall read_genotype_arguments(const SEXP *a, SEXP prior, SEXP settings_list) {
   GenotypeCall c;
   c.layout = read_layout(a[3], a[4]);
   c.pool_alleles = genotype_matrix(a[0], "pool_alleles", c.layout, c.Np);
@@ -36,9 +37,10 @@ GenotypeCall read_genotype_arguments(const SEXP *a) {
   c.pool_of = read_pool_of(a[1], c.Np, c.M);
   c.source_counts = read_source_counts(a[5], c.layout, c.R);
   c.allele_prior = read_allele_prior(a[6], c.layout);
-  read_chain_arguments(a + 7, c);
-  c.print_every = read_print_every(a[17]);
-  c.threads = read_threads(a[18]);
+  const NamedList settings(settings_list, "settings");
+  read_chain_arguments(prior, settings, c);
+  c.print_every = read_print_every(settings);
+  c.threads = read_threads(settings.get("threads"));
   return c;
 }
 

@@ -24,8 +24,10 @@ struct GenotypeCall : ChainArguments {
   int threads = 1;
 };
 
-// The entry's 19 arguments, in the entry's order.
-GenotypeCall read_genotype_arguments(const SEXP *args);
+// The entry's data (pool_alleles, pool_of, M, ploidy, n_alleles,
+// source_counts, allele_prior in this order), its prior and its settings,
+// which hold threads besides the shared ones.
+GenotypeCall read_genotype_arguments(const SEXP *data, SEXP prior, SEXP settings);
 
 // The state a call handed back as `last`: theta (R x M), q (R x S: source
 // r's allele frequencies in row r, each locus's block positive and summing

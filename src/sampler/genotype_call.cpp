@@ -76,7 +76,7 @@ void run(const GenotypeCall &c, const ChainResult &result) {
   settings.print_every = c.print_every;
   HyperAcceptance acceptance;
   run_genotypes(model, settings, state, result.outputs, acceptance);
-  if (c.hierarchical) write_acceptance(acceptance, result.acceptance);
+  write_acceptance(acceptance, result.acceptance);
   write_state(c, state, result.list);
 }
 
@@ -85,18 +85,12 @@ void run(const GenotypeCall &c, const ChainResult &result) {
 
 extern "C" SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M,
                                       SEXP ploidy, SEXP n_alleles, SEXP source_counts,
-                                      SEXP allele_prior, SEXP contrib_prior, SEXP hyper,
-                                      SEXP conditional, SEXP burnin, SEXP total,
-                                      SEXP thin, SEXP start, SEXP state, SEXP adapt,
-                                      SEXP keep_frequencies, SEXP print_every,
-                                      SEXP threads) {
+                                      SEXP allele_prior, SEXP prior, SEXP settings) {
   using namespace brelmora;
   return run_entry([&]() -> SEXP {
-    const SEXP args[] = {pool_alleles, pool_of, M, ploidy, n_alleles, source_counts,
-                         allele_prior, contrib_prior, hyper, conditional, burnin,
-                         total, thin, start, state, adapt, keep_frequencies,
-                         print_every, threads};
-    const GenotypeCall c = read_genotype_arguments(args);
+    const SEXP data[] = {pool_alleles, pool_of, M, ploidy, n_alleles, source_counts,
+                         allele_prior};
+    const GenotypeCall c = read_genotype_arguments(data, prior, settings);
     ChainResult result = allocate_result(c);
     Protected keep(result.list);
     run(c, result);

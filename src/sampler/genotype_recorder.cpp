@@ -39,7 +39,7 @@ void GenotypeRecorder::after_sweep(int it, const MixtureState &state,
                                    const GenotypeWork &work) {
   long long row = 0;
   if (!recorded_sweep(it, burnin_, thin_, row)) return;
-  write_draw_row(out_, row, state, model_.R);
+  write_draw_row(out_, row, state, model_);
   add_assignment(state, work);
 }
 

@@ -4,7 +4,7 @@
 #define BRELMORA_SAMPLER_GENOTYPE_RUN_H
 
 #include "sampler/genotype_model.h"
-#include "sampler/hyper_update.h"
+#include "sampler/prior_hierarchical.h"
 #include "sampler/mixture_recorder.h"
 #include "sampler/mixture_run.h"
 

@@ -106,8 +106,7 @@ void refresh_likelihood_ratios(const GenotypeModel &m, const MixtureState &s,
 void run_genotype_sweep(const GenotypeModel &m, bool adapt, MixtureState &s,
                         GenotypeWork &work, HyperAcceptance &acceptance) {
   RngScope rng;
-  if (m.hierarchical)
-    std::fill(work.hyper.log_theta_sums.begin(), work.hyper.log_theta_sums.end(), 0.0);
+  begin_contribution_sweep(m, work.hyper);
   for (int j = 0; j < m.M; ++j) {
     assign_pool(m, s, j, work);
     draw_pool_contributions(m, j, work.pool_totals.data(), s, work.shapes.data(),
@@ -118,7 +117,7 @@ void run_genotype_sweep(const GenotypeModel &m, bool adapt, MixtureState &s,
     draw_allele_frequencies(m, s, work);
     refresh_likelihood_ratios(m, s, work);
   }
-  if (m.hierarchical) update_hyperparameters(m, adapt, s, work.hyper, acceptance);
+  end_contribution_sweep(m, adapt, s, work.hyper, acceptance);
 }
 
 }  // namespace brelmora

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "sampler/genotype_model.h"
-#include "sampler/hyper_update.h"
+#include "sampler/prior_hierarchical.h"
 #include "sampler/mixture_model.h"
 
 namespace brelmora {

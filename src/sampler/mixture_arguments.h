@@ -1,12 +1,20 @@
 // The checked arguments of the .Call entry mixture_run and the state an
-// earlier call handed back. Every check throws RError of kind argument
-// naming the argument, before any memory of it is read that its type and
-// length do not vouch for.
+// earlier call handed back. Besides its data the entry takes two named
+// lists, the contributions' prior (sampler/contribution_prior.h) and the
+// run's settings:
+//   list(conditional, burnin, total, thin, start, state, adapt,
+//        keep_frequencies, print_every, ...)
+// with trace_prefix (NULL or absent: no trace files) for counts and
+// threads for genotypes. Every check throws RError of kind argument naming
+// the argument or the setting, before any memory of it is read that its
+// type and length do not vouch for.
 #ifndef BRELMORA_SAMPLER_MIXTURE_ARGUMENTS_H
 #define BRELMORA_SAMPLER_MIXTURE_ARGUMENTS_H
 
 #include <Rinternals.h>
 
+#include "named_list.h"
+#include "sampler/contribution_prior.h"
 #include "sampler/mixture_model.h"
 #include "sampler/mixture_run.h"
 
@@ -19,15 +27,12 @@ namespace brelmora {
 constexpr double kSmallestPriorScale = 1e-30;
 constexpr double kLargestPriorScale = 1e30;
 
-// The arguments that the samplers of haplotype counts and of genotypes
-// share, from contrib_prior to keep_frequencies in their entries' order.
+// The prior and the settings that the samplers of haplotype counts and of
+// genotypes share.
 struct ChainArguments {
   int R = 0;
   int M = 0;
-  const double *contrib_prior = nullptr;  // R; null under the hierarchical prior
-  bool hierarchical = false;
-  double shape = 0.0;
-  double rate = 0.0;
+  ContributionPrior prior;
   bool conditional = false;
   int burnin = 0;
   int total = 0;
@@ -47,22 +52,24 @@ struct MixtureCall : ChainArguments {
   int print_every = 0;
 };
 
-// The entry's 15 arguments, in the entry's order.
-MixtureCall read_mixture_arguments(const SEXP *args);
+MixtureCall read_mixture_arguments(SEXP pools, SEXP sources, SEXP prior_scale,
+                                   SEXP prior, SEXP settings);
 
-// The 10 shared arguments from args[0] (contrib_prior) to args[9]
-// (keep_frequencies), for c.R sources and c.M pools.
-void read_chain_arguments(const SEXP *args, ChainArguments &c);
+// The prior and the shared settings, for c.R sources and c.M pools.
+void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments &c);
 
-// The contributions' prior of the arguments (the independent prior's
-// parameters rounded to float).
+// The contributions' prior of the arguments.
 ContributionModel contribution_model(const ChainArguments &c);
 
 // The run's settings but for the trace prefix and print_every.
 MixtureSettings chain_settings(const ChainArguments &c);
 
-// print_every: an integer, not NA.
-int read_print_every(SEXP x);
+// The setting print_every: an integer, not NA.
+int read_print_every(const NamedList &settings);
+
+// The element `field` of a state handed back, a double vector of the
+// length; otherwise an argument error naming state.
+const double *state_field(const NamedList &state, const char *field, long long length);
 
 // The state a call handed back as `last`: theta (R x M), q (H x R), and
 // under the hierarchical prior mu (R), concentration and tuning. Values are

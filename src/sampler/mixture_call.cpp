@@ -9,6 +9,7 @@
 // cannot be created, 7 a failed write to a trace file.
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include "brelmora.h"
 #include "call_entries.h"
@@ -55,7 +56,8 @@ MixtureModel make_model(const MixtureCall &c) {
   m.pools = c.pools;
   m.sources = c.sources;
   m.conditional = c.conditional;
-  m.one_pool_chain = c.M == 1 && !c.hierarchical && !c.conditional &&
+  m.one_pool_chain = c.M == 1 && std::holds_alternative<IndependentPrior>(c.prior) &&
+                     !c.conditional &&
                      c.H <= MAXHAP && c.R <= MAXROOK;
   return m;
 }
@@ -88,7 +90,7 @@ RunOutcome run(const MixtureCall &c, const ChainResult &result) {
     settings.print_every = c.print_every;
     HyperAcceptance acceptance;
     outcome.status = run_mixture(model, settings, state, result.outputs, messages, acceptance);
-    if (c.hierarchical) write_acceptance(acceptance, result.acceptance);
+    write_acceptance(acceptance, result.acceptance);
     if (outcome.status == kCompleted || outcome.status == kTraceWriteFailed)
       write_state(c, state, result.list);
   }
@@ -100,17 +102,10 @@ RunOutcome run(const MixtureCall &c, const ChainResult &result) {
 }  // namespace brelmora
 
 extern "C" SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale,
-                                     SEXP contrib_prior, SEXP hyper,
-                                     SEXP conditional, SEXP burnin, SEXP total,
-                                     SEXP thin, SEXP start, SEXP state,
-                                     SEXP adapt, SEXP keep_frequencies,
-                                     SEXP trace_prefix, SEXP print_every) {
+                                     SEXP prior, SEXP settings) {
   using namespace brelmora;
   return run_entry([&]() -> SEXP {
-    const SEXP args[] = {pools, sources, prior_scale, contrib_prior, hyper,
-                         conditional, burnin, total, thin, start, state,
-                         adapt, keep_frequencies, trace_prefix, print_every};
-    MixtureCall c = read_mixture_arguments(args);
+    MixtureCall c = read_mixture_arguments(pools, sources, prior_scale, prior, settings);
     ChainResult result = allocate_result(c);
     Protected keep(result.list);
     RunOutcome outcome = run(c, result);

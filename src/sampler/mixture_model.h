@@ -7,11 +7,13 @@
 // Real values of the chain are floats, sums and products are formed in
 // double, as in the one-pool sampler: with one pool, the independent prior
 // and the full model the sweeps make the same numbers as gibbs. The
-// hyperparameters of the hierarchical prior are doubles.
+// parameters of the hierarchical prior are doubles.
 #ifndef BRELMORA_SAMPLER_MIXTURE_MODEL_H
 #define BRELMORA_SAMPLER_MIXTURE_MODEL_H
 
 #include <vector>
+
+#include "sampler/contribution_prior.h"
 
 namespace brelmora {
 
@@ -20,13 +22,7 @@ namespace brelmora {
 struct ContributionModel {
   int R = 0;
   int M = 0;
-  // Independent prior: the Dirichlet prior of every pool's contributions.
-  std::vector<float> contribution_prior;
-  // Hierarchical prior: theta_j ~ Dirichlet(c mu), mu ~ Dirichlet(1, ..., 1),
-  // c ~ Gamma(shape, rate).
-  bool hierarchical = false;
-  double shape = 0.0;
-  double rate = 0.0;
+  ContributionPrior prior;
 };
 
 // What the sweeps read and never change.

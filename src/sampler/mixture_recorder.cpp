@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "sampler/contribution_draw.h"
+
 namespace brelmora {
 namespace {
 
@@ -29,7 +31,8 @@ bool recorded_sweep(int it, int burnin, int thin, long long &row) {
   return true;
 }
 
-void write_draw_row(const MixtureOutputs &o, long long row, const MixtureState &s, int R) {
+void write_draw_row(const MixtureOutputs &o, long long row, const MixtureState &s,
+                    const ContributionModel &model) {
   if (row >= o.kept) return;
   const long long rows = o.kept;
   write_matrix_row(o.contributions, rows, row, s.theta.data(),
@@ -37,11 +40,7 @@ void write_draw_row(const MixtureOutputs &o, long long row, const MixtureState &
   if (o.frequencies != nullptr)
     write_matrix_row(o.frequencies, rows, row, s.q.data(),
                      static_cast<long long>(s.q.size()));
-  if (o.hyper != nullptr) {
-    double *out = o.hyper + row;
-    out[0] = s.concentration;
-    for (int r = 0; r < R; ++r) out[(r + 1) * rows] = s.mu[r];
-  }
+  if (o.hyper != nullptr) record_prior(model, s, o.hyper + row, rows);
 }
 
 void MixtureRecorder::after_sweep(int it, const MixtureState &state) {
@@ -50,7 +49,7 @@ void MixtureRecorder::after_sweep(int it, const MixtureState &state) {
   if (files_ != nullptr)
     files_->write(state.theta.data(), static_cast<long long>(state.theta.size()),
                   state.q.data(), static_cast<long long>(state.q.size()));
-  write_draw_row(out_, row, state, model_.R);
+  write_draw_row(out_, row, state, model_);
   add_assignment(state);
 }
 

@@ -27,10 +27,10 @@ struct MixtureOutputs {
 bool recorded_sweep(int it, int burnin, int thin, long long &row);
 
 // Writes the state's contributions, frequencies (when kept) and
-// hyperparameters (when there are) into that row, if it is one of the
-// outputs' rows. Shared with the sampler of genotypes.
+// prior's parameters (when it records any) into that row, if it is one of
+// the outputs' rows. Shared with the sampler of genotypes.
 void write_draw_row(const MixtureOutputs &outputs, long long row,
-                    const MixtureState &state, int R);
+                    const MixtureState &state, const ContributionModel &model);
 
 class MixtureRecorder {
  public:

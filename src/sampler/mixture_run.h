@@ -3,7 +3,7 @@
 #ifndef BRELMORA_SAMPLER_MIXTURE_RUN_H
 #define BRELMORA_SAMPLER_MIXTURE_RUN_H
 
-#include "sampler/hyper_update.h"
+#include "sampler/prior_hierarchical.h"
 #include "sampler/messages.h"
 #include "sampler/mixture_model.h"
 #include "sampler/mixture_recorder.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "deviates/dirichlet.h"
-#include "sampler/hyper_update.h"
+#include "sampler/contribution_draw.h"
 #include "sampler/source_prior.h"
 
 namespace brelmora {
@@ -38,9 +38,7 @@ void draw_prior_frequencies(const MixtureModel &m, MixtureState &s,
 void draw_prior_contributions(const ContributionModel &m, MixtureState &s,
                               std::vector<double> &shapes,
                               std::vector<double> &scratch) {
-  for (int r = 0; r < m.R; ++r)
-    shapes[r] = m.hierarchical ? s.concentration * s.mu[r]
-                               : static_cast<double>(m.contribution_prior[r]);
+  prior_shapes(m, s, shapes.data());
   for (int j = 0; j < m.M; ++j)
     draw_dirichlet_shares(shapes.data(), m.R,
                           s.theta.data() + static_cast<std::ptrdiff_t>(j) * m.R,
@@ -122,11 +120,7 @@ void fix_conditional_frequencies(const MixtureModel &m, MixtureState &s) {
 
 void start_contributions(const ContributionModel &m, int start, MixtureState &s) {
   s.theta.assign(static_cast<size_t>(m.M) * m.R, 0.0f);
-  if (m.hierarchical) {
-    s.mu.assign(static_cast<size_t>(m.R), 1.0 / m.R);
-    s.concentration = m.shape / m.rate;
-    s.tuning = default_tuning();
-  }
+  start_prior(m, s);
   if (start >= 0) {
     set_contributions(m, start, s);
     return;

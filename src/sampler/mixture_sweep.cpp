@@ -106,8 +106,7 @@ void transpose_frequencies(const MixtureModel &m, const MixtureState &s,
 void run_mixture_sweep(const MixtureModel &m, bool adapt, MixtureState &s,
                        MixtureWork &work, HyperAcceptance &acceptance) {
   std::fill(work.assigned.begin(), work.assigned.end(), 0);
-  if (m.hierarchical)
-    std::fill(work.hyper.log_theta_sums.begin(), work.hyper.log_theta_sums.end(), 0.0);
+  begin_contribution_sweep(m, work.hyper);
   for (int j = 0; j < m.M; ++j) {
     assign_pool(m, s, j, work);
     draw_pool_contributions(m, j, work.pool_totals.data(), s, work.shapes.data(),
@@ -117,7 +116,7 @@ void run_mixture_sweep(const MixtureModel &m, bool adapt, MixtureState &s,
     draw_source_frequencies(m, s, work);
     transpose_frequencies(m, s, work);
   }
-  if (m.hierarchical) update_hyperparameters(m, adapt, s, work.hyper, acceptance);
+  end_contribution_sweep(m, adapt, s, work.hyper, acceptance);
 }
 
 }  // namespace brelmora

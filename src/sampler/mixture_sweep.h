@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sampler/hyper_update.h"
+#include "sampler/prior_hierarchical.h"
 #include "sampler/mixture_model.h"
 
 namespace brelmora {

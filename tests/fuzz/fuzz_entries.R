@@ -313,6 +313,31 @@ call_case <- function(args, huge_ok = TRUE, spoil = TRUE) {
   if (spoil) args <- hostile(args, huge_ok)
   list(args = unname(args), note = note_of(args))
 }
+# The samplers of several pools take their data, the prior and the settings
+# as two named lists. args names them one by one (the prior as
+# contrib_prior, or hyper = c(shape, rate) when not NULL); one of them may
+# be spoilt first, then the lists are packed and, when spoilt, the lists
+# themselves: an element dropped, a kind that does not exist, a list that
+# is not one.
+chain_setting_names <- c("conditional", "burnin", "total", "thin", "start", "state",
+                         "adapt", "keep_frequencies", "trace_prefix", "print_every",
+                         "threads")
+chain_case <- function(args, huge_ok = TRUE, spoil = TRUE) {
+  if (spoil) args <- hostile(args, huge_ok)
+  hyper <- args$hyper
+  # A hostile hyper that is no vector (a function, a list) is both parameters.
+  part <- function(i) if (is.atomic(hyper)) hyper[i] else hyper
+  prior <- if (is.null(hyper)) list(kind = "independent", alpha = args$contrib_prior) else
+    list(kind = "hierarchical", shape = part(1), rate = part(2))
+  settings <- args[intersect(chain_setting_names, names(args))]
+  if (spoil && chance(0.1)) prior$kind <- pick(list("dirichlet", NA_character_, 1L, NULL))
+  if (spoil && chance(0.1)) prior[pick(names(prior))] <- NULL
+  if (spoil && chance(0.1)) settings[pick(names(settings))] <- NULL
+  if (spoil && chance(0.05)) settings <- unname(settings)
+  if (spoil && chance(0.05)) prior <- pick(hostile_values)
+  data <- args[setdiff(names(args), c("contrib_prior", "hyper", chain_setting_names))]
+  call_case(c(data, list(prior = prior, settings = settings)), spoil = FALSE)
+}
 maybe_prefix <- function() {
   if (chance(0.6)) return(NULL)
   pick(list(paste0("calltrace", sample.int(1e6, 1L)), "",
@@ -518,7 +543,7 @@ gen_call_mixture_run <- function() {
                start = some(pick(c(-1L, -1L, 0L, 1L, R)), pick(c(R + 1L, -2L, NA_integer_))),
                state = state, adapt = chance(0.5), keep_frequencies = chance(0.5),
                trace_prefix = maybe_prefix(), print_every = pick(c(0L, 0L, 7L)))
-  call_case(args, huge_ok = FALSE, spoil = !huge && !valid)
+  chain_case(args, huge_ok = FALSE, spoil = !huge && !valid)
 }
 
 # Genotype data: L loci of ploidy 1 or 2 and 1 to 4 alleles, N animals
@@ -596,7 +621,7 @@ gen_call_genotype_run <- function() {
                start = some(pick(c(-1L, 0L, 1L, R)), pick(c(R + 1L, -2L))),
                state = state, adapt = chance(0.5), keep_frequencies = chance(0.5),
                print_every = 0L, threads = pick(c(1L, 1L, 2L, 0L, int_max)))
-  call_case(args, spoil = !valid)
+  chain_case(args, spoil = !valid)
 }
 
 call_entries <- list(

@@ -14,7 +14,7 @@
 #include "embedded_r.h"
 #include "r_boundary.h"
 #include "rng_scope.h"
-#include "sampler/hyper_update.h"
+#include "sampler/prior_hierarchical.h"
 #include "sampler/mixture_model.h"
 
 using brelmora_test::deparse_r;
@@ -151,9 +151,7 @@ TEST(HyperTarget, DifferencesMatchTheLogDensityWrittenOut) {
   brelmora::MixtureModel m;
   m.R = 3;
   m.M = 2;
-  m.hierarchical = true;
-  m.shape = 2.5;
-  m.rate = 0.3;
+  m.prior = brelmora::HierarchicalPrior{2.5, 0.3};
   const double theta[2][3] = {{0.2, 0.5, 0.3}, {0.6, 0.1, 0.3}};
   std::vector<double> sums(3, 0.0);
   for (auto &row : theta)

@@ -122,14 +122,15 @@ test_that("the moments of log P(G) are those of the enumerated predictive distri
 
 # Calls `entry` with `good` once per case, the case's argument replaced;
 # every call must be a classed error naming that argument.
-expect_argument_errors <- function(entry, good, cases) {
+# arguments() makes the entry's arguments from the named list.
+expect_argument_errors <- function(entry, good, cases, arguments = unname) {
   for (case in cases) {
     args <- good
     args[case[[1]]] <- list(case[[2]])
     info <- paste(case[[1]], deparse(case[[2]])[1])
-    err <- tryCatch(do.call(.Call, c(list(entry), unname(args))), error = function(e) e)
+    err <- tryCatch(do.call(.Call, c(list(entry), arguments(args))), error = function(e) e)
     expect_true(inherits(err, "brelmora_error_argument"), info = info)
-    expect_identical(err$argument, case[[1]], info = info)
+    expect_identical(err$argument, reported_argument(case[[1]]), info = info)
   }
 }
 
@@ -168,9 +169,12 @@ geno_run <- function(pool_alleles, pool_of, M, d, contrib_prior = rep(1 / ncol(d
                      thin = 1L, start = -1L, state = NULL, adapt = FALSE,
                      keep_frequencies = TRUE, print_every = 0L, threads = 1L) {
   .Call(ns$C_genotype_run, pool_alleles, as.integer(pool_of), as.integer(M), d$ploidy,
-        d$n_alleles, d$counts, d$prior, contrib_prior, hyper, conditional,
-        as.integer(burnin), as.integer(total), as.integer(thin), as.integer(start),
-        state, adapt, keep_frequencies, as.integer(print_every), as.integer(threads))
+        d$n_alleles, d$counts, d$prior, entry_prior(contrib_prior, hyper),
+        list(conditional = conditional, burnin = as.integer(burnin),
+             total = as.integer(total), thin = as.integer(thin),
+             start = as.integer(start), state = state, adapt = adapt,
+             keep_frequencies = keep_frequencies, print_every = as.integer(print_every),
+             threads = as.integer(threads)))
 }
 
 # Two sources, two loci (diploid with 2 alleles, haploid with 3), three
@@ -374,10 +378,14 @@ test_that("one haploid locus under the conditional model has the count sampler's
                      total = 1000L, adapt = TRUE)
     geno <- geno_run(alleles, pool_of, 2L, d, hyper = hyper, conditional = TRUE,
                      total = 30000L, state = burn$last, keep_frequencies = FALSE)
-    burn <- .Call(ns$C_mixture_run, pools, haplotypes, 1, rep(1 / 3, 3), hyper, TRUE,
-                  0L, 1000L, 1L, -1L, NULL, TRUE, FALSE, NULL, 0L)
-    counts <- .Call(ns$C_mixture_run, pools, haplotypes, 1, rep(1 / 3, 3), hyper, TRUE,
-                    0L, 30000L, 1L, -1L, burn$last, FALSE, FALSE, NULL, 0L)
+    counts_run <- function(total, state, adapt) {
+      .Call(ns$C_mixture_run, pools, haplotypes, 1, entry_prior(rep(1 / 3, 3), hyper),
+            list(conditional = TRUE, burnin = 0L, total = total, thin = 1L, start = -1L,
+                 state = state, adapt = adapt, keep_frequencies = FALSE,
+                 trace_prefix = NULL, print_every = 0L))
+    }
+    burn <- counts_run(1000L, NULL, TRUE)
+    counts <- counts_run(30000L, burn$last, FALSE)
     draws <- list(list(geno$contributions, counts$contributions))
     if (!is.null(hyper)) draws[[2]] <- list(geno$hyper, counts$hyper)
     for (pair in draws) for (k in seq_len(ncol(pair[[1]]))) {
@@ -396,9 +404,9 @@ test_that("a wrong argument of genotype_run is a classed error naming it, and dr
                contrib_prior = c(0.5, 0.5), hyper = NULL, conditional = FALSE,
                burnin = 0L, total = 5L, thin = 1L, start = -1L, state = NULL,
                adapt = FALSE, keep_frequencies = TRUE, print_every = 0L, threads = 1L)
-  state <- do.call(.Call, c(list(ns$C_genotype_run), unname(good)))$last
+  state <- do.call(.Call, c(list(ns$C_genotype_run), chain_entry_args(good)))$last
   hier <- modifyList(good, list(hyper = c(2, 0.1)))
-  hier_state <- do.call(.Call, c(list(ns$C_genotype_run), unname(hier)))$last
+  hier_state <- do.call(.Call, c(list(ns$C_genotype_run), chain_entry_args(hier)))$last
   small_layout_cases <- list(
     list("ploidy", c(2L, 3L)), list("n_alleles", 2L), list("n_alleles", c(2L, 0L)),
     list("source_counts", small$counts[-1, ]), list("source_counts", replace(small$counts, 2, -1L)),
@@ -425,8 +433,8 @@ test_that("a wrong argument of genotype_run is a classed error naming it, and dr
     list("state", modifyList(hier_state, list(tuning = c(0, 0, 50, 0, 0)))))
   set.seed(6)
   before <- .Random.seed
-  expect_argument_errors(ns$C_genotype_run, good, cases)
-  expect_argument_errors(ns$C_genotype_run, hier, hier_cases)
+  expect_argument_errors(ns$C_genotype_run, good, cases, chain_entry_args)
+  expect_argument_errors(ns$C_genotype_run, hier, hier_cases, chain_entry_args)
   expect_identical(.Random.seed, before)
 })
 

@@ -14,10 +14,12 @@ mixture <- function(pools, sources, prior_scale = 1,
                     keep_frequencies = TRUE, trace_prefix = NULL,
                     print_every = 0L) {
   if (!is.matrix(pools)) pools <- matrix(pools, ncol = 1L)
-  .Call(ns$C_mixture_run, pools, sources, prior_scale, contrib_prior, hyper,
-        conditional, as.integer(burnin), as.integer(total), as.integer(thin),
-        as.integer(start), state, adapt, keep_frequencies, trace_prefix,
-        as.integer(print_every))
+  .Call(ns$C_mixture_run, pools, sources, prior_scale, entry_prior(contrib_prior, hyper),
+        list(conditional = conditional, burnin = as.integer(burnin),
+             total = as.integer(total), thin = as.integer(thin),
+             start = as.integer(start), state = state, adapt = adapt,
+             keep_frequencies = keep_frequencies, trace_prefix = trace_prefix,
+             print_every = as.integer(print_every)))
 }
 
 # A new empty directory.
@@ -483,9 +485,9 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
                burnin = 0L, total = 5L, thin = 1L, start = -1L, state = NULL,
                adapt = FALSE, keep_frequencies = TRUE, trace_prefix = NULL,
                print_every = 0L)
-  state <- do.call(.Call, c(list(ns$C_mixture_run), unname(good)))$last
+  state <- do.call(.Call, c(list(ns$C_mixture_run), chain_entry_args(good)))$last
   hier <- modifyList(good, list(hyper = c(2, 0.1)))
-  hier_state <- do.call(.Call, c(list(ns$C_mixture_run), unname(hier)))$last
+  hier_state <- do.call(.Call, c(list(ns$C_mixture_run), chain_entry_args(hier)))$last
   bad <- list(
     list("pools", pool), list("pools", matrix(as.double(pool), ncol = 1)),
     list("pools", matrix(c(pool[-1], NA), ncol = 1)), list("pools", matrix(-pool, ncol = 1)),
@@ -527,11 +529,58 @@ test_that("a wrong argument of mixture_run is a classed error naming it, and dra
     info <- paste(case[[2]], deparse(case[[3]])[1])
     set.seed(6)
     before <- .Random.seed
-    err <- tryCatch(do.call(.Call, c(list(ns$C_mixture_run), unname(args))),
+    err <- tryCatch(do.call(.Call, c(list(ns$C_mixture_run), chain_entry_args(args))),
                     error = function(e) e)
     expect_s3_class(err, "brelmora_error_argument")
-    expect_identical(err$argument, case[[2]], info = info)
+    expect_identical(err$argument, reported_argument(case[[2]]), info = info)
     expect_identical(.Random.seed, before, info = info)
+  }
+})
+
+test_that("the prior and the settings are named lists read by name, a fault naming what is at fault", {
+  settings <- list(conditional = FALSE, burnin = 0L, total = 5L, thin = 1L, start = -1L,
+                   state = NULL, adapt = FALSE, keep_frequencies = TRUE,
+                   trace_prefix = NULL, print_every = 0L)
+  prior <- entry_prior(rep(1 / 3, 3))
+  run <- function(prior, settings) {
+    .Call(ns$C_mixture_run, matrix(pool, ncol = 1), sources, 1, prior, settings)
+  }
+  # The order of the elements is free, and state and trace_prefix may be left out.
+  set.seed(3)
+  given <- run(prior, settings)
+  set.seed(3)
+  reordered <- run(rev(prior), rev(settings[setdiff(names(settings), c("state", "trace_prefix"))]))
+  expect_identical(reordered, given)
+  cases <- list(
+    list(prior = rep(1 / 3, 3), argument = "contrib_prior", message = "must be a named list"),
+    list(prior = list(alpha = rep(1 / 3, 3)), argument = "contrib_prior",
+         message = "must have an element 'kind'"),
+    list(prior = list(kind = "dirichlet", alpha = rep(1 / 3, 3)), argument = "contrib_prior",
+         message = "one of independent, hierarchical, not 'dirichlet'"),
+    list(prior = list(kind = 1, alpha = rep(1 / 3, 3)), argument = "contrib_prior",
+         message = "must be a string"),
+    list(prior = list(kind = NA_character_, alpha = rep(1 / 3, 3)), argument = "contrib_prior",
+         message = "must not be NA"),
+    list(prior = list(kind = "independent"), argument = "contrib_prior",
+         message = "must have an element 'alpha'"),
+    list(prior = list(kind = "hierarchical", shape = 2), argument = "contrib_prior",
+         message = "must have an element 'rate'"),
+    list(prior = list(kind = "hierarchical", shape = "2", rate = 1), argument = "contrib_prior",
+         message = "'contrib_prior\\$shape' must be a double scalar"),
+    list(settings = unname(settings), argument = "conditional",
+         message = "'settings' must have an element 'conditional'"),
+    list(settings = settings[names(settings) != "thin"], argument = "thin",
+         message = "'settings' must have an element 'thin'"),
+    list(settings = as.pairlist(settings), argument = "settings",
+         message = "'settings' must be a named list"))
+  for (case in cases) {
+    err <- tryCatch(run(if (is.null(case$prior)) prior else case$prior,
+                        if (is.null(case$settings)) settings else case$settings),
+                    error = function(e) e)
+    info <- case$message
+    expect_s3_class(err, "brelmora_error_argument")
+    expect_identical(err$argument, case$argument, info = info)
+    expect_match(conditionMessage(err), case$message, info = info)
   }
 })
 

@@ -1,5 +1,9 @@
-// The Metropolis-Hastings steps of the hierarchical prior of the pools'
-// contributions, theta_j ~ Dirichlet(c mu), mu ~ Dirichlet(1, ..., 1),
+// The hierarchical prior of the pools' contributions: its reading, its
+// start, its draw of the contributions, the Metropolis-Hastings steps of
+// its mean and concentration and their tuning, its recorded columns and
+// the state it carries from call to call.
+//
+// The steps of theta_j ~ Dirichlet(c mu), mu ~ Dirichlet(1, ..., 1),
 // c ~ Gamma(shape, rate), given the contributions of the M pools, through
 // the sums over the pools of their logarithms, S_r = sum_j log theta_jr,
 // which the sweep forms in double as it draws them:
@@ -27,8 +31,12 @@
 #ifndef BRELMORA_SAMPLER_HYPER_UPDATE_H
 #define BRELMORA_SAMPLER_HYPER_UPDATE_H
 
+#include <cstddef>
 #include <vector>
 
+#include <Rinternals.h>
+
+#include "named_list.h"
 #include "sampler/mixture_model.h"
 
 namespace brelmora {
@@ -73,6 +81,50 @@ double hyper_log_target(const ContributionModel &model, const std::vector<double
 void update_hyperparameters(const ContributionModel &model, bool adapt,
                             MixtureState &state, HyperWork &work,
                             HyperAcceptance &acceptance);
+
+// list(kind = "hierarchical", shape, rate) of R sources: a positive,
+// finite shape and rate whose starting concentration shape / rate lies in
+// the chain's support.
+HierarchicalPrior read_hierarchical_prior(const NamedList &prior, int R);
+
+// A fresh start: mu = 1/R each, c = shape / rate (the prior mean of c) and
+// the default proposal scales.
+void start_prior_state(const HierarchicalPrior &prior, int R, MixtureState &state);
+
+// The Dirichlet shape of source r in a draw of contributions from the
+// prior: c mu_r.
+inline double start_shape(const HierarchicalPrior &, const MixtureState &state, int r) {
+  return state.concentration * state.mu[r];
+}
+
+// Clears the sums of the pools' log contributions before a sweep.
+void begin_sweep(const HierarchicalPrior &prior, HyperWork &work);
+
+// Draws the pool's contributions theta (R, a row of state.theta) on the
+// log scale given its totals, and adds their logs to work's sums.
+void draw_contributions(const HierarchicalPrior &prior, int R, const float *totals,
+                        float *theta, const MixtureState &state, double *shapes,
+                        double *scratch, HyperWork &work);
+
+// The steps of the mean and the concentration after the pools' draws.
+void end_sweep(const HierarchicalPrior &prior, const ContributionModel &model,
+               bool adapt, MixtureState &state, HyperWork &work,
+               HyperAcceptance &acceptance);
+
+// The recorded columns: the concentration, then the R entries of the mean.
+inline long long recorded_columns(const HierarchicalPrior &, int R) { return 1LL + R; }
+
+// Writes one kept sweep's columns into row `out` of a matrix of `rows` rows.
+void record_draw(const HierarchicalPrior &prior, const MixtureState &state, int R,
+                 double *out, long long rows);
+
+// Puts mu, concentration and tuning into `last` (elements 2 to 4).
+void write_prior_state(const HierarchicalPrior &prior, const MixtureState &state,
+                       int R, SEXP last);
+
+// Reads mu, concentration and tuning of `last`, checked, into state.
+void read_prior_state(const HierarchicalPrior &prior, const NamedList &last, int R,
+                      MixtureState &state);
 
 }  // namespace brelmora
 
