@@ -25,11 +25,7 @@ locus_calls <- function(table, loci, fixed, quiet) {
 # NaN and infinite values are refused, as numbers or as the text R writes
 # for them; whole numbers are written without exponent, as in a file.
 allele_text <- function(table, column) {
-  value <- table[[column]]
-  if (!is.atomic(value) || !is.null(dim(value))) {
-    abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
-                           column), "loci")
-  }
+  value <- check_plain_column(table[[column]], column, "loci")
   if (is.factor(value)) value <- as.character(value)
   text <- as.character(value)
   if (is.numeric(value)) {
@@ -45,7 +41,7 @@ allele_text <- function(table, column) {
                            if (length(bad) > 1L) "s" else "", row_list(bad)),
                    "loci")
   }
-  text[!is.na(text) & text %in% c("", "NA")] <- NA_character_
+  text[is_missing_value(text)] <- NA_character_
   text
 }
 

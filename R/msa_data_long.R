@@ -134,11 +134,7 @@ long_values <- function(animals, columns) {
     }
   }
   values <- lapply(columns, function(column) {
-    value <- animals[[column]]
-    if (!is.atomic(value) || !is.null(dim(value))) {
-      abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
-                             column), "x")
-    }
+    value <- check_plain_column(animals[[column]], column, "x")
     check_no_nonfinite(value, column)
     value <- as.character(value)
     value[is_missing_value(value)] <- NA_character_

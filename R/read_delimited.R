@@ -36,7 +36,7 @@ read_delimited <- function(file, sep = "auto", encoding = "auto",
   label <- file_label(file)
   bytes <- file_bytes(file, label, arg)
   text <- decoded_text(bytes, encoding, label, arg)
-  lines <- strsplit(text$text, "\r\n|\n|\r")[[1]]
+  lines <- text_lines(text$text)
   header <- header_line(lines, if (is.null(args$skip)) 0L else args$skip,
                         label, arg)
   args$skip <- NULL
@@ -170,13 +170,17 @@ decoded_text <- function(bytes, encoding, label, arg) {
   list(text = converted, encoding = encoding)
 }
 
+# The lines of a text whose lines end in a newline, a carriage return and
+# newline, or (old Mac files) a carriage return alone.
+text_lines <- function(text, ...) strsplit(text, "\r\n|\n|\r", ...)[[1]]
+
 same_encoding <- function(a, b) {
   normal <- function(e) gsub("[^a-z0-9]", "", tolower(e))
   normal(a) == normal(b)
 }
 
 first_invalid_line <- function(text) {
-  lines <- strsplit(text, "\r\n|\n|\r", useBytes = TRUE)[[1]]
+  lines <- text_lines(text, useBytes = TRUE)
   which(!validUTF8(lines))[1]
 }
 

@@ -234,6 +234,16 @@ check_pool_choice <- function(x, pools, arg = "pools") {
 
 # Checks of the options of the delimited-file reader (read_delimited.R).
 
+# A column of a table of animals: a plain vector, one value per row (not a
+# list or matrix column), refused naming the argument `arg` otherwise.
+check_plain_column <- function(value, column, arg) {
+  if (!is.atomic(value) || !is.null(dim(value))) {
+    abort_argument(sprintf("column '%s' of 'x' must hold one value per row",
+                           column), arg)
+  }
+  value
+}
+
 # "auto", or the single character that separates the fields of a file.
 check_separator <- function(sep, arg = "sep") {
   ok <- is.character(sep) && length(sep) == 1L && !is.na(sep) &&
