@@ -22,8 +22,6 @@ frequency_names <- function(sources, haplotypes) {
   paste(rep(sources, each = length(haplotypes)), haplotypes, sep = ":")
 }
 
-hyper_names <- function(sources) c("concentration", paste0("mean:", sources))
-
 #' Draws of the contributions of a Bayesian fit, pool by pool
 #'
 #' Stacks the kept draws of the contributions of all chains, chain 1 first,
