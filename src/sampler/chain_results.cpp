@@ -5,7 +5,7 @@
 
 #include "call_results.h"
 #include "sampler/contribution_draw.h"
-#include "sampler/recorder.h"
+#include "sampler/recorded_sweeps.h"
 
 namespace brelmora {
 namespace {

@@ -22,7 +22,7 @@
 #include "sampler/mixture_recorder.h"
 #include "sampler/mixture_run.h"
 #include "sampler/mixture_setup.h"
-#include "sampler/recorder.h"
+#include "sampler/one_pool/one_pool_recorder.h"
 #include "sampler/status.h"
 #include "sampler/trace_files.h"
 

@@ -1,4 +1,4 @@
-#include "sampler/sweep.h"
+#include "sampler/one_pool/one_pool_sweep.h"
 
 #include <cstdint>
 
@@ -6,14 +6,14 @@
 
 #include "deviates/dirichlet.h"
 #include "deviates/multinomial.h"
-#include "sampler/diagnostics.h"
+#include "sampler/one_pool/diagnostics.h"
 
 namespace brelmora {
 namespace {
 
 // The sums over rookeries run for all haplotypes side by side (each in its
 // own order, rookery 0 first), so that they do not wait on one another.
-void compute_pool_frequencies(const Model &m, const ChainState &s, SweepWork &work) {
+void compute_pool_frequencies(const OnePoolModel &m, const OnePoolState &s, OnePoolWork &work) {
   double sum[MAXHAP];
   for (int j = 0; j < m.H; ++j) sum[j] = 0.0;
   for (int r = 0; r < m.R; ++r) {
@@ -26,8 +26,8 @@ void compute_pool_frequencies(const Model &m, const ChainState &s, SweepWork &wo
 
 // w[j][r]: the probability that a pool individual of haplotype j comes from
 // rookery r. A zero pool frequency with a zero rookery frequency is flagged.
-void compute_assignment_probabilities(const Model &m, const ChainState &s,
-                                      SweepWork &work) {
+void compute_assignment_probabilities(const OnePoolModel &m, const OnePoolState &s,
+                                      OnePoolWork &work) {
   for (int j = 0; j < m.H; ++j) {
     const double pf = work.poolfreq[j];
     float *row = work.w + j * MAXROOK;
@@ -50,13 +50,13 @@ void compute_assignment_probabilities(const Model &m, const ChainState &s,
   }
 }
 
-void assign_pool(const Model &m, SweepWork &work) {
+void assign_pool(const OnePoolModel &m, OnePoolWork &work) {
   for (int j = 0; j < m.H; ++j)
     draw_multinomial(m.poolsamp[j], work.w + j * MAXROOK, m.R,
                      work.tmpmat + j * MAXROOK, 1);
 }
 
-void check_counts(const Model &m, SweepWork &work) {
+void check_counts(const OnePoolModel &m, OnePoolWork &work) {
   for (int j = 0; j < m.H; ++j)
     for (int r = 0; r < m.R; ++r)
       if (work.tmpmat[j * MAXROOK + r] < 0) {
@@ -67,7 +67,7 @@ void check_counts(const Model &m, SweepWork &work) {
 
 // Each rookery's total adds the haplotypes' counts in order, every partial
 // sum stored as float; the rookeries' totals grow side by side.
-void draw_contributions(const Model &m, ChainState &s, SweepWork &work) {
+void draw_contributions(const OnePoolModel &m, OnePoolState &s, OnePoolWork &work) {
   for (int r = 0; r < m.R; ++r) work.rooktot[r] = 0.0f;
   for (int j = 0; j < m.H; ++j) {
     const int *counts = work.tmpmat + j * MAXROOK;
@@ -81,7 +81,7 @@ void draw_contributions(const Model &m, ChainState &s, SweepWork &work) {
   draw_dirichlet(work.rooktotp, m.R, s.fval);
 }
 
-void draw_rookery_frequencies(const Model &m, ChainState &s, SweepWork &work) {
+void draw_rookery_frequencies(const OnePoolModel &m, OnePoolState &s, OnePoolWork &work) {
   for (int r = 0; r < m.R; ++r) {
     float *post = work.rookpost + r * MAXHAP;
     for (int h = 0; h < m.H; ++h) {
@@ -96,8 +96,8 @@ void draw_rookery_frequencies(const Model &m, ChainState &s, SweepWork &work) {
 
 }  // namespace
 
-void run_sweep(const Model &model, int it, int print_every, ChainState &state,
-               SweepWork &work) {
+void run_sweep(const OnePoolModel &model, int it, int print_every, OnePoolState &state,
+               OnePoolWork &work) {
   if (print_every > 0 && it % print_every == 0) Rprintf("it. %ld\n", static_cast<long>(it));
   if (model.H >= 1) {
     work.flagged = false;

@@ -1,4 +1,4 @@
-#include "sampler/setup.h"
+#include "sampler/one_pool/one_pool_setup.h"
 
 #include <cmath>
 #include <cstdint>
@@ -42,7 +42,7 @@ bool check_rookery_samples(int H, int R, const int *rooksamp,
   return complete;
 }
 
-void build_rookery_prior(Model &model, float priorscale) {
+void build_rookery_prior(OnePoolModel &model, float priorscale) {
   const int H = model.H, R = model.R;
   if (R < 1) return;
   default_source_prior(model.rooksamp, MAXHAP, H, R, priorscale, model.rookprior);
@@ -56,7 +56,7 @@ void apply_default_contribution_prior(float *dprior, int R) {
   for (int r = 0; r < R; ++r) dprior[r] = static_cast<float>(1.0 / R);
 }
 
-bool start_fresh(const Model &model, int startfval, ChainState &state,
+bool start_fresh(const OnePoolModel &model, int startfval, OnePoolState &state,
                  RunMessages &messages) {
   const int H = model.H, R = model.R;
   for (int r = 0; r < R; ++r)
@@ -77,7 +77,7 @@ bool start_fresh(const Model &model, int startfval, ChainState &state,
 }
 
 void start_continued(int H, int R, const float *fval0,
-                     const float *rookfreqval0, ChainState &state,
+                     const float *rookfreqval0, OnePoolState &state,
                      RunMessages &messages) {
   messages.notice("continuation run\n");
   for (int r = 0; r < R; ++r) {

@@ -2,8 +2,8 @@
 // rookery rows of stride 100 and R's doubles become floats.
 #include "brelmora.h"
 #include "r_boundary.h"
-#include "sampler/r_copies.h"
-#include "sampler/sampler.h"
+#include "sampler/one_pool/r_copies.h"
+#include "sampler/one_pool/gibbs.h"
 
 extern "C" int gibbswrap(const int *H, const int *R, const double *priorscale,
                          const int *burnin, const int *total,

@@ -1,39 +1,29 @@
 // Where the recorded draws go: a column-major matrix of draws (rows of
 // R * (H + 1) values, contributions first, then the frequencies of rookery
 // 0, 1, ...) and/or the trace files.
-#ifndef BRELMORA_SAMPLER_RECORDER_H
-#define BRELMORA_SAMPLER_RECORDER_H
+#ifndef BRELMORA_SAMPLER_ONE_POOL_RECORDER_H
+#define BRELMORA_SAMPLER_ONE_POOL_RECORDER_H
 
-#include "sampler/model.h"
+#include "sampler/one_pool/one_pool_model.h"
+#include "sampler/recorded_sweeps.h"
 #include "sampler/trace_files.h"
 
 namespace brelmora {
 
-// The sweeps a run records: it >= burnin, 0 <= it < total and
-// (it - burnin) a multiple of thin. The q-th of them, counted from
-// burnin in steps of thin, is q_first + k for the k-th recorded sweep.
-struct RecordedSweeps {
-  long long q_first = 0;
-  long long count = 0;
-};
-
-// thin must be at least 1.
-RecordedSweeps recorded_sweeps(int burnin, int total, int thin);
-
-class Recorder {
+class OnePoolRecorder {
  public:
   // Sweep q (counted from burnin in steps of thin) goes to row q - q_first
   // of the matrix, when that row is one of its rows.
-  Recorder(int burnin, int thin, long long rows, long long q_first,
+  OnePoolRecorder(int burnin, int thin, long long rows, long long q_first,
            double *matrix, TraceFiles *files)
       : burnin_(burnin), thin_(thin), rows_(rows), q_first_(q_first),
         matrix_(matrix), files_(files) {}
 
   // Records the state after sweep `it` when that sweep is one to record.
-  void after_sweep(int it, const ChainState &state, int H, int R);
+  void after_sweep(int it, const OnePoolState &state, int H, int R);
 
  private:
-  void write_row(long long row, const ChainState &state, int H, int R);
+  void write_row(long long row, const OnePoolState &state, int H, int R);
 
   int burnin_;
   int thin_;  // at least 1

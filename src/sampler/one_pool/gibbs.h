@@ -1,10 +1,10 @@
 // The Gibbs sampler behind the exported gibbs and the .Call entry: the
 // run's settings and the throwing implementation that both share.
-#ifndef BRELMORA_SAMPLER_SAMPLER_H
-#define BRELMORA_SAMPLER_SAMPLER_H
+#ifndef BRELMORA_SAMPLER_ONE_POOL_GIBBS_H
+#define BRELMORA_SAMPLER_ONE_POOL_GIBBS_H
 
 #include "sampler/messages.h"
-#include "sampler/model.h"
+#include "sampler/one_pool/one_pool_model.h"
 
 namespace brelmora {
 
@@ -35,7 +35,7 @@ struct GibbsSettings {
 // prefix longer than the trace prefix limit is refused before any file is
 // touched; the state after the last sweep is copied to last.
 struct CallRun {
-  ChainState *last = nullptr;  // written when the sweeps end normally
+  OnePoolState *last = nullptr;  // written when the sweeps end normally
 };
 
 // Runs the sampler and returns its status; rejection and failure messages

@@ -1,10 +1,10 @@
 // The sampler's copies of R's arrays: R's column-major H x R matrices become
 // rookery rows of stride 100 and R's doubles become floats. The pool counts
 // and the matrix of draws are used in place.
-#ifndef BRELMORA_SAMPLER_R_COPIES_H
-#define BRELMORA_SAMPLER_R_COPIES_H
+#ifndef BRELMORA_SAMPLER_ONE_POOL_R_COPIES_H
+#define BRELMORA_SAMPLER_ONE_POOL_R_COPIES_H
 
-#include "sampler/model.h"
+#include "sampler/one_pool/one_pool_model.h"
 
 namespace brelmora {
 

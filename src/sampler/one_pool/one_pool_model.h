@@ -2,8 +2,8 @@
 // sweep. Matrices are stored row by row with a stride of 100: per-rookery
 // rows of haplotype values at r * MAXHAP + h, per-haplotype rows of rookery
 // values at h * MAXROOK + r.
-#ifndef BRELMORA_SAMPLER_MODEL_H
-#define BRELMORA_SAMPLER_MODEL_H
+#ifndef BRELMORA_SAMPLER_ONE_POOL_MODEL_H
+#define BRELMORA_SAMPLER_ONE_POOL_MODEL_H
 
 #include "brelmora.h"
 
@@ -12,7 +12,7 @@ namespace brelmora {
 constexpr int kMatrixSize = MAXROOK * MAXHAP;
 
 // What the sweeps read and never change.
-struct Model {
+struct OnePoolModel {
   int H = 0;
   int R = 0;
   const int *poolsamp = nullptr;  // H pool counts
@@ -22,13 +22,13 @@ struct Model {
 };
 
 // The state of the chain, carried from one sweep to the next.
-struct ChainState {
+struct OnePoolState {
   float fval[MAXROOK] = {};             // contributions
   float rookfreqval[kMatrixSize] = {};  // R rows of H haplotype frequencies
 };
 
 // Arrays rebuilt in every sweep.
-struct SweepWork {
+struct OnePoolWork {
   float poolfreq[MAXHAP] = {};
   float w[kMatrixSize] = {};    // H rows of R assignment probabilities
   int tmpmat[kMatrixSize] = {}; // H rows of R assigned pool counts

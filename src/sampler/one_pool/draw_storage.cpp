@@ -1,4 +1,4 @@
-#include "sampler/draw_storage.h"
+#include "sampler/one_pool/draw_storage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The sampler's own matrix of draws, for a C caller that neither supplies a
 // matrix nor asks for trace files. It is released when the object goes.
-#ifndef BRELMORA_SAMPLER_DRAW_STORAGE_H
-#define BRELMORA_SAMPLER_DRAW_STORAGE_H
+#ifndef BRELMORA_SAMPLER_ONE_POOL_DRAW_STORAGE_H
+#define BRELMORA_SAMPLER_ONE_POOL_DRAW_STORAGE_H
 
 #include <cstdlib>
 #include <memory>

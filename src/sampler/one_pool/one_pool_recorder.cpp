@@ -1,20 +1,10 @@
-#include "sampler/recorder.h"
+#include "sampler/one_pool/one_pool_recorder.h"
 
 #include <cstddef>
 
 namespace brelmora {
 
-RecordedSweeps recorded_sweeps(int burnin, int total, int thin) {
-  // 64 bits: it - burnin overflows an int when burnin is very negative.
-  long long first = burnin;
-  if (first < 0) first += (-first + thin - 1) / thin * thin;
-  RecordedSweeps sweeps;
-  sweeps.q_first = (first - burnin) / thin;
-  if (first < total) sweeps.count = (total - 1 - first) / thin + 1;
-  return sweeps;
-}
-
-void Recorder::after_sweep(int it, const ChainState &state, int H, int R) {
+void OnePoolRecorder::after_sweep(int it, const OnePoolState &state, int H, int R) {
   if (it < burnin_) return;
   long long since = static_cast<long long>(it) - burnin_;
   if (since % thin_ != 0) return;
@@ -26,7 +16,7 @@ void Recorder::after_sweep(int it, const ChainState &state, int H, int R) {
     write_row(row, state, H, R);
 }
 
-void Recorder::write_row(long long row, const ChainState &state, int H, int R) {
+void OnePoolRecorder::write_row(long long row, const OnePoolState &state, int H, int R) {
   const std::ptrdiff_t rows = rows_;
   double *out = matrix_ + row;
   for (int r = 0; r < R; ++r) out[r * rows] = state.fval[r];

@@ -1,4 +1,4 @@
-#include "sampler/r_copies.h"
+#include "sampler/one_pool/r_copies.h"
 
 namespace brelmora {
 

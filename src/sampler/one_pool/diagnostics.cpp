@@ -1,4 +1,4 @@
-#include "sampler/diagnostics.h"
+#include "sampler/one_pool/diagnostics.h"
 
 #include <R_ext/Print.h>
 
@@ -15,7 +15,7 @@ void print_ints(const int *values, int count) {
 
 }  // namespace
 
-void print_flagged_dump(const Model &m, const ChainState &s, const SweepWork &work) {
+void print_flagged_dump(const OnePoolModel &m, const OnePoolState &s, const OnePoolWork &work) {
   Rprintf("\npoolsamp: ");
   print_ints(m.poolsamp, m.H);
   Rprintf("\nw:\n");

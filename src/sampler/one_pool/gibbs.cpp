@@ -9,14 +9,14 @@
 #include "brelmora.h"
 #include "r_boundary.h"
 #include "rng_scope.h"
-#include "sampler/draw_storage.h"
+#include "sampler/one_pool/draw_storage.h"
 #include "sampler/messages.h"
-#include "sampler/model.h"
-#include "sampler/recorder.h"
-#include "sampler/sampler.h"
-#include "sampler/setup.h"
+#include "sampler/one_pool/one_pool_model.h"
+#include "sampler/one_pool/one_pool_recorder.h"
+#include "sampler/one_pool/gibbs.h"
+#include "sampler/one_pool/one_pool_setup.h"
 #include "sampler/status.h"
-#include "sampler/sweep.h"
+#include "sampler/one_pool/one_pool_sweep.h"
 #include "sampler/trace_files.h"
 
 namespace brelmora {
@@ -27,8 +27,8 @@ namespace {
 // boundary is one.
 constexpr int kInterruptInterval = 1;
 
-Model make_model(const GibbsSettings &s) {
-  Model model;
+OnePoolModel make_model(const GibbsSettings &s) {
+  OnePoolModel model;
   model.H = s.H;
   model.R = s.R;
   model.poolsamp = s.poolsamp;
@@ -76,9 +76,9 @@ bool prefix_too_long(const char *prefix) {
   return prefix != nullptr && strnlen(prefix, kTracePrefixLimit + 1) > kTracePrefixLimit;
 }
 
-void run_sweeps(const GibbsSettings &s, const Model &model, ChainState &state,
-                Recorder &recorder) {
-  SweepWork work;
+void run_sweeps(const GibbsSettings &s, const OnePoolModel &model, OnePoolState &state,
+                OnePoolRecorder &recorder) {
+  OnePoolWork work;
   for (int it = 0; it < s.total; ++it) {
     if (it % kInterruptInterval == 0) check_user_interrupt();
     run_sweep(model, it, s.print_every, state, work);
@@ -100,7 +100,7 @@ int run_gibbs(const GibbsSettings &s, RunMessages &messages, CallRun *call) {
   if (s.to_files > 0 && !files.create(s.outprefix)) return kTraceFileFailed;
   if (!check_capacity(s.H, s.R, messages)) return kOverCapacity;
   if (!check_rookery_samples(s.H, s.R, s.rooksamp, messages)) return kMissingData;
-  Model model = make_model(s);
+  OnePoolModel model = make_model(s);
   build_rookery_prior(model, s.priorscale);
   apply_default_contribution_prior(s.dprior, s.R);
   if (s.thin < 1) {
@@ -115,12 +115,12 @@ int run_gibbs(const GibbsSettings &s, RunMessages &messages, CallRun *call) {
   // One fetch of R's generator state at the first draw, one save when the
   // run ends, however it ends.
   RngHold hold;
-  ChainState state;
+  OnePoolState state;
   if (s.contrun == 1)
     start_continued(s.H, s.R, s.fval0, s.rookfreqval0, state, messages);
   else if (!start_fresh(model, s.startfval, state, messages))
     return kBadStart;
-  Recorder recorder(s.burnin, s.thin, rows.count, rows.q_first, matrix,
+  OnePoolRecorder recorder(s.burnin, s.thin, rows.count, rows.q_first, matrix,
                     files.is_open() ? &files : nullptr);
   run_sweeps(s, model, state, recorder);
   if (call != nullptr && call->last != nullptr) *call->last = state;

@@ -11,9 +11,9 @@
 #include "call_entries.h"
 #include "call_results.h"
 #include "r_boundary.h"
-#include "sampler/r_copies.h"
-#include "sampler/recorder.h"
-#include "sampler/sampler.h"
+#include "sampler/one_pool/r_copies.h"
+#include "sampler/one_pool/one_pool_recorder.h"
+#include "sampler/one_pool/gibbs.h"
 #include "sampler/status.h"
 
 namespace brelmora {
@@ -146,7 +146,7 @@ CallResult allocate_result(const GibbsCall &c) {
 
 // The state as R sees it: contributions, and the H x R frequencies
 // column-major.
-void write_last_state(const ChainState &state, int H, int R, SEXP fval,
+void write_last_state(const OnePoolState &state, int H, int R, SEXP fval,
                       SEXP rookfreqval) {
   if (H > MAXHAP || R > MAXROOK) return;
   double *f = REAL(fval);
@@ -190,7 +190,7 @@ RunOutcome run(const GibbsCall &c, const CallResult &result) {
                   copies->fval0,
                   copies->rookfreqval0};
   RunMessages messages(true);
-  auto last = std::make_unique<ChainState>();
+  auto last = std::make_unique<OnePoolState>();
   CallRun call{last.get()};
   RunOutcome outcome;
   try {
