@@ -1,4 +1,4 @@
-#include "sampler/genotype_arguments.h"
+#include "sampler/genotypes_arguments.h"
 
 #include <cmath>
 #include <cstddef>
@@ -7,6 +7,7 @@
 #include "likelihood/genotype_arguments.h"
 #include "named_list.h"
 #include "r_boundary.h"
+#include "sampler/chain_last.h"
 
 namespace brelmora {
 namespace {
@@ -28,8 +29,8 @@ const int *read_pool_of(SEXP x, int Np, int M) {
 
 }  // namespace
 
-GenotypeCall read_genotype_arguments(const SEXP *a, SEXP prior, SEXP settings_list) {
-  GenotypeCall c;
+GenotypesCall read_genotypes_arguments(const SEXP *a, SEXP prior, SEXP settings_list) {
+  GenotypesCall c;
   c.layout = read_layout(a[3], a[4]);
   c.pool_alleles = genotype_matrix(a[0], "pool_alleles", c.layout, c.Np);
   c.M = count_scalar(a[2], "M");
@@ -44,17 +45,17 @@ GenotypeCall read_genotype_arguments(const SEXP *a, SEXP prior, SEXP settings_li
   return c;
 }
 
-void read_genotype_state(SEXP state, const GenotypeCall &c, MixtureState &s) {
+void read_genotypes_state(SEXP state, const GenotypesCall &c, ChainState &s) {
   const GenotypeLayout &layout = c.layout;
   const int R = c.R, S = layout.S;
-  const double *q = read_chain_state(state, c, static_cast<long long>(R) * S, s);
+  const double *q = read_chain_state(state, c, S, s);
   s.q.assign(static_cast<size_t>(R) * S, 0.0f);
   for (int r = 0; r < R; ++r) {
     float *row = s.q.data() + static_cast<std::ptrdiff_t>(r) * S;
     for (int l = 0; l < layout.L; ++l) {
       double sum = 0.0;
       for (int a = layout.offset[l]; a < layout.offset[l] + layout.n_alleles[l]; ++a) {
-        const double value = q[r + static_cast<std::ptrdiff_t>(a) * R];
+        const double value = q[static_cast<std::ptrdiff_t>(r) * S + a];
         // Only values within the range of float are converted to it.
         if (!(value > 0 && value <= 2)) refuse_state("must hold positive, finite proportions");
         row[a] = static_cast<float>(value);

@@ -1,5 +1,5 @@
-// The .Call entry of the sampler of several pools, mixture_run. It hands
-// back the list of sampler/chain_results.h, with
+// The .Call entry of the chain's counts path, mixture_run. It hands back
+// the list of sampler/chain_results.h, with
 // - frequencies: kept x (R * H);
 // - assignment: H x R x M sums over the recorded sweeps of the probability
 //   that an individual of haplotype h in pool j comes from source r;
@@ -9,27 +9,26 @@
 // cannot be created, 7 a failed write to a trace file.
 #include <cstring>
 #include <string>
-#include <variant>
 
 #include "brelmora.h"
 #include "call_entries.h"
 #include "call_results.h"
 #include "r_boundary.h"
+#include "sampler/chain_last.h"
 #include "sampler/chain_results.h"
+#include "sampler/contribution_draw.h"
+#include "sampler/counts_arguments.h"
+#include "sampler/counts_model.h"
+#include "sampler/counts_run.h"
+#include "sampler/counts_setup.h"
 #include "sampler/messages.h"
-#include "sampler/mixture_arguments.h"
-#include "sampler/mixture_model.h"
-#include "sampler/mixture_recorder.h"
-#include "sampler/mixture_run.h"
-#include "sampler/mixture_setup.h"
-#include "sampler/one_pool/one_pool_recorder.h"
 #include "sampler/status.h"
 #include "sampler/trace_files.h"
 
 namespace brelmora {
 namespace {
 
-ChainResult allocate_result(const MixtureCall &c) {
+ChainResult allocate_result(const CountsCall &c) {
   ChainResult result = allocate_chain_result(c, static_cast<long long>(c.R) * c.H, "pools");
   Protected keep(result.list);
   const long long RH = static_cast<long long>(c.R) * c.H;
@@ -40,25 +39,14 @@ ChainResult allocate_result(const MixtureCall &c) {
   return result;
 }
 
-// q as H x R: source r's frequencies in column r, as the state holds them.
-void write_state(const MixtureCall &c, const MixtureState &s, SEXP list) {
-  SEXP last = write_last(c, s, list);
-  SEXP q = put(last, 1, allocate_vector(REALSXP, static_cast<long long>(c.H) * c.R, "sources"));
-  double *out = REAL(q);
-  for (size_t i = 0; i < s.q.size(); ++i) out[i] = s.q[i];
-  set_dim(q, c.H, c.R);
-}
-
-MixtureModel make_model(const MixtureCall &c) {
-  MixtureModel m;
-  static_cast<ContributionModel &>(m) = contribution_model(c);
+CountsModel make_model(const CountsCall &c) {
+  CountsModel m;
+  static_cast<ChainModel &>(m) = chain_model(c);
   m.H = c.H;
   m.pools = c.pools;
   m.sources = c.sources;
-  m.conditional = c.conditional;
-  m.one_pool_chain = c.M == 1 && std::holds_alternative<IndependentPrior>(c.prior) &&
-                     !c.conditional &&
-                     c.H <= MAXHAP && c.R <= MAXROOK;
+  m.one_pool_chain = c.M == 1 && is_one_pool_prior(c.prior) &&
+                     !c.conditional && c.H <= MAXHAP && c.R <= MAXROOK;
   return m;
 }
 
@@ -71,12 +59,13 @@ struct RunOutcome {
   std::string message;
 };
 
-RunOutcome run(const MixtureCall &c, const ChainResult &result) {
+RunOutcome run(const CountsCall &c, const ChainResult &result) {
   RunOutcome outcome;
+  PriorWork prior_work = start_prior_work(c.prior, c.R);
   RunMessages messages(true);
-  MixtureModel model = make_model(c);
-  MixtureState state;
-  if (!Rf_isNull(c.state)) read_mixture_state(c.state, c, state);
+  CountsModel model = make_model(c);
+  ChainState state;
+  if (!Rf_isNull(c.state)) read_counts_state(c.state, c, state);
   if (prefix_too_long(c.trace_prefix)) {
     messages.report("the trace prefix is longer than %d bytes\n",
                     static_cast<int>(kTracePrefixLimit));
@@ -85,15 +74,14 @@ RunOutcome run(const MixtureCall &c, const ChainResult &result) {
     outcome.status = kMissingData;
   } else {
     build_source_prior(model, c.prior_scale);
-    MixtureSettings settings = chain_settings(c);
-    settings.trace_prefix = c.trace_prefix;
+    ChainSettings settings = chain_settings(c);
     settings.print_every = c.print_every;
-    HyperAcceptance acceptance;
-    outcome.status = run_mixture(model, settings, state, result.outputs, messages, acceptance);
-    write_acceptance(acceptance, result.acceptance);
+    outcome.status = run_counts(model, settings, c.trace_prefix, state, result.outputs,
+                                messages, prior_work);
     if (outcome.status == kCompleted || outcome.status == kTraceWriteFailed)
-      write_state(c, state, result.list);
+      write_last(c, state, c.H, result.list);
   }
+  put(result.list, kAcceptanceIndex, prior_acceptance_rates(c.prior, prior_work));
   outcome.message = messages.collected();
   return outcome;
 }
@@ -105,7 +93,7 @@ extern "C" SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale,
                                      SEXP prior, SEXP settings) {
   using namespace brelmora;
   return run_entry([&]() -> SEXP {
-    MixtureCall c = read_mixture_arguments(pools, sources, prior_scale, prior, settings);
+    CountsCall c = read_counts_arguments(pools, sources, prior_scale, prior, settings);
     ChainResult result = allocate_result(c);
     Protected keep(result.list);
     RunOutcome outcome = run(c, result);
