@@ -106,6 +106,16 @@ test_that("a chain split into calls is the chain of one call, tuning included", 
   expect_identical(continued$last, whole$last)
   # The burn-in tuned the scales away from their start, 0.3 and 1.
   expect_false(isTRUE(all.equal(whole$last[[1]]$tuning[1:2], log(c(0.3, 1)))))
+  # A progress bar splits the burn-in into calls of a few sweeps, across
+  # the tuning windows of 50 sweeps, and the kept sweeps alike.
+  old <- options(brelmora.progress_bar = FALSE)
+  on.exit(options(old))
+  utils::capture.output(
+    shown <- msa_bayes(data, chains = 2, burnin = 120, draws = 40, seed = 4,
+                       contrib_prior = prior, progress = TRUE),
+    type = "message")
+  expect_identical(shown$hyper, whole$hyper)
+  expect_identical(shown$last, whole$last)
 })
 
 test_that("effects of the sign the data were simulated with are found", {
