@@ -5,8 +5,8 @@
 //   animal's assignment probabilities (divided by kept: the posterior
 //   means);
 // - last$q: S x R.
-// The status is always 0: every source sample, even one typed nowhere,
-// has a proper predictive distribution through the allele prior.
+// Its only errors are its arguments': every source sample, even one typed
+// nowhere, has a proper predictive distribution through the allele prior.
 #include <cstddef>
 #include <vector>
 
@@ -21,7 +21,6 @@
 #include "sampler/genotypes_arguments.h"
 #include "sampler/genotypes_model.h"
 #include "sampler/genotypes_path.h"
-#include "sampler/status.h"
 
 namespace brelmora {
 namespace {
@@ -86,7 +85,6 @@ extern "C" SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M,
     ChainResult result = allocate_result(c);
     Protected keep(result.list);
     run(c, result);
-    write_outcome(result.list, kCompleted, "");
     return result.list;
   });
 }
