@@ -36,7 +36,7 @@ ChainResult allocate_result(const CountsCall &c) {
 
 CountsModel make_model(const CountsCall &c) {
   CountsModel m;
-  static_cast<ChainModel &>(m) = chain_model(c);
+  static_cast<ChainModel &>(m) = c;
   m.H = c.H;
   m.pools = c.pools;
   m.sources = c.sources;

@@ -48,7 +48,7 @@ void group_by_pool(const GenotypesCall &c, GenotypesModel &m) {
 
 GenotypesModel make_model(const GenotypesCall &c) {
   GenotypesModel m;
-  static_cast<ChainModel &>(m) = chain_model(c);
+  static_cast<ChainModel &>(m) = c;
   m.layout = c.layout;
   m.animals = code_animals(c.layout, c.pool_alleles, c.Np, "pool_alleles");
   group_by_pool(c, m);
