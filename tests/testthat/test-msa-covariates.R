@@ -23,6 +23,21 @@ pool_matrix_of <- function(data) brelmora:::pool_matrix(data)
 
 pooled_hyper <- function(chains) do.call(rbind, lapply(chains, unclass))
 
+test_that("a matrix, a data frame and a list of one table are the same prior", {
+  data <- grounds()
+  sizes <- rookery_sizes(data)
+  # The matrix in another order of rows, with a rookery the data lacks.
+  matrix_form <- rbind(Elsewhere = 5, as.matrix(sizes["size"])[4:1, , drop = FALSE])
+  rownames(matrix_form)[-1] <- rev(sizes$source)
+  fits <- lapply(list(sizes, matrix_form, list(sizes)), function(x) {
+    fast_fit(data, chains = 2, burnin = 20, draws = 10, seed = 6,
+             contrib_prior = msa_covariates(x))
+  })
+  expect_identical(fits[[2]]$hyper, fits[[1]]$hyper)
+  expect_identical(fits[[3]]$hyper, fits[[1]]$hyper)
+  expect_identical(fits[[2]]$contributions, fits[[1]]$contributions)
+})
+
 test_that("msa_covariates refuses bad tables and parameters, naming the argument", {
   sizes <- data.frame(source = c("a", "b"), size = c(1, 2))
   cases <- list(
