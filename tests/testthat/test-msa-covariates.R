@@ -215,3 +215,24 @@ test_that("the memory estimate counts the prior's columns", {
   expect_identical(err$argument, "draws")
   expect_silent(fast_fit(data, chains = 2, burnin = 0, draws = 2000, seed = 1))
 })
+
+test_that("update refuses a last state that lost or damaged the prior's part", {
+  data <- grounds()
+  fit <- fast_fit(data, chains = 2, burnin = 10, draws = 5, seed = 1,
+                  contrib_prior = msa_covariates(list(rookery_sizes(data),
+                                                      pair_distances(data))))
+  damages <- list(
+    function(last) { last$beta <- NULL; last },
+    function(last) { last$beta <- last$beta[1]; last },
+    function(last) { last$beta[2] <- NA; last },
+    function(last) { last$concentration <- NULL; last },
+    function(last) { last$mu <- c(0.5, 0.5); last })
+  for (k in seq_along(damages)) {
+    damaged <- fit
+    damaged$last[[2]] <- damages[[k]](damaged$last[[2]])
+    err <- expect_error(update(damaged, draws = 1, progress = FALSE),
+                        "the last state of chain 2 does not fit its data",
+                        class = "brelmora_error_argument", info = k)
+    expect_identical(err$argument, "object", info = k)
+  }
+})
