@@ -16,7 +16,7 @@ int count_at_least(SEXP x, const char *name, int least) {
 }  // namespace
 
 void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments &c) {
-  c.prior = read_contribution_prior(prior, c.R);
+  c.prior = read_contribution_prior(prior, c.R, c.M);
   c.conditional = flag_scalar(settings.get("conditional"), "conditional");
   c.burnin = count_at_least(settings.get("burnin"), "burnin", 0);
   c.total = count_at_least(settings.get("total"), "total", 0);

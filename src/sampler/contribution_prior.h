@@ -43,14 +43,15 @@
 
 #include <Rinternals.h>
 
+#include "sampler/prior_covariates.h"
 #include "sampler/prior_hierarchical.h"
 #include "sampler/prior_independent.h"
 
 namespace brelmora {
 
-using ContributionPrior = std::variant<IndependentPrior, HierarchicalPrior>;
-using PriorState = std::variant<IndependentState, HierarchicalState>;
-using PriorWork = std::variant<IndependentWork, HierarchicalWork>;
+using ContributionPrior = std::variant<IndependentPrior, HierarchicalPrior, CovariatePrior>;
+using PriorState = std::variant<IndependentState, HierarchicalState, CovariateState>;
+using PriorWork = std::variant<IndependentWork, HierarchicalWork, CovariateWork>;
 
 // Whether every kind's state and scratch stand at the kind's own place.
 template <std::size_t... K>
@@ -71,9 +72,10 @@ inline bool is_one_pool_prior(const ContributionPrior &prior) {
   return std::holds_alternative<IndependentPrior>(prior);
 }
 
-// The prior of R sources from list(kind = ..., ...). Every error is an
-// argument error naming contrib_prior, the user's name of the prior.
-ContributionPrior read_contribution_prior(SEXP prior, int R);
+// The prior of R sources and M pools from list(kind = ..., ...). Every
+// error is an argument error naming contrib_prior, the user's name of the
+// prior.
+ContributionPrior read_contribution_prior(SEXP prior, int R, int M);
 
 }  // namespace brelmora
 

@@ -13,17 +13,11 @@
 #include "rng_scope.h"
 #include "sampler/chain_results.h"
 #include "sampler/chain_last.h"
+#include "sampler/random_walk.h"
 
 namespace brelmora {
 namespace {
 
-constexpr double kDefaultScaleMean = 0.3;
-constexpr double kDefaultScaleConcentration = 1.0;
-constexpr double kTargetAcceptance = 0.35;
-constexpr double kTuningGain = 2.0;
-const double kSmallestLogScale = std::log(1e-6);
-const double kLargestLogScale = std::log(20.0);
-constexpr int kTuningLength = 5;
 const char *const kStateNames[3] = {"mu", "concentration", "tuning"};
 const char *const kAcceptanceNames[2] = {"mean", "concentration"};
 
@@ -41,10 +35,6 @@ double prior_parameter(const NamedList &prior, const char *element) {
     raise_error(ErrorKind::kArgument, "contrib_prior",
                 "'contrib_prior$%s' must be a double scalar", element);
   return real_data(x)[0];
-}
-
-bool accept(double log_ratio) {
-  return std::log(unif_rand()) < log_ratio;
 }
 
 void propose_mean(const std::vector<double> &mu, double scale,
@@ -67,48 +57,21 @@ void step_mean(const HierarchicalPrior &prior, int M, HierarchicalState &s,
   double log_ratio =
       hyper_log_target(prior, M, work.proposal, s.concentration, work.log_theta_sums) -
       hyper_log_target(prior, M, s.mu, s.concentration, work.log_theta_sums);
-  if (!(log_ratio > -HUGE_VAL) || !accept(log_ratio)) return;
+  if (!(log_ratio > -HUGE_VAL) || !accept_step(log_ratio)) return;
   s.mu.swap(work.proposal);
   accepted += 1;
 }
 
 void step_concentration(const HierarchicalPrior &prior, int M, HierarchicalState &s,
                         HierarchicalWork &work, double &accepted) {
-  const double proposal =
-      s.concentration * std::exp(std::exp(s.tuning.log_scale_concentration) * norm_rand());
-  double log_ratio =
-      hyper_log_target(prior, M, s.mu, proposal, work.log_theta_sums) -
-      hyper_log_target(prior, M, s.mu, s.concentration, work.log_theta_sums);
-  if (!(log_ratio > -HUGE_VAL) || !accept(log_ratio)) return;
-  s.concentration = proposal;
-  accepted += 1;
-}
-
-double tuned(double log_scale, double accepted) {
-  const double rate = accepted / (static_cast<double>(kTuningWindowSweeps) * kHyperStepsPerSweep);
-  double moved = log_scale + kTuningGain * (rate - kTargetAcceptance);
-  return std::min(kLargestLogScale, std::max(kSmallestLogScale, moved));
-}
-
-void tune(Tuning &t, double mean_accepted, double concentration_accepted) {
-  t.window_sweeps += 1;
-  t.window_accepted_mean += mean_accepted;
-  t.window_accepted_concentration += concentration_accepted;
-  if (t.window_sweeps < kTuningWindowSweeps) return;
-  t.log_scale_mean = tuned(t.log_scale_mean, t.window_accepted_mean);
-  t.log_scale_concentration =
-      tuned(t.log_scale_concentration, t.window_accepted_concentration);
-  t.window_sweeps = t.window_accepted_mean = t.window_accepted_concentration = 0;
+  const auto target = [&](double c) {
+    return hyper_log_target(prior, M, s.mu, c, work.log_theta_sums);
+  };
+  if (step_log_walk(s.concentration, std::exp(s.tuning.log_scale_concentration), target))
+    accepted += 1;
 }
 
 }  // namespace
-
-Tuning default_tuning() {
-  Tuning t;
-  t.log_scale_mean = std::log(kDefaultScaleMean);
-  t.log_scale_concentration = std::log(kDefaultScaleConcentration);
-  return t;
-}
 
 HierarchicalWork::HierarchicalWork(int R)
     : log_theta_sums(static_cast<size_t>(R)), proposal(static_cast<size_t>(R)) {}
@@ -199,11 +162,7 @@ SEXP write_state(const HierarchicalPrior &, const HierarchicalState &s, int R) {
   set_names(elements, kStateNames, 3);
   put(elements, 0, double_vector(s.mu.data(), R, "hyper"));
   put(elements, 1, double_vector(&s.concentration, 1, "hyper"));
-  const Tuning &t = s.tuning;
-  const double tuning[kTuningLength] = {t.log_scale_mean, t.log_scale_concentration,
-                                        t.window_sweeps, t.window_accepted_mean,
-                                        t.window_accepted_concentration};
-  put(elements, 2, double_vector(tuning, kTuningLength, "hyper"));
+  write_tuning(s.tuning, elements, 2);
   return elements;
 }
 
@@ -211,7 +170,7 @@ HierarchicalState read_state(const HierarchicalPrior &, const NamedList &last, i
   HierarchicalState s;
   const double *mu = state_field(last, "mu", R);
   const double concentration = state_field(last, "concentration", 1)[0];
-  const double *tuning = state_field(last, "tuning", kTuningLength);
+  const Tuning tuning = read_tuning(last);
   if (!(concentration > 0 && concentration <= kLargestConcentration))
     refuse_state("must have a positive concentration of at most 1e100");
   s.concentration = concentration;
@@ -223,20 +182,7 @@ HierarchicalState read_state(const HierarchicalPrior &, const NamedList &last, i
     sum += m;
   }
   if (!(std::fabs(sum - 1.0) <= 1e-6)) refuse_state("must have a mean that sums to 1");
-  for (int i = 0; i < kTuningLength; ++i)
-    if (!std::isfinite(tuning[i])) refuse_state("must have finite tuning values");
-  Tuning &t = s.tuning;
-  t.log_scale_mean = tuning[0];
-  t.log_scale_concentration = tuning[1];
-  t.window_sweeps = tuning[2];
-  t.window_accepted_mean = tuning[3];
-  t.window_accepted_concentration = tuning[4];
-  const double steps = t.window_sweeps * kHyperStepsPerSweep;
-  const bool counts_ok = t.window_sweeps >= 0 && t.window_sweeps < kTuningWindowSweeps &&
-                         t.window_accepted_mean >= 0 && t.window_accepted_mean <= steps &&
-                         t.window_accepted_concentration >= 0 &&
-                         t.window_accepted_concentration <= steps;
-  if (!counts_ok) refuse_state("must have tuning counts of a window of 50 sweeps");
+  s.tuning = tuning;
   return s;
 }
 

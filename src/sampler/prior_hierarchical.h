@@ -22,12 +22,8 @@
 // double precision, gamma draws of far larger ones overflow their sum, and
 // the prior's mass beyond either bound is negligible.
 //
-// The proposal scales start at s_mu = 0.3 and s_c = 1. When tuning is on,
-// every 50 sweeps (250 steps) each log scale moves by
-// 2 * (acceptance rate - 0.35) and
-// stays within [log 1e-6, log 20]; the counts of the current window are
-// part of the state, so that a run split into calls anywhere tunes the
-// same way.
+// The proposal scales start at s_mu = 0.3 and s_c = 1 and are tuned during
+// the burn-in as sampler/random_walk.h describes.
 #ifndef BRELMORA_SAMPLER_PRIOR_HIERARCHICAL_H
 #define BRELMORA_SAMPLER_PRIOR_HIERARCHICAL_H
 
@@ -37,29 +33,9 @@
 #include <Rinternals.h>
 
 #include "named_list.h"
+#include "sampler/random_walk.h"
 
 namespace brelmora {
-
-// The support of the chain: every shape c mu_r at least kSmallestHyperShape,
-// c at most kLargestConcentration.
-constexpr double kSmallestHyperShape = 1e-300;
-constexpr double kLargestConcentration = 1e100;
-// Steps of each kind in a sweep, and the sweeps of a tuning window.
-constexpr int kHyperStepsPerSweep = 5;
-constexpr int kTuningWindowSweeps = 50;
-
-// The proposal scales of the Metropolis-Hastings steps and the acceptances
-// counted towards their next tuning.
-struct Tuning {
-  double log_scale_mean = 0.0;
-  double log_scale_concentration = 0.0;
-  double window_sweeps = 0.0;
-  double window_accepted_mean = 0.0;
-  double window_accepted_concentration = 0.0;
-};
-
-// The tuning state of a fresh start.
-Tuning default_tuning();
 
 // What the chain carries from sweep to sweep and from call to call.
 struct HierarchicalState {
