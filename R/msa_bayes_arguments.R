@@ -81,23 +81,6 @@ data_counts <- function(x, what) {
   })
 }
 
-# The prior of the contributions of a fit: NULL (1/R for every source),
-# one positive Dirichlet parameter per source, or the hierarchical prior,
-# each within the bounds of the samplers' core.
-check_bayes_contrib_prior <- function(prior, sources) {
-  if (!is_hierarchical(prior)) return(check_chain_alpha(prior, sources))
-  ok <- is.list(prior) && is.numeric(prior$shape) && is.numeric(prior$rate) &&
-    length(prior$shape) == 1L && length(prior$rate) == 1L &&
-    isTRUE(is.finite(prior$shape) && prior$shape > 0) &&
-    isTRUE(is.finite(prior$rate) && prior$rate > 0)
-  if (!ok) {
-    abort_argument(paste("'contrib_prior' must be made by msa_hierarchical()",
-                         "with a positive shape and rate"), "contrib_prior")
-  }
-  check_concentration_start(prior$shape, prior$rate, length(sources))
-  msa_hierarchical(prior$shape, prior$rate)
-}
-
 # The trace file prefix of each chain (NULL entries without trace files).
 # The names are made absolute so that cluster workers write where the
 # caller expects; the sampler refuses a prefix longer than it holds, which
@@ -153,7 +136,6 @@ check_chain_states <- function(object) {
   }
   check_type_settings(data, s, not_fit)
   sizes <- chain_sizes(data)
-  sizes$hierarchical <- is_hierarchical(s$contrib_prior)
   # update() weights the fit's means by its draws.
   if (!is.numeric(object$assignment) || anyNA(object$assignment) ||
       !identical(as.integer(dim(object$assignment)),
@@ -165,7 +147,7 @@ check_chain_states <- function(object) {
     not_fit("its acceptance rates are not one row of two per chain")
   }
   for (k in seq_along(object$last)) {
-    if (!usable_chain_state(object$last[[k]], sizes)) {
+    if (!usable_chain_state(object$last[[k]], sizes, s$contrib_prior)) {
       not_fit(sprintf("the last state of chain %d does not fit its data", k))
     }
   }
@@ -184,18 +166,13 @@ check_genotype_settings <- function(s, not_fit) {
 }
 
 # A chain's last state as the sampler hands it back: the contributions of
-# every pool (R x M), the frequencies (H x R), the mean and concentration
-# of the hierarchical prior (NULL without it), the proposal tuning; with
-# the chain's sweeps so far and its random stream.
-usable_chain_state <- function(last, sizes) {
-  finite <- function(x, n) is.numeric(x) && length(x) == n && all(is.finite(x))
-  hyper_ok <- if (sizes$hierarchical) {
-    finite(last$mu, sizes$R) && finite(last$concentration, 1L)
-  } else {
-    is.null(last$mu) && is.null(last$concentration)
-  }
-  is.list(last) && finite(last$theta, sizes$R * sizes$M) &&
-    finite(last$q, sizes$H * sizes$R) && hyper_ok &&
+# every pool (R x M), the frequencies (H x R), the prior's own parameters
+# (see prior_state_fits()), the proposal tuning; with the chain's sweeps
+# so far and its random stream.
+usable_chain_state <- function(last, sizes, prior) {
+  is.list(last) && is_finite_vector(last$theta, sizes$R * sizes$M) &&
+    is_finite_vector(last$q, sizes$H * sizes$R) &&
+    prior_state_fits(prior, last, sizes) &&
     (is.null(last$tuning) || (is.numeric(last$tuning) && !anyNA(last$tuning))) &&
     is.numeric(last$sweeps) && length(last$sweeps) == 1L &&
     isTRUE(last$sweeps >= 0) && is_stream_state(last$seed)

@@ -22,8 +22,6 @@ frequency_names <- function(sources, haplotypes) {
   paste(rep(sources, each = length(haplotypes)), haplotypes, sep = ":")
 }
 
-hyper_names <- function(sources) c("concentration", paste0("mean:", sources))
-
 #' Draws of the contributions of a Bayesian fit, pool by pool
 #'
 #' Stacks the kept draws of the contributions of all chains, chain 1 first,
@@ -85,7 +83,9 @@ pooled_draws <- function(chains) {
 #'   columns \code{"<source>:<haplotype>"}; only when the fit kept them,
 #'   \code{keep_frequencies = TRUE}) or \code{"hyper"} (the concentration
 #'   and the mean of the hierarchical prior, columns \code{"concentration"}
-#'   and \code{"mean:<source>"}; only under that prior) or \code{"groups"}
+#'   and \code{"mean:<source>"}; the effects and the concentration of the
+#'   covariate prior, columns \code{"beta:<covariate>"} and
+#'   \code{"concentration"}; only under those priors) or \code{"groups"}
 #'   (the contributions of the reporting units, columns named by unit or
 #'   \code{"<pool>:<unit>"}; only for genotypes with a group column).
 #' @param ... Not used.
@@ -116,7 +116,8 @@ as.mcmc.list.msa_bayes <- function(x, what = c("contributions", "frequencies",
   if (is.null(chains)) {
     abort_argument(paste("the fit has no draws of the hyperparameters: they",
                          "exist under the hierarchical prior,",
-                         "contrib_prior = msa_hierarchical()"), "what")
+                         "contrib_prior = msa_hierarchical(), and the",
+                         "covariate prior, msa_covariates()"), "what")
   }
   chains
 }

@@ -15,12 +15,12 @@ chain_overhead_bytes <- 8192
 # after an update) hold at their peak. `sizes` gives the sources R, the
 # classes C whose frequencies are drawn (haplotypes, or alleles of all
 # loci), the pools M and the assignment probabilities A and likelihood
-# table L that each chain keeps (pool animals x sources for genotypes).
+# table L that each chain keeps (pool animals x sources for genotypes);
+# the prior draws `hyper_columns` numbers per draw.
 fit_memory_bytes <- function(sizes, chains, draws, keep_frequencies,
-                             hierarchical) {
+                             hyper_columns) {
   per_draw <- sizes$M * sizes$R +
-    (if (keep_frequencies) sizes$R * sizes$C else 0) +
-    (if (hierarchical) sizes$R + 1 else 0)
+    (if (keep_frequencies) sizes$R * sizes$C else 0) + hyper_columns
   per_chain <- 2 * sizes$A + 2 * sizes$R * sizes$C + sizes$L
   as.double(chains) * (8 * (draw_copies * as.double(draws) * per_draw +
                               per_chain) + chain_overhead_bytes)
@@ -33,10 +33,9 @@ fit_memory_bytes <- function(sizes, chains, draws, keep_frequencies,
 check_fit_memory <- function(data, settings, draws = settings$draws) {
   sizes <- fit_memory_sizes(data, length(settings$pools))
   keep <- isTRUE(settings$keep_frequencies)
-  hierarchical <- is_hierarchical(settings$contrib_prior)
-  bytes <- fit_memory_bytes(sizes, settings$chains, draws, keep, hierarchical)
-  without <- fit_memory_bytes(sizes, settings$chains, draws, FALSE,
-                              hierarchical)
+  hyper <- length(prior_hyper_names(settings$contrib_prior, data_sources(data)))
+  bytes <- fit_memory_bytes(sizes, settings$chains, draws, keep, hyper)
+  without <- fit_memory_bytes(sizes, settings$chains, draws, FALSE, hyper)
   arg <- if (keep && bytes > 2 * without) "keep_frequencies" else if (
     settings$chains > draws) "chains" else "draws"
   what <- sprintf("%s chains of %s draws%s", count_text(settings$chains),

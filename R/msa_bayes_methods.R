@@ -55,6 +55,15 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
     rhat <- c(rhat, units$rhat)
     stuck <- c(stuck, stuck_columns(object$groups))
   }
+  hyper <- if (!is.null(object$hyper)) {
+    prior_hyper_summary(object$settings$contrib_prior, object$hyper, level)
+  }
+  if (!is.null(hyper)) {
+    attr(out, "hyper") <- hyper
+    labels <- c(labels, hyper$parameter)
+    rhat <- c(rhat, hyper$rhat)
+    stuck <- c(stuck, stuck_columns(object$hyper))
+  }
   warn_unconverged(labels, rhat, stuck)
   out
 }
@@ -186,6 +195,14 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
     print_summary_table(units[columns[columns %in% names(units)]], digits,
                         whole = "ess")
   }
+  hyper <- attr(x, "hyper")
+  if (!is.null(hyper)) {
+    cat(sprintf("\nParameters of the prior: posterior summary with %g%% credible intervals\n",
+                100 * attr(x, "level")))
+    columns <- sub("^source$", "parameter", names(x))
+    print_summary_table(hyper[columns[columns %in% names(hyper)]], digits,
+                        whole = "ess")
+  }
   invisible(x)
 }
 
@@ -199,25 +216,14 @@ print.msa_bayes <- function(x, ...) {
   cat(sprintf("Bayesian mixed stock analysis: %s, %d sources, %d %s\n",
               data_description(x$data), length(sources), length(pools),
               if (length(pools) == 1L) "pool" else "pools"))
-  prior <- if (is_hierarchical(s$contrib_prior)) {
-    sprintf("hierarchical contributions (concentration ~ Gamma(%g, %g))",
-            s$contrib_prior$shape, s$contrib_prior$rate)
-  } else {
-    "independent Dirichlet contributions"
-  }
   cat(sprintf("%s model, %s\n", if (identical(s$model, "conditional"))
-    "conditional" else "full", prior))
+    "conditional" else "full", prior_description(s$contrib_prior)))
   cat(sprintf(paste("%d chains of %d draws (burn-in %d, thinning %d,",
                     "seed %d)\n\n"),
               s$chains, s$draws, s$burnin, s$thin, s$seed))
   print(summary(x))
-  if (!is.null(x$hyper)) {
-    concentration <- pooled_draws(x$hyper)[, "concentration"]
-    ends <- stats::quantile(concentration, c(0.025, 0.975), names = FALSE)
-    cat(sprintf(paste("\nConcentration of the hierarchical prior: posterior",
-                      "mean %.3g, 95%% credible interval %.3g to %.3g\n"),
-                mean(concentration), ends[1], ends[2]))
-  }
+  note <- if (!is.null(x$hyper)) prior_hyper_note(s$contrib_prior, x$hyper)
+  if (!is.null(note)) cat(sprintf("\n%s\n", note))
   invisible(x)
 }
 

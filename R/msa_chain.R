@@ -17,22 +17,12 @@
 progress_steps <- c(serial = 50, parallel = 20)
 
 # The contribution prior and the model of R sources, as both samplers'
-# entries take them: the prior as a named list of its kind and parameters,
-# list(kind = "independent", alpha) (1/R each by default) or
-# list(kind = "hierarchical", shape, rate).
+# entries take them: the prior as a named list of its kind and parameters
+# (core_prior(), R/contribution_prior.R).
 chain_model_settings <- function(settings, R) {
   list(prior = core_prior(settings$contrib_prior, R),
        conditional = identical(settings$model, "conditional"),
        keep_frequencies = isTRUE(settings$keep_frequencies))
-}
-
-core_prior <- function(prior, R) {
-  if (is_hierarchical(prior)) {
-    return(list(kind = "hierarchical", shape = as.double(prior$shape),
-                rate = as.double(prior$rate)))
-  }
-  list(kind = "independent",
-       alpha = if (is.null(prior)) rep(1 / R, R) else as.double(prior))
 }
 
 # The settings of one call of either sampler's entry.

@@ -122,7 +122,7 @@ bayes_coda_parts <- function(fit) {
     list(chains = fit$frequencies, name = "frequencies",
          names = coda_names("frequency", list(sources, haplotypes))),
     list(chains = fit$hyper, name = "hyper",
-         names = c("concentration", coda_names("mean", list(sources)))))
+         names = prior_coda_names(fit$settings$contrib_prior, sources)))
   sets <- Filter(function(set) !is.null(set$chains), sets)
   matrices <- lapply(sets, function(set) {
     chain_matrices(set$chains, set$name, length(fit$contributions),

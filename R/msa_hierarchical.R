@@ -51,4 +51,45 @@ print.msa_hierarchical <- function(x, ...) {
   invisible(x)
 }
 
-is_hierarchical <- function(prior) inherits(prior, "msa_hierarchical")
+core_prior.msa_hierarchical <- function(prior, R) {
+  list(kind = "hierarchical", shape = as.double(prior$shape),
+       rate = as.double(prior$rate))
+}
+
+check_bayes_contrib_prior.msa_hierarchical <- function(prior, sources, pools = NULL) {
+  ok <- is.list(prior) && is.numeric(prior$shape) && is.numeric(prior$rate) &&
+    length(prior$shape) == 1L && length(prior$rate) == 1L &&
+    isTRUE(is.finite(prior$shape) && prior$shape > 0) &&
+    isTRUE(is.finite(prior$rate) && prior$rate > 0)
+  if (!ok) {
+    abort_argument(paste("'contrib_prior' must be made by msa_hierarchical()",
+                         "with a positive shape and rate"), "contrib_prior")
+  }
+  check_concentration_start(prior$shape, prior$rate, length(sources))
+  msa_hierarchical(prior$shape, prior$rate)
+}
+
+prior_hyper_names.msa_hierarchical <- function(prior, sources) {
+  c("concentration", paste0("mean:", sources))
+}
+
+prior_coda_names.msa_hierarchical <- function(prior, sources) {
+  c("concentration", coda_names("mean", list(sources)))
+}
+
+prior_description.msa_hierarchical <- function(prior) {
+  sprintf("hierarchical contributions (concentration ~ Gamma(%g, %g))",
+          prior$shape, prior$rate)
+}
+
+prior_hyper_note.msa_hierarchical <- function(prior, hyper) {
+  concentration <- pooled_draws(hyper)[, "concentration"]
+  ends <- stats::quantile(concentration, c(0.025, 0.975), names = FALSE)
+  sprintf(paste("Concentration of the hierarchical prior: posterior",
+                "mean %.3g, 95%% credible interval %.3g to %.3g"),
+          mean(concentration), ends[1], ends[2])
+}
+
+prior_state_fits.msa_hierarchical <- function(prior, last, sizes) {
+  is_finite_vector(last$mu, sizes$R) && is_finite_vector(last$concentration, 1L)
+}

@@ -465,3 +465,64 @@ check_concentration_start <- function(shape, rate, R = NULL, arg = "contrib_prio
                          arg, format(start, digits = 3), as.integer(R),
                          format(least, digits = 3)), arg)
 }
+
+# The covariate tables of msa_covariates().
+
+# One table or a list of tables of covariates, each as list(pools (NULL
+# for covariates of the sources), sources, values: a numeric matrix with a
+# row per row of the table and a named column per covariate). Values may
+# be NA, which the match against the data refuses where it needs them.
+check_covariate_tables <- function(x, arg) {
+  tables <- if (is.list(x) && !is.data.frame(x)) x else list(x)
+  lapply(seq_along(tables), function(i) {
+    check_covariate_table(tables[[i]],
+                          if (length(tables) > 1L) sprintf("%s[[%d]]", arg, i) else arg,
+                          arg)
+  })
+}
+
+check_covariate_table <- function(table, what, arg) {
+  refuse <- function(why) abort_argument(sprintf("'%s' %s", what, why), arg)
+  if (is.matrix(table)) {
+    if (!is.numeric(table)) refuse("must be a numeric matrix or a data frame")
+    if (is.null(rownames(table))) refuse("must have its rows named by source")
+    if (ncol(table) > 0L && is.null(colnames(table))) {
+      refuse("must have its columns named by covariate")
+    }
+    keys <- list(source = rownames(table))
+    values <- unname(table)
+    colnames(values) <- colnames(table)
+  } else if (is.data.frame(table)) {
+    if (!"source" %in% names(table)) refuse("must have a column 'source'")
+    key_columns <- intersect(c("pool", "source"), names(table))
+    keys <- lapply(table[key_columns], function(column) {
+      if (!(is.character(column) || is.factor(column)) || anyNA(column)) {
+        refuse("must name its pools and sources by strings, none of them missing")
+      }
+      as.character(column)
+    })
+    covariates <- table[setdiff(names(table), key_columns)]
+    numeric <- vapply(covariates, is.numeric, logical(1))
+    if (!all(numeric)) {
+      refuse(sprintf("must have numeric covariates: column '%s' is not",
+                     names(covariates)[!numeric][1]))
+    }
+    values <- matrix(as.double(unlist(covariates, use.names = FALSE)), nrow(table),
+                     ncol(covariates), dimnames = list(NULL, names(covariates)))
+  } else {
+    refuse("must be a numeric matrix, a data frame or a list of them")
+  }
+  if (any(!nzchar(colnames(values)) | is.na(colnames(values)))) {
+    refuse("must name every covariate")
+  }
+  if (any(is.infinite(values) | is.nan(values))) refuse("must have finite covariates")
+  pairs <- if (is.null(keys$pool)) keys$source else paste(keys$pool, keys$source, sep = "\r")
+  if (anyDuplicated(pairs)) {
+    twice <- which(duplicated(pairs))[1]
+    refuse(sprintf("must have one row per %s: %s comes twice",
+                   if (is.null(keys$pool)) "source" else "pool and source",
+                   if (is.null(keys$pool)) sprintf("source '%s'", keys$source[twice]) else
+                     sprintf("pool '%s' and source '%s'", keys$pool[twice], keys$source[twice])))
+  }
+  list(pools = keys$pool, sources = keys$source, values = values)
+}

@@ -19,7 +19,9 @@
 columns \code{"<source>:<haplotype>"}; only when the fit kept them,
 \code{keep_frequencies = TRUE}) or \code{"hyper"} (the concentration
 and the mean of the hierarchical prior, columns \code{"concentration"}
-and \code{"mean:<source>"}; only under that prior) or \code{"groups"}
+and \code{"mean:<source>"}; the effects and the concentration of the
+covariate prior, columns \code{"beta:<covariate>"} and
+\code{"concentration"}; only under those priors) or \code{"groups"}
 (the contributions of the reporting units, columns named by unit or
 \code{"<pool>:<unit>"}; only for genotypes with a group column).}
 

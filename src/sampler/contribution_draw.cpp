@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <variant>
 
+#include "sampler/prior_covariates.h"
 #include "sampler/prior_hierarchical.h"
 #include "sampler/prior_independent.h"
 
@@ -27,7 +28,7 @@ void draw_pool_contributions(const ContributionModel &m, int j, const float *tot
                              HyperWork &work) {
   float *theta = s.theta.data() + static_cast<std::ptrdiff_t>(j) * m.R;
   std::visit([&](const auto &prior) {
-    draw_contributions(prior, m.R, totals, theta, s, shapes, scratch, work);
+    draw_contributions(prior, m.R, j, totals, theta, s, shapes, scratch, work);
   }, m.prior);
 }
 

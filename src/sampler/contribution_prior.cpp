@@ -5,6 +5,7 @@
 #include "call_arguments.h"
 #include "named_list.h"
 #include "r_boundary.h"
+#include "sampler/prior_covariates.h"
 #include "sampler/prior_hierarchical.h"
 #include "sampler/prior_independent.h"
 
@@ -13,16 +14,19 @@ namespace {
 
 struct PriorKind {
   const char *name;
-  ContributionPrior (*read)(const NamedList &prior, int R);
+  ContributionPrior (*read)(const NamedList &prior, int R, int M);
 };
 
 // The kinds the entries accept; a new kind adds its reader here.
 const PriorKind kPriorKinds[] = {
-    {"independent", [](const NamedList &p, int R) -> ContributionPrior {
+    {"independent", [](const NamedList &p, int R, int) -> ContributionPrior {
        return read_independent_prior(p, R);
      }},
-    {"hierarchical", [](const NamedList &p, int R) -> ContributionPrior {
+    {"hierarchical", [](const NamedList &p, int R, int) -> ContributionPrior {
        return read_hierarchical_prior(p, R);
+     }},
+    {"covariates", [](const NamedList &p, int R, int M) -> ContributionPrior {
+       return read_covariate_prior(p, R, M);
      }},
 };
 
@@ -37,7 +41,7 @@ std::string kind_names() {
 
 }  // namespace
 
-ContributionPrior read_contribution_prior(SEXP x, int R) {
+ContributionPrior read_contribution_prior(SEXP x, int R, int M) {
   const char *argument = "contrib_prior";
   const NamedList prior(x, argument, argument);
   SEXP kind = prior.get("kind");
@@ -45,7 +49,7 @@ ContributionPrior read_contribution_prior(SEXP x, int R) {
     raise_error(ErrorKind::kArgument, argument, "'contrib_prior$kind' must be a string");
   const std::string name = string_scalar(kind, argument);
   for (const PriorKind &k : kPriorKinds)
-    if (name == k.name) return k.read(prior, R);
+    if (name == k.name) return k.read(prior, R, M);
   raise_error(ErrorKind::kArgument, argument,
               "'contrib_prior$kind' must be one of %s, not '%s'", kind_names().c_str(),
               name.c_str());

@@ -26,11 +26,25 @@ struct HierarchicalPrior {
   double rate = 0.0;
 };
 
-using ContributionPrior = std::variant<IndependentPrior, HierarchicalPrior>;
+// theta_j ~ Dirichlet(c mu_j), mu_j = softmax(beta . x_j), beta_k ~ Normal(0,
+// sd^2), c ~ Gamma(shape, rate), for R sources and M pools with K
+// covariates x (R x M x K, sampler/prior_covariates.h).
+struct CovariatePrior {
+  int R = 0;
+  int M = 0;
+  int K = 0;
+  std::vector<double> x;
+  double shape = 0.0;
+  double rate = 0.0;
+  double sd = 0.0;
+};
 
-// The prior of R sources from list(kind = ..., ...). Every error is an
-// argument error naming contrib_prior, the user's name of the prior.
-ContributionPrior read_contribution_prior(SEXP prior, int R);
+using ContributionPrior = std::variant<IndependentPrior, HierarchicalPrior, CovariatePrior>;
+
+// The prior of R sources and M pools from list(kind = ..., ...). Every
+// error is an argument error naming contrib_prior, the user's name of the
+// prior.
+ContributionPrior read_contribution_prior(SEXP prior, int R, int M);
 
 inline bool is_hierarchical(const ContributionPrior &prior) {
   return std::holds_alternative<HierarchicalPrior>(prior);

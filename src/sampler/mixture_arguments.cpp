@@ -56,7 +56,7 @@ const double *state_field(const NamedList &state, const char *field, long long l
 }
 
 void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments &c) {
-  c.prior = read_contribution_prior(prior, c.R);
+  c.prior = read_contribution_prior(prior, c.R, c.M);
   c.conditional = flag_scalar(settings.get("conditional"), "conditional");
   c.burnin = count_at_least(settings.get("burnin"), "burnin", 0);
   c.total = count_at_least(settings.get("total"), "total", 0);

@@ -43,8 +43,10 @@ struct MixtureModel : ContributionModel {
   bool one_pool_chain = false;
 };
 
-// The proposal scales of the hierarchical prior's Metropolis-Hastings steps
-// and the acceptances counted towards their next tuning.
+// The proposal scales of the Metropolis-Hastings steps of the hierarchical
+// or the covariate prior and the acceptances counted towards their next
+// tuning; "mean" stands for the first kind of step, the covariate prior's
+// effects.
 struct Tuning {
   double log_scale_mean = 0.0;
   double log_scale_concentration = 0.0;
@@ -60,6 +62,7 @@ struct MixtureState {
   std::vector<float> theta;  // M rows of R contributions
   std::vector<float> q;      // R rows of H haplotype frequencies
   std::vector<double> mu;    // R, hierarchical prior only
+  std::vector<double> effects;  // K covariate effects beta, covariate prior only
   double concentration = 0.0;
   Tuning tuning;
 };

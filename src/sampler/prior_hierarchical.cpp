@@ -13,17 +13,10 @@
 #include "rng_scope.h"
 #include "sampler/chain_results.h"
 #include "sampler/mixture_arguments.h"
+#include "sampler/random_walk.h"
 
 namespace brelmora {
 namespace {
-
-constexpr double kDefaultScaleMean = 0.3;
-constexpr double kDefaultScaleConcentration = 1.0;
-constexpr double kTargetAcceptance = 0.35;
-constexpr double kTuningGain = 2.0;
-const double kSmallestLogScale = std::log(1e-6);
-const double kLargestLogScale = std::log(20.0);
-constexpr int kTuningLength = 5;
 
 [[noreturn]] void refuse_prior(const char *what) {
   raise_error(ErrorKind::kArgument, "contrib_prior", "'contrib_prior' %s", what);
@@ -39,10 +32,6 @@ double prior_parameter(const NamedList &prior, const char *element) {
     raise_error(ErrorKind::kArgument, "contrib_prior",
                 "'contrib_prior$%s' must be a double scalar", element);
   return real_data(x)[0];
-}
-
-bool accept(double log_ratio) {
-  return std::log(unif_rand()) < log_ratio;
 }
 
 void propose_mean(const std::vector<double> &mu, double scale,
@@ -65,48 +54,21 @@ void step_mean(const ContributionModel &m, MixtureState &s, HyperWork &work,
   double log_ratio =
       hyper_log_target(m, work.proposal, s.concentration, work.log_theta_sums) -
       hyper_log_target(m, s.mu, s.concentration, work.log_theta_sums);
-  if (!(log_ratio > -HUGE_VAL) || !accept(log_ratio)) return;
+  if (!(log_ratio > -HUGE_VAL) || !accept_step(log_ratio)) return;
   s.mu.swap(work.proposal);
   accepted += 1;
 }
 
 void step_concentration(const ContributionModel &m, MixtureState &s,
                         HyperWork &work, double &accepted) {
-  const double proposal =
-      s.concentration * std::exp(std::exp(s.tuning.log_scale_concentration) * norm_rand());
-  double log_ratio =
-      hyper_log_target(m, s.mu, proposal, work.log_theta_sums) -
-      hyper_log_target(m, s.mu, s.concentration, work.log_theta_sums);
-  if (!(log_ratio > -HUGE_VAL) || !accept(log_ratio)) return;
-  s.concentration = proposal;
-  accepted += 1;
-}
-
-double tuned(double log_scale, double accepted) {
-  const double rate = accepted / (static_cast<double>(kTuningWindowSweeps) * kHyperStepsPerSweep);
-  double moved = log_scale + kTuningGain * (rate - kTargetAcceptance);
-  return std::min(kLargestLogScale, std::max(kSmallestLogScale, moved));
-}
-
-void tune(Tuning &t, double mean_accepted, double concentration_accepted) {
-  t.window_sweeps += 1;
-  t.window_accepted_mean += mean_accepted;
-  t.window_accepted_concentration += concentration_accepted;
-  if (t.window_sweeps < kTuningWindowSweeps) return;
-  t.log_scale_mean = tuned(t.log_scale_mean, t.window_accepted_mean);
-  t.log_scale_concentration =
-      tuned(t.log_scale_concentration, t.window_accepted_concentration);
-  t.window_sweeps = t.window_accepted_mean = t.window_accepted_concentration = 0;
+  const auto target = [&](double c) {
+    return hyper_log_target(m, s.mu, c, work.log_theta_sums);
+  };
+  if (step_log_walk(s.concentration, std::exp(s.tuning.log_scale_concentration), target))
+    accepted += 1;
 }
 
 }  // namespace
-
-Tuning default_tuning() {
-  Tuning t;
-  t.log_scale_mean = std::log(kDefaultScaleMean);
-  t.log_scale_concentration = std::log(kDefaultScaleConcentration);
-  return t;
-}
 
 HyperWork::HyperWork(int R)
     : log_theta_sums(static_cast<size_t>(R)), proposal(static_cast<size_t>(R)) {}
@@ -172,7 +134,7 @@ void begin_sweep(const HierarchicalPrior &, HyperWork &work) {
   std::fill(work.log_theta_sums.begin(), work.log_theta_sums.end(), 0.0);
 }
 
-void draw_contributions(const HierarchicalPrior &, int R, const float *totals,
+void draw_contributions(const HierarchicalPrior &, int R, int, const float *totals,
                         float *theta, const MixtureState &s, double *shapes,
                         double *scratch, HyperWork &work) {
   for (int r = 0; r < R; ++r) shapes[r] = totals[r] + s.concentration * s.mu[r];
@@ -196,18 +158,14 @@ void record_draw(const HierarchicalPrior &, const MixtureState &s, int R, double
 void write_prior_state(const HierarchicalPrior &, const MixtureState &s, int R, SEXP last) {
   put(last, 2, double_vector(s.mu.data(), R, "hyper"));
   put(last, 3, double_vector(&s.concentration, 1, "hyper"));
-  const Tuning &t = s.tuning;
-  const double tuning[kTuningLength] = {t.log_scale_mean, t.log_scale_concentration,
-                                        t.window_sweeps, t.window_accepted_mean,
-                                        t.window_accepted_concentration};
-  put(last, 4, double_vector(tuning, kTuningLength, "hyper"));
+  write_tuning(s.tuning, last, 4);
 }
 
 void read_prior_state(const HierarchicalPrior &, const NamedList &last, int R,
                       MixtureState &s) {
   const double *mu = state_field(last, "mu", R);
   const double concentration = state_field(last, "concentration", 1)[0];
-  const double *tuning = state_field(last, "tuning", kTuningLength);
+  const Tuning tuning = read_tuning(last);
   if (!(concentration > 0 && concentration <= kLargestConcentration))
     refuse_state("must have a positive concentration of at most 1e100");
   s.concentration = concentration;
@@ -219,20 +177,7 @@ void read_prior_state(const HierarchicalPrior &, const NamedList &last, int R,
     sum += m;
   }
   if (!(std::fabs(sum - 1.0) <= 1e-6)) refuse_state("must have a mean that sums to 1");
-  for (int i = 0; i < kTuningLength; ++i)
-    if (!std::isfinite(tuning[i])) refuse_state("must have finite tuning values");
-  Tuning &t = s.tuning;
-  t.log_scale_mean = tuning[0];
-  t.log_scale_concentration = tuning[1];
-  t.window_sweeps = tuning[2];
-  t.window_accepted_mean = tuning[3];
-  t.window_accepted_concentration = tuning[4];
-  const double steps = t.window_sweeps * kHyperStepsPerSweep;
-  const bool counts_ok = t.window_sweeps >= 0 && t.window_sweeps < kTuningWindowSweeps &&
-                         t.window_accepted_mean >= 0 && t.window_accepted_mean <= steps &&
-                         t.window_accepted_concentration >= 0 &&
-                         t.window_accepted_concentration <= steps;
-  if (!counts_ok) refuse_state("must have tuning counts of a window of 50 sweeps");
+  s.tuning = tuning;
 }
 
 }  // namespace brelmora

@@ -22,12 +22,8 @@
 // double precision, gamma draws of far larger ones overflow their sum, and
 // the prior's mass beyond either bound is negligible.
 //
-// The proposal scales start at s_mu = 0.3 and s_c = 1. When tuning is on,
-// every 50 sweeps (250 steps) each log scale moves by
-// 2 * (acceptance rate - 0.35) and
-// stays within [log 1e-6, log 20]; the counts of the current window are
-// part of the state, so that a run split into calls anywhere tunes the
-// same way.
+// The proposal scales start at s_mu = 0.3 and s_c = 1 and are tuned during
+// the burn-in as sampler/random_walk.h describes.
 #ifndef BRELMORA_SAMPLER_HYPER_UPDATE_H
 #define BRELMORA_SAMPLER_HYPER_UPDATE_H
 
@@ -38,19 +34,13 @@
 
 #include "named_list.h"
 #include "sampler/mixture_model.h"
+#include "sampler/random_walk.h"
 
 namespace brelmora {
 
 // The support of the chain: every shape c mu_r at least kSmallestHyperShape,
 // c at most kLargestConcentration.
 constexpr double kSmallestHyperShape = 1e-300;
-constexpr double kLargestConcentration = 1e100;
-// Steps of each kind in a sweep, and the sweeps of a tuning window.
-constexpr int kHyperStepsPerSweep = 5;
-constexpr int kTuningWindowSweeps = 50;
-
-// The tuning state of a fresh start.
-Tuning default_tuning();
 
 // Proposals and decisions of the steps in one call.
 struct HyperAcceptance {
@@ -66,6 +56,10 @@ struct HyperWork {
   // R: sum over pools of log theta_jr, filled by the sweep before the steps
   std::vector<double> log_theta_sums;
   std::vector<double> proposal;        // R: the proposed mean
+  // The covariate prior's: M rows of R log contributions, and K proposed
+  // effects (sized by its begin_sweep).
+  std::vector<double> pool_log_theta;
+  std::vector<double> effects_proposal;
 };
 
 // The unnormalised log density of (mu, c) given the pools' contributions
@@ -102,7 +96,7 @@ void begin_sweep(const HierarchicalPrior &prior, HyperWork &work);
 
 // Draws the pool's contributions theta (R, a row of state.theta) on the
 // log scale given its totals, and adds their logs to work's sums.
-void draw_contributions(const HierarchicalPrior &prior, int R, const float *totals,
+void draw_contributions(const HierarchicalPrior &prior, int R, int j, const float *totals,
                         float *theta, const MixtureState &state, double *shapes,
                         double *scratch, HyperWork &work);
 

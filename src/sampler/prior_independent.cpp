@@ -36,7 +36,7 @@ IndependentPrior read_independent_prior(const NamedList &list, int R) {
   return prior;
 }
 
-void draw_contributions(const IndependentPrior &prior, int R, const float *totals,
+void draw_contributions(const IndependentPrior &prior, int R, int, const float *totals,
                         float *theta, const MixtureState &, double *shapes,
                         double *scratch, HyperWork &) {
   for (int r = 0; r < R; ++r) {

@@ -27,7 +27,7 @@ inline void begin_sweep(const IndependentPrior &, HyperWork &) {}
 
 // The shapes are alpha plus the totals, rounded to float, as the one-pool
 // sampler forms them.
-void draw_contributions(const IndependentPrior &prior, int R, const float *totals,
+void draw_contributions(const IndependentPrior &prior, int R, int j, const float *totals,
                         float *theta, const MixtureState &state, double *shapes,
                         double *scratch, HyperWork &work);
 

@@ -47,7 +47,7 @@ test_that("the estimate covers what a fit holds, and fits within it run", {
                   keep_frequencies = TRUE, seed = 1)
   estimate <- brelmora:::fit_memory_bytes(
     brelmora:::fit_memory_sizes(fit$data, 1), chains = 3, draws = 2000,
-    keep_frequencies = TRUE, hierarchical = FALSE)
+    keep_frequencies = TRUE, hyper_columns = 0)
   held <- as.double(utils::object.size(fit))
   expect_gt(estimate, held)
   expect_lt(estimate, 10 * held)

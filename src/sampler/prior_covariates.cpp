@@ -1,0 +1,216 @@
+#include "sampler/prior_covariates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <Rmath.h>
+
+#include "call_arguments.h"
+#include "call_results.h"
+#include "deviates/dirichlet.h"
+#include "deviates/log_gamma.h"
+#include "r_boundary.h"
+#include "rng_scope.h"
+#include "sampler/chain_results.h"
+#include "sampler/mixture_arguments.h"
+#include "sampler/random_walk.h"
+
+namespace brelmora {
+namespace {
+
+[[noreturn]] void refuse_prior(const char *what) {
+  raise_error(ErrorKind::kArgument, "contrib_prior", "'contrib_prior' %s", what);
+}
+
+[[noreturn]] void refuse_state(const char *what) {
+  raise_error(ErrorKind::kArgument, "state", "'state' %s", what);
+}
+
+double positive_parameter(const NamedList &prior, const char *element) {
+  SEXP x = prior.get(element);
+  if (TYPEOF(x) != REALSXP || XLENGTH(x) != 1)
+    raise_error(ErrorKind::kArgument, "contrib_prior",
+                "'contrib_prior$%s' must be a double scalar", element);
+  const double value = real_data(x)[0];
+  if (!(std::isfinite(value) && value > 0))
+    raise_error(ErrorKind::kArgument, "contrib_prior",
+                "'contrib_prior$%s' must be positive and finite", element);
+  return value;
+}
+
+// Whether every shape c mu_jr of the effects beta is in the support.
+bool shapes_in_support(const CovariatePrior &p, const double *effects, double c,
+                       std::vector<double> &mu) {
+  for (int j = 0; j < p.M; ++j) {
+    pool_mean(p, p.R, j, effects, mu.data());
+    for (int r = 0; r < p.R; ++r)
+      if (!(c * mu[r] >= kSmallestHyperShape)) return false;
+  }
+  return true;
+}
+
+void step_effects(const CovariatePrior &p, MixtureState &s, HyperWork &work,
+                  double &accepted) {
+  std::vector<double> &proposal = work.effects_proposal;
+  const double scale = std::exp(s.tuning.log_scale_mean);
+  for (int k = 0; k < p.K; ++k) proposal[k] = s.effects[k] + scale * norm_rand();
+  const double log_ratio =
+      covariate_log_target(p, p.R, proposal, s.concentration, work.pool_log_theta,
+                           work.proposal) -
+      covariate_log_target(p, p.R, s.effects, s.concentration, work.pool_log_theta,
+                           work.proposal);
+  if (!(log_ratio > -HUGE_VAL) || !accept_step(log_ratio)) return;
+  s.effects.swap(proposal);
+  accepted += 1;
+}
+
+void step_concentration(const CovariatePrior &p, MixtureState &s, HyperWork &work,
+                        double &accepted) {
+  const auto target = [&](double c) {
+    return covariate_log_target(p, p.R, s.effects, c, work.pool_log_theta, work.proposal);
+  };
+  if (step_log_walk(s.concentration, std::exp(s.tuning.log_scale_concentration), target))
+    accepted += 1;
+}
+
+}  // namespace
+
+void softmax_shares(const double *linear, int R, double *mu) {
+  double largest = -HUGE_VAL;
+  for (int r = 0; r < R; ++r) largest = std::max(largest, linear[r]);
+  double sum = 0.0;
+  for (int r = 0; r < R; ++r) {
+    mu[r] = std::exp(linear[r] - largest);
+    sum += mu[r];
+  }
+  for (int r = 0; r < R; ++r) mu[r] /= sum;
+}
+
+void pool_mean(const CovariatePrior &p, int R, int j, const double *effects, double *mu) {
+  const std::size_t pool = static_cast<std::size_t>(R) * j;
+  const std::size_t layer = static_cast<std::size_t>(R) * p.M;
+  for (int r = 0; r < R; ++r) {
+    double linear = 0.0;
+    for (int k = 0; k < p.K; ++k) linear += effects[k] * p.x[pool + r + layer * k];
+    mu[r] = linear;
+  }
+  softmax_shares(mu, R, mu);
+}
+
+double covariate_log_target(const CovariatePrior &p, int R, const std::vector<double> &effects,
+                            double c, const std::vector<double> &pool_log_theta,
+                            std::vector<double> &mu) {
+  if (!(c > 0 && c <= kLargestConcentration)) return -HUGE_VAL;
+  double squares = 0.0;
+  for (int k = 0; k < p.K; ++k) squares += effects[k] * effects[k];
+  double value = p.shape * std::log(c) - p.rate * c - squares / (2 * p.sd * p.sd) +
+                 p.M * std::lgamma(c);
+  for (int j = 0; j < p.M; ++j) {
+    pool_mean(p, R, j, effects.data(), mu.data());
+    const double *log_theta = pool_log_theta.data() + static_cast<std::ptrdiff_t>(j) * R;
+    for (int r = 0; r < R; ++r) {
+      const double shape = c * mu[r];
+      if (!(shape >= kSmallestHyperShape)) return -HUGE_VAL;
+      value += shape * log_theta[r] - std::lgamma(shape);
+    }
+  }
+  return value;
+}
+
+CovariatePrior read_covariate_prior(const NamedList &list, int R, int M) {
+  const char *name = "contrib_prior";
+  CovariatePrior prior;
+  prior.R = R;
+  prior.M = M;
+  SEXP names = list.get("names");
+  expect_type(names, STRSXP, name);
+  prior.K = int_length(names, name);
+  SEXP x = list.get("x");
+  expect_type(x, REALSXP, name);
+  expect_length(x, static_cast<long long>(R) * M * prior.K, name);
+  const double *values = real_data(x);
+  prior.x.assign(values, values + XLENGTH(x));
+  for (double v : prior.x)
+    if (!std::isfinite(v)) refuse_prior("must have finite covariates");
+  prior.shape = positive_parameter(list, "shape");
+  prior.rate = positive_parameter(list, "rate");
+  prior.sd = positive_parameter(list, "sd");
+  const double start = prior.shape / prior.rate;
+  if (!(start <= kLargestConcentration && start / R >= kSmallestHyperShape))
+    refuse_prior("must have shape / rate (the starting concentration) at most 1e100 "
+                 "and, divided by the number of sources, at least 1e-300");
+  return prior;
+}
+
+void start_prior_state(const CovariatePrior &prior, int, MixtureState &s) {
+  s.effects.assign(static_cast<std::size_t>(prior.K), 0.0);
+  s.concentration = prior.shape / prior.rate;
+  s.tuning = default_tuning();
+}
+
+void begin_sweep(const CovariatePrior &prior, HyperWork &work) {
+  work.pool_log_theta.assign(static_cast<std::size_t>(prior.R) * prior.M, 0.0);
+  work.effects_proposal.resize(static_cast<std::size_t>(prior.K));
+}
+
+void draw_contributions(const CovariatePrior &prior, int R, int j, const float *totals,
+                        float *theta, const MixtureState &s, double *shapes,
+                        double *, HyperWork &work) {
+  pool_mean(prior, R, j, s.effects.data(), shapes);
+  for (int r = 0; r < R; ++r) shapes[r] = totals[r] + s.concentration * shapes[r];
+  double *log_theta = work.pool_log_theta.data() + static_cast<std::ptrdiff_t>(j) * R;
+  draw_log_dirichlet(shapes, R, log_theta);
+  shares_from_logs(log_theta, R, theta);
+}
+
+void end_sweep(const CovariatePrior &prior, const ContributionModel &, bool adapt,
+               MixtureState &s, HyperWork &work, HyperAcceptance &acceptance) {
+  RngScope rng;
+  double effects_accepted = 0, concentration_accepted = 0;
+  for (int k = 0; k < kHyperStepsPerSweep; ++k) {
+    if (prior.K > 0) step_effects(prior, s, work, effects_accepted);
+    step_concentration(prior, s, work, concentration_accepted);
+  }
+  if (prior.K > 0) {
+    acceptance.mean_attempts += kHyperStepsPerSweep;
+    acceptance.mean_accepted += effects_accepted;
+  }
+  acceptance.concentration_attempts += kHyperStepsPerSweep;
+  acceptance.concentration_accepted += concentration_accepted;
+  if (adapt) tune(s.tuning, effects_accepted, concentration_accepted);
+}
+
+void record_draw(const CovariatePrior &prior, const MixtureState &s, int, double *out,
+                 long long rows) {
+  for (int k = 0; k < prior.K; ++k) out[k * rows] = s.effects[k];
+  out[prior.K * rows] = s.concentration;
+}
+
+void write_prior_state(const CovariatePrior &prior, const MixtureState &s, int,
+                       SEXP last) {
+  put(last, 2, double_vector(s.effects.data(), prior.K, "hyper"));
+  SET_STRING_ELT(Rf_getAttrib(last, R_NamesSymbol), 2, Rf_mkChar("beta"));
+  put(last, 3, double_vector(&s.concentration, 1, "hyper"));
+  write_tuning(s.tuning, last, 4);
+}
+
+void read_prior_state(const CovariatePrior &prior, const NamedList &last, int,
+                      MixtureState &s) {
+  const double *effects = state_field(last, "beta", prior.K);
+  const double concentration = state_field(last, "concentration", 1)[0];
+  const Tuning tuning = read_tuning(last);
+  for (int k = 0; k < prior.K; ++k)
+    if (!std::isfinite(effects[k])) refuse_state("must have finite covariate effects");
+  if (!(concentration > 0 && concentration <= kLargestConcentration))
+    refuse_state("must have a positive concentration of at most 1e100");
+  std::vector<double> mu(static_cast<std::size_t>(prior.R));
+  if (!shapes_in_support(prior, effects, concentration, mu))
+    refuse_state("must have effects and a concentration whose shapes c mu are at least "
+                 "1e-300");
+  s.effects.assign(effects, effects + prior.K);
+  s.concentration = concentration;
+  s.tuning = tuning;
+}
+
+}  // namespace brelmora
