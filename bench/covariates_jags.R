@@ -4,6 +4,13 @@
 # animals, R = 6 sources of 40, H = 10 haplotypes, K = 2 covariates (one of
 # the sources, one of every pool and source).
 #
+# The data give every source a share of at least 0.06 of every pool (the
+# seed is the first from 20261221 on that does). Where a contribution has
+# posterior mass near 0, its gamma variable in JAGS has a small shape and
+# sticks near 0 for thousands of sweeps: JAGS's R-hat then stays high and
+# its effective sample size overstates what its chains hold, and the
+# comparison says nothing about brelmora.
+#
 # Agreement: for every posterior mean (the contributions, the coefficients
 # and the concentration) both estimates and their difference in units of
 # its Monte Carlo standard error, each side's from its effective sample
@@ -28,7 +35,8 @@ settings <- list(
   draws = as.integer(Sys.getenv("COVJAGS_DRAWS", "10000")),
   jags_draws = as.integer(Sys.getenv("COVJAGS_JAGS_DRAWS", "40000")),
   jags_thin = as.integer(Sys.getenv("COVJAGS_JAGS_THIN", "10")),
-  seed = 20261221L, limit = 4, target_speedup = 10)
+  seed = 20261227L, beta = c(size = 0.6, distance = -0.4), conc = 50,
+  limit = 4, target_speedup = 10)
 
 rjags_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
   requireNamespace("rjags", quietly = TRUE))), error = function(e) FALSE))
@@ -41,12 +49,14 @@ suppressPackageStartupMessages({
   library(brelmora)
   library(coda)
 })
+options(width = 120)
 jags_dir <- file.path("bench", "jags")
 source(file.path(jags_dir, "mixture_jags.R"))
 source(file.path(jags_dir, "covariates_jags.R"))
 
 sim <- simulate_covariate_pools(H = 10, R = 6, M = 3, pool_size = 100,
-                                source_size = 40, seed = settings$seed)
+                                source_size = 40, seed = settings$seed,
+                                beta = settings$beta, conc = settings$conc)
 cat(sprintf(paste("Data: %d pools of %d animals, %d sources, %d haplotypes;",
                   "covariates size (of the sources) and distance (of pool and",
                   "source), drawn with beta = (%s) and concentration %g\n"),
@@ -68,13 +78,17 @@ jags <- run_jags_covariates(sim, chains = settings$chains,
 
 # ---- Convergence of both ------------------------------------------------
 
-convergence <- function(fit) {
-  chains <- list(contributions = fit$contributions, hyper = fit$hyper)
-  rhat <- unlist(lapply(chains, function(x) {
+# R-hat of every quantity, the contributions' first.
+rhats <- function(fit) {
+  unlist(lapply(list(fit$contributions, fit$hyper), function(x) {
     coda::gelman.diag(x, autoburnin = FALSE, multivariate = FALSE)$psrf[, 1]
   }))
-  ess <- unlist(lapply(chains, coda::effectiveSize))
-  c(max_rhat = max(rhat), min_ess = min(ess), median_ess = stats::median(ess))
+}
+convergence <- function(fit) {
+  ess <- c(coda::effectiveSize(fit$contributions),
+           coda::effectiveSize(fit$hyper))
+  c(max_rhat = max(rhats(fit)), min_ess = min(ess),
+    median_ess = stats::median(ess))
 }
 cat("\nConvergence over all quantities (R-hat, effective sample size summed over chains)\n")
 print(round(rbind(brelmora = convergence(ours), JAGS = convergence(jags)), 3))
@@ -84,8 +98,9 @@ print(round(rbind(brelmora = convergence(ours), JAGS = convergence(jags)), 3))
 compared <- compare_covariate_fits(ours, jags)
 cat("\nPosterior means, their Monte Carlo standard errors and z of the difference\n")
 truth <- c(as.vector(t(sim$truth)), sim$beta, sim$conc)
-print(cbind(compared[1], truth = round(truth, 3),
-            round(compared[-1], 4)), row.names = FALSE)
+print(cbind(compared[1], truth = round(truth, 3), round(compared[-1], 4),
+            rhat_brelmora = round(rhats(ours), 3),
+            rhat_jags = round(rhats(jags), 3)), row.names = FALSE)
 worst <- max(abs(compared$z))
 cat(sprintf("\nLargest |z|: %.2f (limit %g)\n", worst, settings$limit))
 
