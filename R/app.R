@@ -46,9 +46,10 @@
 #'     per source), burn-in, draws, thinning and seed. The fit runs in a
 #'     background R process with a progress bar and can be cancelled; its
 #'     summary gives the posterior means, intervals, R-hat and effective
-#'     sample sizes, with the package's warnings, and the parameters of a
-#'     hierarchical or covariate prior. The reproducing script reads the
-#'     covariate files from its folder, as it reads the data file.}
+#'     sample sizes, with the package's warnings, and under the covariate
+#'     prior the same of its coefficients and concentration. The
+#'     reproducing script reads the covariate files from its folder, as it
+#'     reads the data file.}
 #'   \item{Maximum likelihood}{the ML fit of the same data, full or
 #'     conditional model, with profile-likelihood intervals, and the
 #'     bootstrap (replicates and seed), also in the background.}
