@@ -203,7 +203,7 @@ core_prior.msa_covariates <- function(prior, R) {
 }
 
 prior_hyper_names.msa_covariates <- function(prior, sources) {
-  c(paste0("beta:", prior$names), "concentration")
+  c(sprintf("beta:%s", prior$names), "concentration")
 }
 
 prior_coda_names.msa_covariates <- function(prior, sources) {

@@ -17,7 +17,7 @@ SEXP brelmora_gibbs_run(SEXP pool, SEXP sources, SEXP prior_scale,
                         SEXP trace_prefix, SEXP print_every);
 
 // The samplers of several pools take their data, the contributions' prior
-// and the run's settings, both named lists (sampler/mixture_arguments.h).
+// and the run's settings, both named lists (sampler/chain_arguments.h).
 SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale, SEXP prior,
                           SEXP settings);
 

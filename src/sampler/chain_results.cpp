@@ -1,11 +1,10 @@
 #include "sampler/chain_results.h"
 
 #include <cstring>
-#include <vector>
 
 #include "call_results.h"
 #include "sampler/contribution_draw.h"
-#include "sampler/recorder.h"
+#include "sampler/recorded_sweeps.h"
 
 namespace brelmora {
 namespace {
@@ -14,14 +13,6 @@ constexpr int kResultLength = 9;
 const char *const kResultNames[kResultLength] = {
     "status", "message", "contributions", "frequencies", "hyper",
     "assignment", "kept", "last", "acceptance"};
-const char *const kStateNames[5] = {"theta", "q", "mu", "concentration", "tuning"};
-const char *const kAcceptanceNames[2] = {"mean", "concentration"};
-
-template <class Value>
-void widen(SEXP x, const std::vector<Value> &values) {
-  double *out = REAL(x);
-  for (size_t i = 0; i < values.size(); ++i) out[i] = values[i];
-}
 
 }  // namespace
 
@@ -47,7 +38,7 @@ ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_c
   result.list = allocate_vector(VECSXP, kResultLength, data_argument);
   Protected keep(result.list);
   set_names(result.list, kResultNames, kResultLength);
-  MixtureOutputs &out = result.outputs;
+  ChainOutputs &out = result.outputs;
   out.kept = recorded_sweeps(c.burnin, c.total, c.thin).count;
   const long long MR = static_cast<long long>(c.M) * c.R;
   SEXP contributions = put(result.list, 2, allocate_matrix(REALSXP, out.kept, MR, "total"));
@@ -67,27 +58,7 @@ ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_c
   }
   REAL(put(result.list, 6, allocate_vector(REALSXP, 1, "total")))[0] =
       static_cast<double>(out.kept);
-  result.acceptance = put(result.list, 8, allocate_vector(REALSXP, 2, "hyper"));
-  set_names(result.acceptance, kAcceptanceNames, 2);
-  fill(result.acceptance, NA_REAL);
   return result;
-}
-
-SEXP write_last(const ChainArguments &c, const MixtureState &s, SEXP list) {
-  SEXP last = put(list, kLastIndex, allocate_vector(VECSXP, 5, "pools"));
-  set_names(last, kStateNames, 5);
-  SEXP theta = put(last, 0, allocate_vector(REALSXP, static_cast<long long>(c.R) * c.M, "pools"));
-  widen(theta, s.theta);
-  set_dim(theta, c.R, c.M);
-  write_prior_state(c.prior, s, c.R, last);
-  return last;
-}
-
-void write_acceptance(const HyperAcceptance &a, SEXP acceptance) {
-  double *rates = REAL(acceptance);
-  if (a.mean_attempts > 0) rates[0] = a.mean_accepted / a.mean_attempts;
-  if (a.concentration_attempts > 0)
-    rates[1] = a.concentration_accepted / a.concentration_attempts;
 }
 
 void write_outcome(SEXP list, int status, const char *message) {

@@ -8,19 +8,17 @@
 // - assignment: the sums of the assignment probabilities, shaped by each
 //   entry;
 // - last: the state after the last sweep (NULL unless the sweeps ran to
-//   their end): theta (R x M), q as each entry shapes it, and under the
-//   hierarchical prior mu, concentration and tuning;
-// - acceptance: the acceptance rates of the hierarchical prior's steps in
-//   this call, NA under the independent prior or without attempts.
+//   their end), as sampler/chain_last.h lays it out;
+// - acceptance: the acceptance rates of the prior's own steps in this call
+//   (for the hierarchical prior c(mean, concentration)), as the prior's
+//   kind gives them.
 #ifndef BRELMORA_SAMPLER_CHAIN_RESULTS_H
 #define BRELMORA_SAMPLER_CHAIN_RESULTS_H
 
 #include <Rinternals.h>
 
-#include "sampler/prior_hierarchical.h"
-#include "sampler/mixture_arguments.h"
-#include "sampler/mixture_model.h"
-#include "sampler/mixture_recorder.h"
+#include "sampler/chain_arguments.h"
+#include "sampler/chain_recorder.h"
 
 namespace brelmora {
 
@@ -29,16 +27,17 @@ enum ChainResultIndex {
   kStatusIndex = 0,
   kMessageIndex = 1,
   kAssignmentIndex = 5,
-  kLastIndex = 7
+  kLastIndex = 7,
+  kAcceptanceIndex = 8
 };
 
 struct ChainResult {
   SEXP list = nullptr;  // unprotected: the caller protects it at once
-  MixtureOutputs outputs;  // all but the assignment, which each entry adds
-  SEXP acceptance = nullptr;
+  ChainOutputs outputs;  // all but the assignment, which each entry adds
 };
 
-// Allocates the list and all but its assignment, status, message and last.
+// Allocates the list and all but its assignment, status, message, last and
+// acceptance.
 // frequency_columns is the width of the frequencies' matrix; data_argument
 // names the argument that sizes the list in an allocation error.
 ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_columns,
@@ -52,11 +51,6 @@ void fill(SEXP x, double value);
 
 // A double vector holding the values.
 SEXP double_vector(const double *values, long long length, const char *argument);
-
-// Writes `last` but for its q, and returns it; the caller puts q at index 1.
-SEXP write_last(const ChainArguments &c, const MixtureState &s, SEXP list);
-
-void write_acceptance(const HyperAcceptance &a, SEXP acceptance);
 
 // Writes the status and the message.
 void write_outcome(SEXP list, int status, const char *message);

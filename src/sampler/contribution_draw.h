@@ -1,14 +1,13 @@
 // The steps of the contributions' prior inside the sweeps and around them,
-// shared by the samplers of haplotype counts and of genotypes: each passes
-// to the kind the model holds (sampler/prior_<kind>.h).
-// - the start: the prior's own state and the shapes of a draw of the
-//   contributions from their prior;
+// shared by every path of the chain: each passes to the kind the prior
+// holds (the function set of sampler/contribution_prior.h).
+// - the start: the kind's own state, its scratch for the run, and the
+//   shapes of a draw of pool j's contributions from their prior;
 // - a sweep: begin_contribution_sweep, then every pool's draw of its
-//   contributions from their Dirichlet posterior given the pool's
-//   individuals by source, then end_contribution_sweep (the steps of the
-//   prior's own parameters);
-// - the recorded columns of the prior's parameters and the state carried
-//   in `last`.
+//   contributions from their posterior given the pool's individuals by
+//   source, then end_contribution_sweep (the kind's own steps);
+// - the recorded columns of the kind's parameters, the state carried in
+//   `last` and the acceptance rates of the call.
 #ifndef BRELMORA_SAMPLER_CONTRIBUTION_DRAW_H
 #define BRELMORA_SAMPLER_CONTRIBUTION_DRAW_H
 
@@ -16,43 +15,44 @@
 
 #include "named_list.h"
 #include "sampler/contribution_prior.h"
-#include "sampler/mixture_model.h"
-#include "sampler/prior_hierarchical.h"
 
 namespace brelmora {
 
-// The prior's own starting values of a fresh start.
-void start_prior(const ContributionModel &model, MixtureState &state);
+PriorState start_prior_state(const ContributionPrior &prior, int R);
 
-// The R Dirichlet shapes of a draw of the contributions from their prior,
-// given the prior's state.
-void prior_shapes(const ContributionModel &model, const MixtureState &state,
-                  double *shapes);
+PriorWork start_prior_work(const ContributionPrior &prior, int R);
 
-void begin_contribution_sweep(const ContributionModel &model, HyperWork &work);
+// The R Dirichlet shapes of a draw of pool j's contributions from their
+// prior, given the prior's state.
+void pool_prior_shapes(const ContributionPrior &prior, const PriorState &state, int j,
+                       int R, double *shapes);
 
-// Draws pool j's row of state.theta from the R totals. shapes and scratch
-// hold R doubles each.
-void draw_pool_contributions(const ContributionModel &model, int j,
-                             const float *totals, MixtureState &state,
-                             double *shapes, double *scratch, HyperWork &work);
+void begin_contribution_sweep(const ContributionPrior &prior, PriorWork &work);
 
-void end_contribution_sweep(const ContributionModel &model, bool adapt,
-                            MixtureState &state, HyperWork &work,
-                            HyperAcceptance &acceptance);
+// Draws pool j's R contributions theta from the R totals. shapes and
+// scratch hold R doubles each.
+void draw_pool_contributions(const ContributionPrior &prior, const PriorState &state,
+                             int j, int R, const float *totals, float *theta,
+                             double *shapes, double *scratch, PriorWork &work);
+
+void end_contribution_sweep(const ContributionPrior &prior, int M, int R, bool adapt,
+                            PriorState &state, PriorWork &work);
 
 // The columns recorded per kept sweep for the prior's parameters (0: none).
 long long prior_columns(const ContributionPrior &prior, int R);
 
 // Writes a kept sweep's columns into row `out` of a matrix of `rows` rows.
-void record_prior(const ContributionModel &model, const MixtureState &state,
+void record_prior(const ContributionPrior &prior, const PriorState &state, int R,
                   double *out, long long rows);
 
-// The prior's part of `last` (elements 2 to 4), and its reading back.
-void write_prior_state(const ContributionPrior &prior, const MixtureState &state,
-                       int R, SEXP last);
-void read_prior_state(const ContributionPrior &prior, const NamedList &last, int R,
-                      MixtureState &state);
+// The prior's elements of `last`, a named list (unprotected), and their
+// reading back.
+SEXP write_prior_state(const ContributionPrior &prior, const PriorState &state, int R);
+PriorState read_prior_state(const ContributionPrior &prior, const NamedList &last, int R);
+
+// The acceptance rates of the call's steps, a named double vector
+// (unprotected).
+SEXP prior_acceptance_rates(const ContributionPrior &prior, const PriorWork &work);
 
 }  // namespace brelmora
 

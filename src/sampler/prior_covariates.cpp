@@ -12,12 +12,14 @@
 #include "deviates/log_gamma.h"
 #include "r_boundary.h"
 #include "rng_scope.h"
+#include "sampler/chain_last.h"
 #include "sampler/chain_results.h"
-#include "sampler/mixture_arguments.h"
-#include "sampler/random_walk.h"
 
 namespace brelmora {
 namespace {
+
+const char *const kStateNames[3] = {"beta", "concentration", "tuning"};
+const char *const kAcceptanceNames[2] = {"beta", "concentration"};
 
 [[noreturn]] void refuse_prior(const char *what) {
   raise_error(ErrorKind::kArgument, "contrib_prior", "'contrib_prior' %s", what);
@@ -39,42 +41,45 @@ double positive_parameter(const NamedList &prior, const char *element) {
   return value;
 }
 
-// Whether every shape c mu_jr of the effects beta is in the support.
-bool shapes_in_support(const CovariatePrior &p, const double *effects, double c,
-                       std::vector<double> &mu) {
+// Whether every shape c mu_jr of these effects is in the support.
+bool shapes_in_support(const CovariatePrior &p, int R, const double *effects, double c) {
+  std::vector<double> mu(static_cast<std::size_t>(R));
   for (int j = 0; j < p.M; ++j) {
-    pool_mean(p, p.R, j, effects, mu.data());
-    for (int r = 0; r < p.R; ++r)
+    pool_mean(p, R, j, effects, mu.data());
+    for (int r = 0; r < R; ++r)
       if (!(c * mu[r] >= kSmallestHyperShape)) return false;
   }
   return true;
 }
 
-void step_effects(const CovariatePrior &p, MixtureState &s, HyperWork &work,
+void step_effects(const CovariatePrior &p, int R, CovariateState &s, CovariateWork &work,
                   double &accepted) {
   std::vector<double> &proposal = work.effects_proposal;
   const double scale = std::exp(s.tuning.log_scale_mean);
   for (int k = 0; k < p.K; ++k) proposal[k] = s.effects[k] + scale * norm_rand();
   const double log_ratio =
-      covariate_log_target(p, p.R, proposal, s.concentration, work.pool_log_theta,
-                           work.proposal) -
-      covariate_log_target(p, p.R, s.effects, s.concentration, work.pool_log_theta,
-                           work.proposal);
+      covariate_log_target(p, R, proposal, s.concentration, work.pool_log_theta, work.mu) -
+      covariate_log_target(p, R, s.effects, s.concentration, work.pool_log_theta, work.mu);
   if (!(log_ratio > -HUGE_VAL) || !accept_step(log_ratio)) return;
   s.effects.swap(proposal);
   accepted += 1;
 }
 
-void step_concentration(const CovariatePrior &p, MixtureState &s, HyperWork &work,
-                        double &accepted) {
+void step_concentration(const CovariatePrior &p, int R, CovariateState &s,
+                        CovariateWork &work, double &accepted) {
   const auto target = [&](double c) {
-    return covariate_log_target(p, p.R, s.effects, c, work.pool_log_theta, work.proposal);
+    return covariate_log_target(p, R, s.effects, c, work.pool_log_theta, work.mu);
   };
   if (step_log_walk(s.concentration, std::exp(s.tuning.log_scale_concentration), target))
     accepted += 1;
 }
 
 }  // namespace
+
+CovariateWork::CovariateWork(int R, int M, int K)
+    : pool_log_theta(static_cast<std::size_t>(R) * M),
+      effects_proposal(static_cast<std::size_t>(K)),
+      mu(static_cast<std::size_t>(R)) {}
 
 void softmax_shares(const double *linear, int R, double *mu) {
   double largest = -HUGE_VAL;
@@ -121,7 +126,6 @@ double covariate_log_target(const CovariatePrior &p, int R, const std::vector<do
 CovariatePrior read_covariate_prior(const NamedList &list, int R, int M) {
   const char *name = "contrib_prior";
   CovariatePrior prior;
-  prior.R = R;
   prior.M = M;
   SEXP names = list.get("names");
   expect_type(names, STRSXP, name);
@@ -143,74 +147,94 @@ CovariatePrior read_covariate_prior(const NamedList &list, int R, int M) {
   return prior;
 }
 
-void start_prior_state(const CovariatePrior &prior, int, MixtureState &s) {
+CovariateState start_state(const CovariatePrior &prior, int) {
+  CovariateState s;
   s.effects.assign(static_cast<std::size_t>(prior.K), 0.0);
   s.concentration = prior.shape / prior.rate;
   s.tuning = default_tuning();
+  return s;
 }
 
-void begin_sweep(const CovariatePrior &prior, HyperWork &work) {
-  work.pool_log_theta.assign(static_cast<std::size_t>(prior.R) * prior.M, 0.0);
-  work.effects_proposal.resize(static_cast<std::size_t>(prior.K));
+CovariateWork start_work(const CovariatePrior &prior, int R) {
+  return CovariateWork(R, prior.M, prior.K);
 }
 
-void draw_contributions(const CovariatePrior &prior, int R, int j, const float *totals,
-                        float *theta, const MixtureState &s, double *shapes,
-                        double *, HyperWork &work) {
+void prior_shapes(const CovariatePrior &prior, const CovariateState &s, int j, int R,
+                  double *shapes) {
   pool_mean(prior, R, j, s.effects.data(), shapes);
-  for (int r = 0; r < R; ++r) shapes[r] = totals[r] + s.concentration * shapes[r];
+  for (int r = 0; r < R; ++r) shapes[r] *= s.concentration;
+}
+
+void draw_contributions(const CovariatePrior &prior, const CovariateState &s, int j, int R,
+                        const float *totals, float *theta, double *shapes, double *,
+                        CovariateWork &work) {
+  prior_shapes(prior, s, j, R, shapes);
+  for (int r = 0; r < R; ++r) shapes[r] += totals[r];
   double *log_theta = work.pool_log_theta.data() + static_cast<std::ptrdiff_t>(j) * R;
   draw_log_dirichlet(shapes, R, log_theta);
   shares_from_logs(log_theta, R, theta);
 }
 
-void end_sweep(const CovariatePrior &prior, const ContributionModel &, bool adapt,
-               MixtureState &s, HyperWork &work, HyperAcceptance &acceptance) {
+void end_sweep(const CovariatePrior &prior, int, int R, bool adapt, CovariateState &s,
+               CovariateWork &work) {
   RngScope rng;
   double effects_accepted = 0, concentration_accepted = 0;
   for (int k = 0; k < kHyperStepsPerSweep; ++k) {
-    if (prior.K > 0) step_effects(prior, s, work, effects_accepted);
-    step_concentration(prior, s, work, concentration_accepted);
+    if (prior.K > 0) step_effects(prior, R, s, work, effects_accepted);
+    step_concentration(prior, R, s, work, concentration_accepted);
   }
   if (prior.K > 0) {
-    acceptance.mean_attempts += kHyperStepsPerSweep;
-    acceptance.mean_accepted += effects_accepted;
+    work.effects_attempts += kHyperStepsPerSweep;
+    work.effects_accepted += effects_accepted;
   }
-  acceptance.concentration_attempts += kHyperStepsPerSweep;
-  acceptance.concentration_accepted += concentration_accepted;
+  work.concentration_attempts += kHyperStepsPerSweep;
+  work.concentration_accepted += concentration_accepted;
   if (adapt) tune(s.tuning, effects_accepted, concentration_accepted);
 }
 
-void record_draw(const CovariatePrior &prior, const MixtureState &s, int, double *out,
+void record_draw(const CovariatePrior &prior, const CovariateState &s, int, double *out,
                  long long rows) {
   for (int k = 0; k < prior.K; ++k) out[k * rows] = s.effects[k];
   out[prior.K * rows] = s.concentration;
 }
 
-void write_prior_state(const CovariatePrior &prior, const MixtureState &s, int,
-                       SEXP last) {
-  put(last, 2, double_vector(s.effects.data(), prior.K, "hyper"));
-  SET_STRING_ELT(Rf_getAttrib(last, R_NamesSymbol), 2, Rf_mkChar("beta"));
-  put(last, 3, double_vector(&s.concentration, 1, "hyper"));
-  write_tuning(s.tuning, last, 4);
+SEXP write_state(const CovariatePrior &prior, const CovariateState &s, int) {
+  SEXP elements = allocate_vector(VECSXP, 3, "hyper");
+  Protected keep(elements);
+  set_names(elements, kStateNames, 3);
+  put(elements, 0, double_vector(s.effects.data(), prior.K, "hyper"));
+  put(elements, 1, double_vector(&s.concentration, 1, "hyper"));
+  write_tuning(s.tuning, elements, 2);
+  return elements;
 }
 
-void read_prior_state(const CovariatePrior &prior, const NamedList &last, int,
-                      MixtureState &s) {
+CovariateState read_state(const CovariatePrior &prior, const NamedList &last, int R) {
   const double *effects = state_field(last, "beta", prior.K);
   const double concentration = state_field(last, "concentration", 1)[0];
-  const Tuning tuning = read_tuning(last);
+  CovariateState s;
+  s.tuning = read_tuning(last);
   for (int k = 0; k < prior.K; ++k)
     if (!std::isfinite(effects[k])) refuse_state("must have finite covariate effects");
   if (!(concentration > 0 && concentration <= kLargestConcentration))
     refuse_state("must have a positive concentration of at most 1e100");
-  std::vector<double> mu(static_cast<std::size_t>(prior.R));
-  if (!shapes_in_support(prior, effects, concentration, mu))
-    refuse_state("must have effects and a concentration whose shapes c mu are at least "
-                 "1e-300");
+  if (!shapes_in_support(prior, R, effects, concentration))
+    refuse_state("must have covariate effects and a concentration whose Dirichlet "
+                 "shapes are at least 1e-300");
   s.effects.assign(effects, effects + prior.K);
   s.concentration = concentration;
-  s.tuning = tuning;
+  return s;
+}
+
+SEXP acceptance_rates(const CovariatePrior &, const CovariateWork &work) {
+  SEXP acceptance = allocate_vector(REALSXP, 2, "hyper");
+  Protected keep(acceptance);
+  set_names(acceptance, kAcceptanceNames, 2);
+  fill(acceptance, NA_REAL);
+  double *rates = REAL(acceptance);
+  if (work.effects_attempts > 0) rates[0] = work.effects_accepted / work.effects_attempts;
+  if (work.concentration_attempts > 0)
+    rates[1] = work.concentration_accepted / work.concentration_attempts;
+  return acceptance;
 }
 
 }  // namespace brelmora

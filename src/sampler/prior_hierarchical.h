@@ -24,8 +24,8 @@
 //
 // The proposal scales start at s_mu = 0.3 and s_c = 1 and are tuned during
 // the burn-in as sampler/random_walk.h describes.
-#ifndef BRELMORA_SAMPLER_HYPER_UPDATE_H
-#define BRELMORA_SAMPLER_HYPER_UPDATE_H
+#ifndef BRELMORA_SAMPLER_PRIOR_HIERARCHICAL_H
+#define BRELMORA_SAMPLER_PRIOR_HIERARCHICAL_H
 
 #include <cstddef>
 #include <vector>
@@ -33,48 +33,44 @@
 #include <Rinternals.h>
 
 #include "named_list.h"
-#include "sampler/mixture_model.h"
 #include "sampler/random_walk.h"
 
 namespace brelmora {
 
-// The support of the chain: every shape c mu_r at least kSmallestHyperShape,
-// c at most kLargestConcentration.
-constexpr double kSmallestHyperShape = 1e-300;
+// What the chain carries from sweep to sweep and from call to call.
+struct HierarchicalState {
+  std::vector<double> mu;  // R
+  double concentration = 0.0;
+  Tuning tuning;
+};
 
-// Proposals and decisions of the steps in one call.
-struct HyperAcceptance {
+// Scratch of the steps, sized once for the run, and the proposals and
+// decisions of the steps in one call.
+struct HierarchicalWork {
+  explicit HierarchicalWork(int R);
+  // R: sum over pools of log theta_jr, filled by the sweep before the steps
+  std::vector<double> log_theta_sums;
+  std::vector<double> proposal;  // R: the proposed mean
   double mean_attempts = 0;
   double mean_accepted = 0;
   double concentration_attempts = 0;
   double concentration_accepted = 0;
 };
 
-// Scratch of the steps, sized once for the run.
-struct HyperWork {
-  explicit HyperWork(int R);
-  // R: sum over pools of log theta_jr, filled by the sweep before the steps
-  std::vector<double> log_theta_sums;
-  std::vector<double> proposal;        // R: the proposed mean
-  // The covariate prior's: M rows of R log contributions, and K proposed
-  // effects (sized by its begin_sweep).
-  std::vector<double> pool_log_theta;
-  std::vector<double> effects_proposal;
+// theta_j ~ Dirichlet(c mu), mu ~ Dirichlet(1, ..., 1), c ~ Gamma(shape, rate).
+struct HierarchicalPrior {
+  using State = HierarchicalState;
+  using Work = HierarchicalWork;
+  double shape = 0.0;
+  double rate = 0.0;
 };
 
-// The unnormalised log density of (mu, c) given the pools' contributions
-// (log_theta_sums), in the coordinates the steps walk in (log c and the
-// log-ratios of mu), or -Inf outside the support. Exposed for testing.
-double hyper_log_target(const ContributionModel &model, const std::vector<double> &mu,
-                        double concentration,
+// The unnormalised log density of (mu, c) given the contributions of M
+// pools (log_theta_sums), in the coordinates the steps walk in (log c and
+// the log-ratios of mu), or -Inf outside the support. Exposed for testing.
+double hyper_log_target(const HierarchicalPrior &prior, int M,
+                        const std::vector<double> &mu, double concentration,
                         const std::vector<double> &log_theta_sums);
-
-// Five steps for the mean and the concentration in turn, given the sums
-// work.log_theta_sums of the pools' current contributions; tunes the
-// scales when adapt is on.
-void update_hyperparameters(const ContributionModel &model, bool adapt,
-                            MixtureState &state, HyperWork &work,
-                            HyperAcceptance &acceptance);
 
 // list(kind = "hierarchical", shape, rate) of R sources: a positive,
 // finite shape and rate whose starting concentration shape / rate lies in
@@ -83,42 +79,46 @@ HierarchicalPrior read_hierarchical_prior(const NamedList &prior, int R);
 
 // A fresh start: mu = 1/R each, c = shape / rate (the prior mean of c) and
 // the default proposal scales.
-void start_prior_state(const HierarchicalPrior &prior, int R, MixtureState &state);
+HierarchicalState start_state(const HierarchicalPrior &prior, int R);
 
-// The Dirichlet shape of source r in a draw of contributions from the
-// prior: c mu_r.
-inline double start_shape(const HierarchicalPrior &, const MixtureState &state, int r) {
-  return state.concentration * state.mu[r];
+HierarchicalWork start_work(const HierarchicalPrior &prior, int R);
+
+// The Dirichlet shapes of every pool's contributions: c mu_r.
+inline void prior_shapes(const HierarchicalPrior &, const HierarchicalState &state, int,
+                         int R, double *shapes) {
+  for (int r = 0; r < R; ++r) shapes[r] = state.concentration * state.mu[r];
 }
 
 // Clears the sums of the pools' log contributions before a sweep.
-void begin_sweep(const HierarchicalPrior &prior, HyperWork &work);
+void begin_sweep(const HierarchicalPrior &prior, HierarchicalWork &work);
 
-// Draws the pool's contributions theta (R, a row of state.theta) on the
-// log scale given its totals, and adds their logs to work's sums.
-void draw_contributions(const HierarchicalPrior &prior, int R, int j, const float *totals,
-                        float *theta, const MixtureState &state, double *shapes,
-                        double *scratch, HyperWork &work);
+// Draws pool j's contributions theta (R) on the log scale given its
+// totals, and adds their logs to work's sums.
+void draw_contributions(const HierarchicalPrior &prior, const HierarchicalState &state,
+                        int j, int R, const float *totals, float *theta, double *shapes,
+                        double *scratch, HierarchicalWork &work);
 
-// The steps of the mean and the concentration after the pools' draws.
-void end_sweep(const HierarchicalPrior &prior, const ContributionModel &model,
-               bool adapt, MixtureState &state, HyperWork &work,
-               HyperAcceptance &acceptance);
+// Five steps for the mean and the concentration in turn, given the sums of
+// the M pools' current contributions; tunes the scales when adapt is on.
+void end_sweep(const HierarchicalPrior &prior, int M, int R, bool adapt,
+               HierarchicalState &state, HierarchicalWork &work);
 
 // The recorded columns: the concentration, then the R entries of the mean.
 inline long long recorded_columns(const HierarchicalPrior &, int R) { return 1LL + R; }
 
 // Writes one kept sweep's columns into row `out` of a matrix of `rows` rows.
-void record_draw(const HierarchicalPrior &prior, const MixtureState &state, int R,
+void record_draw(const HierarchicalPrior &prior, const HierarchicalState &state, int R,
                  double *out, long long rows);
 
-// Puts mu, concentration and tuning into `last` (elements 2 to 4).
-void write_prior_state(const HierarchicalPrior &prior, const MixtureState &state,
-                       int R, SEXP last);
+// The kind's elements of `last`: list(mu, concentration, tuning).
+SEXP write_state(const HierarchicalPrior &prior, const HierarchicalState &state, int R);
 
-// Reads mu, concentration and tuning of `last`, checked, into state.
-void read_prior_state(const HierarchicalPrior &prior, const NamedList &last, int R,
-                      MixtureState &state);
+// Reads mu, concentration and tuning of `last`, checked.
+HierarchicalState read_state(const HierarchicalPrior &prior, const NamedList &last, int R);
+
+// c(mean, concentration): the acceptance rates of this call's steps of the
+// mean and of the concentration, NA without attempts.
+SEXP acceptance_rates(const HierarchicalPrior &prior, const HierarchicalWork &work);
 
 }  // namespace brelmora
 

@@ -10,6 +10,8 @@ namespace brelmora {
 namespace {
 
 constexpr double kLargestContributionPrior = 1e30;
+const char *const kStateNames[3] = {"mu", "concentration", "tuning"};
+const char *const kAcceptanceNames[2] = {"mean", "concentration"};
 
 }  // namespace
 
@@ -36,9 +38,9 @@ IndependentPrior read_independent_prior(const NamedList &list, int R) {
   return prior;
 }
 
-void draw_contributions(const IndependentPrior &prior, int R, int, const float *totals,
-                        float *theta, const MixtureState &, double *shapes,
-                        double *scratch, HyperWork &) {
+void draw_contributions(const IndependentPrior &prior, const IndependentState &, int,
+                        int R, const float *totals, float *theta, double *shapes,
+                        double *scratch, IndependentWork &) {
   for (int r = 0; r < R; ++r) {
     const double total = totals[r];
     shapes[r] = static_cast<float>(total + prior.alpha[r]);
@@ -46,8 +48,20 @@ void draw_contributions(const IndependentPrior &prior, int R, int, const float *
   draw_dirichlet_shares(shapes, R, theta, scratch);
 }
 
-void write_prior_state(const IndependentPrior &, const MixtureState &, int, SEXP last) {
-  put(last, 4, allocate_vector(REALSXP, 0, "hyper"));
+SEXP write_state(const IndependentPrior &, const IndependentState &, int) {
+  SEXP elements = allocate_vector(VECSXP, 3, "hyper");
+  Protected keep(elements);
+  set_names(elements, kStateNames, 3);
+  put(elements, 2, allocate_vector(REALSXP, 0, "hyper"));
+  return elements;
+}
+
+SEXP acceptance_rates(const IndependentPrior &, const IndependentWork &) {
+  SEXP rates = allocate_vector(REALSXP, 2, "hyper");
+  Protected keep(rates);
+  set_names(rates, kAcceptanceNames, 2);
+  fill(rates, NA_REAL);
+  return rates;
 }
 
 }  // namespace brelmora

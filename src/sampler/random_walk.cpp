@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <Rmath.h>
+
 #include "call_results.h"
 #include "r_boundary.h"
+#include "sampler/chain_last.h"
 #include "sampler/chain_results.h"
-#include "sampler/mixture_arguments.h"
 
 namespace brelmora {
 namespace {
@@ -30,6 +32,12 @@ double tuned(double log_scale, double accepted) {
 
 }  // namespace
 
+bool accept_step(double log_ratio) { return std::log(unif_rand()) < log_ratio; }
+
+double log_walk_proposal(double value, double scale) {
+  return value * std::exp(scale * norm_rand());
+}
+
 Tuning default_tuning() {
   Tuning t;
   t.log_scale_mean = std::log(kDefaultScaleFirst);
@@ -48,11 +56,11 @@ void tune(Tuning &t, double first_accepted, double concentration_accepted) {
   t.window_sweeps = t.window_accepted_mean = t.window_accepted_concentration = 0;
 }
 
-void write_tuning(const Tuning &t, SEXP last, int index) {
+void write_tuning(const Tuning &t, SEXP elements, int index) {
   const double tuning[kTuningLength] = {t.log_scale_mean, t.log_scale_concentration,
                                         t.window_sweeps, t.window_accepted_mean,
                                         t.window_accepted_concentration};
-  put(last, index, double_vector(tuning, kTuningLength, "hyper"));
+  put(elements, index, double_vector(tuning, kTuningLength, "hyper"));
 }
 
 Tuning read_tuning(const NamedList &last) {

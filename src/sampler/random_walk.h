@@ -18,23 +18,38 @@
 #include <Rinternals.h>
 
 #include "named_list.h"
-#include <Rmath.h>
-#include "sampler/mixture_model.h"
 
 namespace brelmora {
 
 // Steps of each kind in a sweep, and the sweeps of a tuning window.
 constexpr int kHyperStepsPerSweep = 5;
 constexpr int kTuningWindowSweeps = 50;
-// The concentration of either prior stays at most this.
+// The support of either prior's chain: every Dirichlet shape c mu at least
+// kSmallestHyperShape, the concentration c at most kLargestConcentration.
+// Smaller shapes cannot be drawn in double precision, gamma draws of far
+// larger ones overflow their sum.
+constexpr double kSmallestHyperShape = 1e-300;
 constexpr double kLargestConcentration = 1e100;
+
+// The proposal scales of the two kinds of step ("mean" for the first kind)
+// and the acceptances counted towards their next tuning.
+struct Tuning {
+  double log_scale_mean = 0.0;
+  double log_scale_concentration = 0.0;
+  double window_sweeps = 0.0;
+  double window_accepted_mean = 0.0;
+  double window_accepted_concentration = 0.0;
+};
 
 // The tuning state of a fresh start: scales 0.3 for the first parameter and
 // 1 for the concentration.
 Tuning default_tuning();
 
 // Whether a step with this log acceptance ratio is taken: one uniform draw.
-inline bool accept_step(double log_ratio) { return std::log(unif_rand()) < log_ratio; }
+bool accept_step(double log_ratio);
+
+// value times exp(scale times one standard normal draw).
+double log_walk_proposal(double value, double scale);
 
 // One step of a Gaussian random walk with this scale on log value, for the
 // unnormalised log density log_target of the walk's coordinate (the
@@ -42,7 +57,7 @@ inline bool accept_step(double log_ratio) { return std::log(unif_rand()) < log_r
 // proposal leaves the support (log_target -Inf). Gives whether it moved.
 template <class LogTarget>
 bool step_log_walk(double &value, double scale, LogTarget log_target) {
-  const double proposal = value * std::exp(scale * norm_rand());
+  const double proposal = log_walk_proposal(value, scale);
   const double log_ratio = log_target(proposal) - log_target(value);
   if (!(log_ratio > -HUGE_VAL) || !accept_step(log_ratio)) return false;
   value = proposal;
@@ -53,9 +68,9 @@ bool step_log_walk(double &value, double scale, LogTarget log_target) {
 // window, and moves both scales when the window is full.
 void tune(Tuning &tuning, double first_accepted, double concentration_accepted);
 
-// Puts the tuning into element `index` of `last`, and reads it back from
-// last$tuning, checked; errors name 'state'.
-void write_tuning(const Tuning &tuning, SEXP last, int index);
+// Puts the tuning into element `index` of the list of a kind's elements of
+// `last`, and reads it back from last$tuning, checked; errors name 'state'.
+void write_tuning(const Tuning &tuning, SEXP elements, int index);
 Tuning read_tuning(const NamedList &last);
 
 }  // namespace brelmora

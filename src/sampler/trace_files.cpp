@@ -41,7 +41,7 @@ bool TraceFiles::create(const char *prefix) {
   return true;
 }
 
-void TraceFiles::write(const ChainState &state, int H, int R) {
+void TraceFiles::write(const OnePoolState &state, int H, int R) {
   std::FILE *bot = files_->stream(0);
   std::FILE *frq = files_->stream(1);
   write_values(bot, state.fval, R);

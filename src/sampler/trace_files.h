@@ -13,7 +13,7 @@
 #include <string>
 
 #include "sampler/messages.h"
-#include "sampler/model.h"
+#include "sampler/one_pool/one_pool_model.h"
 #include "support/output_files.h"
 
 namespace brelmora {
@@ -39,7 +39,7 @@ class TraceFiles {
   bool is_open() const { return files_ != nullptr && files_->stream(0) != nullptr; }
 
   // Writes one complete line to each file.
-  void write(const ChainState &state, int H, int R);
+  void write(const OnePoolState &state, int H, int R);
 
   // Writes one complete line to each file: the contributions to .bot, the
   // frequencies to .frq.

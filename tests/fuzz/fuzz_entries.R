@@ -603,7 +603,7 @@ gen_call_genotype_run <- function() {
     q <- matrix(some(as.double(unlist(lapply(seq_len(R), function(r) lapply(d$A, proportions)))),
                      doubles(R * d$S)), d$S, R)
     state <- list(theta = matrix(some(replicate(pools, proportions(R)), doubles(R * pools)), R),
-                  q = t(q),
+                  q = q,
                   mu = if (hierarchical) proportions(R),
                   concentration = if (hierarchical) some(pick(c(1, 20, 1e-3)), pick(c(0, -1, NaN))),
                   tuning = if (hierarchical) c(log(0.3), 0, some(pick(c(0, 3, 49)), pick(c(50, NaN))), 0, 0))

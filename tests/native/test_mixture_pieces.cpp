@@ -15,7 +15,6 @@
 #include "r_boundary.h"
 #include "rng_scope.h"
 #include "sampler/prior_hierarchical.h"
-#include "sampler/mixture_model.h"
 
 using brelmora_test::deparse_r;
 using brelmora_test::eval_r;
@@ -148,18 +147,16 @@ TEST(MixtureAssignment, AcceptsWhatTheRescaledMultinomialAccepts) {
 }
 
 TEST(HyperTarget, DifferencesMatchTheLogDensityWrittenOut) {
-  brelmora::MixtureModel m;
-  m.R = 3;
-  m.M = 2;
-  m.prior = brelmora::HierarchicalPrior{2.5, 0.3};
+  const brelmora::HierarchicalPrior prior{2.5, 0.3};
+  const int M = 2;
   const double theta[2][3] = {{0.2, 0.5, 0.3}, {0.6, 0.1, 0.3}};
   std::vector<double> sums(3, 0.0);
   for (auto &row : theta)
     for (int r = 0; r < 3; ++r) sums[r] += std::log(row[r]);
   const std::vector<double> mu1 = {0.3, 0.3, 0.4}, mu2 = {0.5, 0.2, 0.3};
   const double c1 = 4.0, c2 = 11.0;
-  double ours = brelmora::hyper_log_target(m, mu2, c2, sums) -
-                brelmora::hyper_log_target(m, mu1, c1, sums);
+  double ours = brelmora::hyper_log_target(prior, M, mu2, c2, sums) -
+                brelmora::hyper_log_target(prior, M, mu1, c1, sums);
   // The log density in (log c, log-ratios of mu): Gamma density times c,
   // the Dirichlet densities of both pools, the Jacobian prod(mu).
   eval_r("theta <- rbind(c(0.2, 0.5, 0.3), c(0.6, 0.1, 0.3));"
@@ -168,8 +165,8 @@ TEST(HyperTarget, DifferencesMatchTheLogDensityWrittenOut) {
   double theirs = eval_r_number("ld(c(0.5, 0.2, 0.3), 11) - ld(c(0.3, 0.3, 0.4), 4)");
   EXPECT_NEAR(ours, theirs, 1e-10);
   // Outside the support: shapes below 1e-300, a concentration of 0.
-  EXPECT_EQ(brelmora::hyper_log_target(m, {1e-302, 0.5, 0.5 - 1e-302}, 1.0, sums), -HUGE_VAL);
-  EXPECT_EQ(brelmora::hyper_log_target(m, mu1, 0.0, sums), -HUGE_VAL);
+  EXPECT_EQ(brelmora::hyper_log_target(prior, M, {1e-302, 0.5, 0.5 - 1e-302}, 1.0, sums), -HUGE_VAL);
+  EXPECT_EQ(brelmora::hyper_log_target(prior, M, mu1, 0.0, sums), -HUGE_VAL);
 }
 
 TEST(MixtureAssignment, TrialByTrialDrawsFollowTheWeights) {

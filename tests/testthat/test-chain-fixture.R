@@ -16,6 +16,10 @@ for (name in names(chain_fits)) {
       on.exit(parallel::stopCluster(cl))
     }
     got <- run_chain_case(case, cl)
+    # Fits of genotypes now hand back last$q with one column per source.
+    if (startsWith(name, "genotypes_")) {
+      case$result$last <- lapply(case$result$last, function(l) { l$q <- t(l$q); l })
+    }
     expect_identical(names(got), names(case$result), info = name)
     for (part in names(case$result)) {
       expect_identical(got[[part]], case$result[[part]],

@@ -332,8 +332,8 @@ test_that("the results have the contract's shapes and the start is the start rul
     expect_identical(dim(run$frequencies), c(3L, R * S))
     expect_identical(dim(run$assignment), c(3L, R))
     expect_identical(dim(run$last$theta), c(R, 2L))
-    expect_identical(dim(run$last$q), c(R, S))
-    expect_identical(run$frequencies[3, ], as.vector(t(run$last$q)))
+    expect_identical(dim(run$last$q), c(S, R))
+    expect_identical(run$frequencies[3, ], as.vector(run$last$q))
     expect_identical(run$contributions[3, ], as.vector(run$last$theta))
     expect_equal(rowSums(run$assignment), rep(3, 3), tolerance = 1e-12)
     if (is.null(hyper)) {
@@ -355,7 +355,7 @@ test_that("the results have the contract's shapes and the start is the start rul
   blocks <- list(1:2, 3:5)
   for (b in blocks) {
     beta <- small$counts[b, ] + small$prior[b]
-    expect_equal(start$last$q[, b], t(sweep(beta, 2, colSums(beta), "/")), tolerance = 1e-7)
+    expect_equal(start$last$q[b, ], sweep(beta, 2, colSums(beta), "/"), tolerance = 1e-7)
   }
   even <- geno_run(small_pool, small_pool_of, 2L, small, total = 0L, start = 0L)
   expect_identical(even$last$theta, matrix(0.5, 2, 2))
@@ -508,7 +508,7 @@ sweeps_in_r <- function(sweeps, conditional, d = small, pool = small_pool,
       q[blocks[[l]], r] <- g / sum(g)
     }
   }
-  list(theta = theta, q = t(q))
+  list(theta = theta, q = q)
 }
 
 test_that("the sweeps draw in the promised order from R's generator", {

@@ -1,0 +1,50 @@
+// The checked arguments that every .Call entry of the chain shares: the
+// contributions' prior (sampler/contribution_prior.h) and the run's
+// settings, a named list
+//   list(conditional, burnin, total, thin, start, state, adapt,
+//        keep_frequencies, print_every, ...)
+// to which each entry adds its own (trace_prefix for counts, threads for
+// genotypes). Every check throws RError of kind argument naming the
+// argument or the setting, before any memory of it is read that its type
+// and length do not vouch for.
+#ifndef BRELMORA_SAMPLER_CHAIN_ARGUMENTS_H
+#define BRELMORA_SAMPLER_CHAIN_ARGUMENTS_H
+
+#include <Rinternals.h>
+
+#include "named_list.h"
+#include "sampler/chain_model.h"
+#include "sampler/chain_run.h"
+#include "sampler/contribution_prior.h"
+
+namespace brelmora {
+
+struct ChainArguments {
+  int R = 0;
+  int M = 0;
+  ContributionPrior prior;
+  bool conditional = false;
+  int burnin = 0;
+  int total = 0;
+  int thin = 1;
+  int start = -1;
+  SEXP state = nullptr;  // R_NilValue for a fresh start
+  bool adapt = false;
+  bool keep_frequencies = false;
+};
+
+// The prior and the shared settings, for c.R sources and c.M pools.
+void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments &c);
+
+// The setting print_every: an integer, not NA.
+int read_print_every(const NamedList &settings);
+
+// The sizes, the prior and the model of the arguments.
+ChainModel chain_model(const ChainArguments &c);
+
+// The run's settings but for print_every.
+ChainSettings chain_settings(const ChainArguments &c);
+
+}  // namespace brelmora
+
+#endif
