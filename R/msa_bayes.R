@@ -12,7 +12,8 @@
 #' sweep draws the origins of the pool individuals, the contributions of
 #' every pool, the haplotype frequencies of the sources (unless
 #' \code{model = "conditional"} holds them fixed) and, under the
-#' hierarchical prior, its mean and concentration.
+#' hierarchical prior, its mean and concentration (under the covariate
+#' prior, its effects and concentration).
 #'
 #' Each chain runs \code{burnin} sweeps that are discarded, then keeps every
 #' \code{thin}-th sweep until it has \code{draws} draws, and ends on its last
@@ -95,7 +96,8 @@
 #'   with one or several pools.
 #' @param chains Number of chains; \code{NULL} for one per source.
 #' @param burnin Sweeps that each chain discards first, at least 0. The
-#'   proposals of the hierarchical prior are tuned during these sweeps.
+#'   proposals of the hierarchical and the covariate prior are tuned
+#'   during these sweeps.
 #' @param draws Draws that each chain keeps, at least 1.
 #' @param thin Each chain keeps every \code{thin}-th sweep after its burn-in.
 #' @param prior_scale Positive multiplier of the prior of the haplotype
@@ -110,7 +112,9 @@
 #'   most \eqn{10^{30}}{1e30}, held in single precision, where one of them
 #'   must not round to 0); or
 #'   \code{\link{msa_hierarchical}()}, which links the pools through a
-#'   common mean and concentration.
+#'   common mean and concentration; or \code{\link{msa_covariates}()},
+#'   which lets covariates of the sources, or of the pairs of pool and
+#'   source, explain every pool's mean.
 #' @param model \code{"full"} updates the haplotype frequencies of the
 #'   sources from the source samples and the pools together;
 #'   \code{"conditional"} holds them at their posterior means given the
@@ -190,7 +194,9 @@
 #'       \code{NULL} when not kept;}
 #'     \item{\code{hyper}}{under the hierarchical prior the draws of its
 #'       concentration and mean, columns \code{"concentration"} and
-#'       \code{"mean:<source>"}; else \code{NULL};}
+#'       \code{"mean:<source>"}; under the covariate prior those of its
+#'       effects and concentration, columns \code{"beta:<covariate>"} and
+#'       \code{"concentration"}; else \code{NULL};}
 #'     \item{\code{assignment}}{an array haplotype x source x pool, the
 #'       posterior mean over all kept draws of the probability that an
 #'       individual of the pool carrying the haplotype comes from the
@@ -201,9 +207,9 @@
 #'       (the sum of its sources'), columns named by unit for one pool and
 #'       \code{"<pool>:<unit>"} for several;}
 #'     \item{\code{acceptance}}{a matrix with one row per chain, the
-#'       acceptance rates of the Metropolis-Hastings steps of the mean and
-#'       of the concentration over the kept sweeps (\code{NA} under an
-#'       independent prior);}
+#'       acceptance rates of the Metropolis-Hastings steps of the mean (of
+#'       the effects under the covariate prior) and of the concentration
+#'       over the kept sweeps (\code{NA} under an independent prior);}
 #'     \item{\code{last}}{per chain its last state, the state of its random
 #'       stream (\code{seed}) and its number of \code{sweeps}.}
 #'   }
@@ -282,7 +288,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 #'
 #' Runs every chain of a fit on from its last state, on its own random
 #' stream where it stopped, and appends the new draws; the proposals of the
-#' hierarchical prior stay as the burn-in left them. A fit made with
+#' hierarchical and the covariate prior stay as the burn-in left them. A fit made with
 #' \code{draws = n} and then updated with \code{draws = m} has the draws of
 #' the fit made with \code{draws = n + m} and the same seed (its mean
 #' assignment probabilities agree up to rounding). No trace files are

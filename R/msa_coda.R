@@ -12,7 +12,9 @@
 #' \code{contribution[<pool>,<source>]} for several (pool after pool); then,
 #' when the fit kept them, the haplotype frequencies
 #' \code{frequency[<source>,<haplotype>]}, source after source; then, under
-#' the hierarchical prior, \code{concentration} and \code{mean[<source>]}.
+#' the hierarchical prior, \code{concentration} and \code{mean[<source>]},
+#' and under the covariate prior \code{beta[<covariate>]} and
+#' \code{concentration}.
 #' A run of \code{\link{msa_gibbs}} gives its contributions and its
 #' frequencies the same way; the columns of a matrix are named by its
 #' column names, or \code{var1}, \code{var2}, ... when it has none. In the

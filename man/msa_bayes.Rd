@@ -31,7 +31,8 @@ with one or several pools.}
 \item{chains}{Number of chains; \code{NULL} for one per source.}
 
 \item{burnin}{Sweeps that each chain discards first, at least 0. The
-proposals of the hierarchical prior are tuned during these sweeps.}
+proposals of the hierarchical and the covariate prior are tuned
+during these sweeps.}
 
 \item{draws}{Draws that each chain keeps, at least 1.}
 
@@ -50,7 +51,9 @@ positive Dirichlet parameter per source, for every pool on its own (at
 most \eqn{10^{30}}{1e30}, held in single precision, where one of them
 must not round to 0); or
 \code{\link{msa_hierarchical}()}, which links the pools through a
-common mean and concentration.}
+common mean and concentration; or \code{\link{msa_covariates}()},
+which lets covariates of the sources, or of the pairs of pool and
+source, explain every pool's mean.}
 
 \item{model}{\code{"full"} updates the haplotype frequencies of the
 sources from the source samples and the pools together;
@@ -141,7 +144,9 @@ An object of class \code{msa_bayes}: a list with
       \code{NULL} when not kept;}
     \item{\code{hyper}}{under the hierarchical prior the draws of its
       concentration and mean, columns \code{"concentration"} and
-      \code{"mean:<source>"}; else \code{NULL};}
+      \code{"mean:<source>"}; under the covariate prior those of its
+      effects and concentration, columns \code{"beta:<covariate>"} and
+      \code{"concentration"}; else \code{NULL};}
     \item{\code{assignment}}{an array haplotype x source x pool, the
       posterior mean over all kept draws of the probability that an
       individual of the pool carrying the haplotype comes from the
@@ -152,9 +157,9 @@ An object of class \code{msa_bayes}: a list with
       (the sum of its sources'), columns named by unit for one pool and
       \code{"<pool>:<unit>"} for several;}
     \item{\code{acceptance}}{a matrix with one row per chain, the
-      acceptance rates of the Metropolis-Hastings steps of the mean and
-      of the concentration over the kept sweeps (\code{NA} under an
-      independent prior);}
+      acceptance rates of the Metropolis-Hastings steps of the mean (of
+      the effects under the covariate prior) and of the concentration
+      over the kept sweeps (\code{NA} under an independent prior);}
     \item{\code{last}}{per chain its last state, the state of its random
       stream (\code{seed}) and its number of \code{sweeps}.}
   }
@@ -173,7 +178,8 @@ pools share the \eqn{q_r}, which the source samples inform too. Each
 sweep draws the origins of the pool individuals, the contributions of
 every pool, the haplotype frequencies of the sources (unless
 \code{model = "conditional"} holds them fixed) and, under the
-hierarchical prior, its mean and concentration.
+hierarchical prior, its mean and concentration (under the covariate
+prior, its effects and concentration).
 
 Each chain runs \code{burnin} sweeps that are discarded, then keeps every
 \code{thin}-th sweep until it has \code{draws} draws, and ends on its last

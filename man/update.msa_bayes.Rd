@@ -25,7 +25,7 @@ The fit with the longer chains, of class \code{msa_bayes}.
 \description{
 Runs every chain of a fit on from its last state, on its own random
 stream where it stopped, and appends the new draws; the proposals of the
-hierarchical prior stay as the burn-in left them. A fit made with
+hierarchical and the covariate prior stay as the burn-in left them. A fit made with
 \code{draws = n} and then updated with \code{draws = m} has the draws of
 the fit made with \code{draws = n + m} and the same seed (its mean
 assignment probabilities agree up to rounding). No trace files are

@@ -556,7 +556,7 @@ test_that("the prior and the settings are named lists read by name, a fault nami
     list(prior = list(alpha = rep(1 / 3, 3)), argument = "contrib_prior",
          message = "must have an element 'kind'"),
     list(prior = list(kind = "dirichlet", alpha = rep(1 / 3, 3)), argument = "contrib_prior",
-         message = "one of independent, hierarchical, not 'dirichlet'"),
+         message = "one of independent, hierarchical, covariates, not 'dirichlet'"),
     list(prior = list(kind = 1, alpha = rep(1 / 3, 3)), argument = "contrib_prior",
          message = "must be a string"),
     list(prior = list(kind = NA_character_, alpha = rep(1 / 3, 3)), argument = "contrib_prior",
