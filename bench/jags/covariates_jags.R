@@ -107,7 +107,8 @@ run_jags_covariates <- function(sim, chains = 4, burnin = 1000, draws = 1000,
 # ---- brelmora -----------------------------------------------------------
 
 # The same model fitted by msa_bayes with msa_covariates() given the two
-# tables; elapsed is the time of the whole call.
+# tables, its chains one after the other; elapsed is the time of the whole
+# call.
 run_brelmora_covariates <- function(sim, chains = 4, burnin = 1000,
                                     draws = 1000, seed = 1,
                                     hyper = c(shape = 2, rate = 0.1, sd = 1),
@@ -118,7 +119,7 @@ run_brelmora_covariates <- function(sim, chains = 4, burnin = 1000,
   time <- system.time(
     fit <- brelmora::msa_bayes(data, chains = chains, burnin = burnin,
                                draws = draws, contrib_prior = prior,
-                               seed = seed, progress = FALSE))
+                               seed = seed, cores = 1L, progress = FALSE))
   list(contributions = coda::as.mcmc.list(fit),
        hyper = coda::as.mcmc.list(fit, "hyper"),
        elapsed = time[["elapsed"]], fit = fit)
