@@ -71,5 +71,6 @@ app_script_covariates <- function(covariates) {
   tables <- if (length(reads) == 1L) reads else {
     sprintf("list(%s)", paste(reads, collapse = ", "))
   }
-  sprintf("covariates <- %s", tables)
+  c("# the covariate files uploaded, read from this folder too",
+    sprintf("covariates <- %s", tables))
 }
