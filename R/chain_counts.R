@@ -30,10 +30,9 @@ chain_problem.msa_data <- function(data, settings) {
 
 core_run.chain_problem_counts <- function(problem, call, start, state,
                                           trace_prefix = NULL) {
-  checked_run(
-    .Call(C_mixture_run, problem$pools, problem$sources, problem$prior_scale,
-          problem$prior,
-          core_settings(problem, call, start, state, trace_prefix = trace_prefix)))
+  .Call(C_mixture_run, problem$pools, problem$sources, problem$prior_scale,
+        problem$prior,
+        core_settings(problem, call, start, state, trace_prefix = trace_prefix))
 }
 
 # The assignment probabilities A are kept by haplotype, source and pool;

@@ -44,16 +44,10 @@ chain_problem <- function(data, settings) UseMethod("chain_problem")
 
 # One call of the core's entry from `state` (NULL: a fresh start by rule
 # `start`), with the sweeps of `call` (see chain_calls()). Gives what the
-# entry hands back; a run the core refuses or ends raises its message,
-# with its status (checked_run()).
+# entry hands back; the entry raises the classed error of a run it refuses
+# or cannot end (data it cannot run on, a trace file it cannot write).
 core_run <- function(problem, call, start, state, trace_prefix = NULL) {
   UseMethod("core_run")
-}
-
-# What a run of the core hands back, once its status says it completed.
-checked_run <- function(run) {
-  if (run$status != 0L) abort_sampler(run$message, status = run$status)
-  run
 }
 
 # The sizes fit_memory_bytes() takes, of checked data with M pools.

@@ -41,11 +41,10 @@ chain_problem.msa_genotypes <- function(data, settings) {
 # The genotype sampler writes no trace files.
 core_run.chain_problem_genotypes <- function(problem, call, start, state,
                                              trace_prefix = NULL) {
-  checked_run(
-    .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
-          problem$ploidy, problem$n_alleles, problem$source_counts,
-          problem$allele_prior, problem$prior,
-          core_settings(problem, call, start, state, threads = problem$threads)))
+  .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
+        problem$ploidy, problem$n_alleles, problem$source_counts,
+        problem$allele_prior, problem$prior,
+        core_settings(problem, call, start, state, threads = problem$threads))
 }
 
 # The assignment probabilities A and the likelihood table L are kept by

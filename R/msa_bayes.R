@@ -86,10 +86,11 @@
 #' apply to them.
 #'
 #' Bad arguments raise errors of class \code{brelmora_error_argument}, and
-#' samples the sampler cannot run on \code{brelmora_error_data}. A chain
-#' that the sampler ends (a trace file that cannot be created or written)
-#' raises \code{brelmora_error_sampler} with the sampler's message, led by
-#' the chain's number when the chains run in parallel.
+#' samples the sampler cannot run on \code{brelmora_error_data}. A trace
+#' file that cannot be created or written raises
+#' \code{brelmora_error_file} naming \code{trace_prefix}, with the
+#' sampler's message, led by the chain's number when the chains run in
+#' parallel; trace files it would replace are left as they were.
 #'
 #' @param data The samples: an \code{msa_data} object (haplotype counts)
 #'   or an \code{msa_genotypes} object (multi-locus genotypes of animals),

@@ -14,16 +14,17 @@
 #' holds every pool close to the mean the covariates give it. Without
 #' covariates every \eqn{\mu_{jr}}{mu[j,r]} is \eqn{1/R}.
 #'
-#' The covariates are used as given, so scale them first (say the log of
-#' a rookery's size minus its mean, divided by its standard deviation).
-#' The prior's \code{sd} is on the covariates' scale: the same \code{sd}
-#' says far more about an effect per metre than per 1000 km; and the
-#' sampler moves all the effects with one proposal scale, which suits
-#' covariates of similar spreads. Centring changes neither the model nor
-#' the fit: a constant added to a covariate (of the sources, or of the
-#' pairs within a pool) adds the same \eqn{\beta_k}{beta[k]} times that
-#' constant to every source of a pool, which the softmax cancels. It makes
-#' the covariates easier to read, which is reason enough.
+#' Centre and scale the covariates first (say the log of a rookery's size
+#' minus its mean, divided by its standard deviation): they are used as
+#' given. Scaling matters: the prior's \code{sd} is on the covariates'
+#' scale, so that the same \code{sd} says far more about an effect per
+#' metre than per 1000 km, and the sampler moves all the effects with one
+#' proposal scale, which suits covariates of similar spreads. Centring
+#' changes neither the model nor the fit: a constant added to a covariate
+#' (of the sources, or of the pairs of a pool) adds the same
+#' \eqn{\beta_k}{beta[k]} times that constant to every source of a pool,
+#' which the softmax cancels. It only makes the covariates' values easier
+#' to read.
 #'
 #' \code{x} is one table or a list of tables, each of one of two forms:
 #' \itemize{
@@ -66,7 +67,8 @@
 #'   Details.
 #' @param shape,rate Shape and rate of the Gamma prior of the
 #'   concentration, single positive numbers, as for
-#'   \code{\link{msa_hierarchical}}; the chain starts at \code{shape / rate}.
+#'   \code{\link{msa_hierarchical}}, with the same bounds; the chain starts
+#'   at \code{shape / rate}.
 #' @param sd The standard deviation of the Normal prior of every effect
 #'   \eqn{\beta_k}{beta[k]}, a single positive number.
 #' @return An object of class \code{msa_covariates}: a list with
@@ -75,7 +77,7 @@
 #'   matrix \code{values}), \code{names} (the covariates), \code{shape},
 #'   \code{rate} and \code{sd}.
 #' @examples
-#' # Two feeding grounds and four rookeries: the rookeries' sizes, and the
+#' # Three feeding grounds and four rookeries: the rookeries' sizes, and the
 #' # distances from every rookery to every ground, centred and scaled.
 #' grounds <- msa_data_long(system.file("extdata", "feeding_grounds.csv",
 #'                                      package = "brelmora"))

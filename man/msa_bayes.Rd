@@ -252,10 +252,11 @@ files are not written for genotypes, and \code{prior_scale} does not
 apply to them.
 
 Bad arguments raise errors of class \code{brelmora_error_argument}, and
-samples the sampler cannot run on \code{brelmora_error_data}. A chain
-that the sampler ends (a trace file that cannot be created or written)
-raises \code{brelmora_error_sampler} with the sampler's message, led by
-the chain's number when the chains run in parallel.
+samples the sampler cannot run on \code{brelmora_error_data}. A trace
+file that cannot be created or written raises
+\code{brelmora_error_file} naming \code{trace_prefix}, with the
+sampler's message, led by the chain's number when the chains run in
+parallel; trace files it would replace are left as they were.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

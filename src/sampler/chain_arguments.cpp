@@ -37,15 +37,6 @@ int read_print_every(const NamedList &settings) {
   return count_scalar(settings.get("print_every"), "print_every");
 }
 
-ChainModel chain_model(const ChainArguments &c) {
-  ChainModel m;
-  m.R = c.R;
-  m.M = c.M;
-  m.prior = c.prior;
-  m.conditional = c.conditional;
-  return m;
-}
-
 ChainSettings chain_settings(const ChainArguments &c) {
   ChainSettings settings;
   settings.burnin = c.burnin;

@@ -19,11 +19,8 @@
 
 namespace brelmora {
 
-struct ChainArguments {
-  int R = 0;
-  int M = 0;
-  ContributionPrior prior;
-  bool conditional = false;
+// The model's frame (sizes, prior, conditional model) and the settings.
+struct ChainArguments : ChainModel {
   int burnin = 0;
   int total = 0;
   int thin = 1;
@@ -38,9 +35,6 @@ void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments 
 
 // The setting print_every: an integer, not NA.
 int read_print_every(const NamedList &settings);
-
-// The sizes, the prior and the model of the arguments.
-ChainModel chain_model(const ChainArguments &c);
 
 // The run's settings but for print_every.
 ChainSettings chain_settings(const ChainArguments &c);

@@ -9,10 +9,9 @@
 namespace brelmora {
 namespace {
 
-constexpr int kResultLength = 9;
+constexpr int kResultLength = 7;
 const char *const kResultNames[kResultLength] = {
-    "status", "message", "contributions", "frequencies", "hyper",
-    "assignment", "kept", "last", "acceptance"};
+    "contributions", "frequencies", "hyper", "assignment", "kept", "last", "acceptance"};
 
 }  // namespace
 
@@ -41,29 +40,26 @@ ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_c
   ChainOutputs &out = result.outputs;
   out.kept = recorded_sweeps(c.burnin, c.total, c.thin).count;
   const long long MR = static_cast<long long>(c.M) * c.R;
-  SEXP contributions = put(result.list, 2, allocate_matrix(REALSXP, out.kept, MR, "total"));
+  SEXP contributions = put(result.list, kContributionsIndex, allocate_matrix(REALSXP, out.kept, MR, "total"));
   fill(contributions, NA_REAL);
   out.contributions = REAL(contributions);
   if (c.keep_frequencies) {
-    SEXP frequencies = put(result.list, 3, allocate_matrix(REALSXP, out.kept, frequency_columns,
-                                                           "keep_frequencies"));
+    SEXP frequencies = put(result.list, kFrequenciesIndex,
+                           allocate_matrix(REALSXP, out.kept, frequency_columns,
+                                           "keep_frequencies"));
     fill(frequencies, NA_REAL);
     out.frequencies = REAL(frequencies);
   }
   const long long prior_width = prior_columns(c.prior, c.R);
   if (prior_width > 0) {
-    SEXP hyper = put(result.list, 4, allocate_matrix(REALSXP, out.kept, prior_width, "hyper"));
+    SEXP hyper =
+        put(result.list, kHyperIndex, allocate_matrix(REALSXP, out.kept, prior_width, "hyper"));
     fill(hyper, NA_REAL);
     out.hyper = REAL(hyper);
   }
-  REAL(put(result.list, 6, allocate_vector(REALSXP, 1, "total")))[0] =
+  REAL(put(result.list, kKeptIndex, allocate_vector(REALSXP, 1, "total")))[0] =
       static_cast<double>(out.kept);
   return result;
-}
-
-void write_outcome(SEXP list, int status, const char *message) {
-  INTEGER(put(list, kStatusIndex, allocate_vector(INTSXP, 1, "pools")))[0] = status;
-  put(list, kMessageIndex, make_string(message));
 }
 
 }  // namespace brelmora

@@ -1,14 +1,15 @@
-// The result list of the samplers of several pools, shared by the entries
-// of haplotype counts and of genotypes: list(status, message,
-// contributions, frequencies, hyper, assignment, kept, last, acceptance).
+// The result list of the chain, shared by the entries of haplotype counts
+// and of genotypes: list(contributions, frequencies, hyper, assignment,
+// kept, last, acceptance). A run that cannot start or end hands back no
+// list: its entry raises a classed error instead.
 // - contributions: kept x (M * R), pool after pool; frequencies: kept x
 //   (R * number of frequencies per source), source after source, or NULL
 //   unless asked for; hyper: kept x (1 + R), the concentration then the
 //   mean, or NULL under the independent prior; rows never reached stay NA;
 // - assignment: the sums of the assignment probabilities, shaped by each
 //   entry;
-// - last: the state after the last sweep (NULL unless the sweeps ran to
-//   their end), as sampler/chain_last.h lays it out;
+// - last: the state after the last sweep, as sampler/chain_last.h lays it
+//   out;
 // - acceptance: the acceptance rates of the prior's own steps in this call
 //   (for the hierarchical prior c(mean, concentration)), as the prior's
 //   kind gives them.
@@ -24,11 +25,13 @@ namespace brelmora {
 
 // Where the elements sit in the list.
 enum ChainResultIndex {
-  kStatusIndex = 0,
-  kMessageIndex = 1,
-  kAssignmentIndex = 5,
-  kLastIndex = 7,
-  kAcceptanceIndex = 8
+  kContributionsIndex = 0,
+  kFrequenciesIndex = 1,
+  kHyperIndex = 2,
+  kAssignmentIndex = 3,
+  kKeptIndex = 4,
+  kLastIndex = 5,
+  kAcceptanceIndex = 6
 };
 
 struct ChainResult {
@@ -36,8 +39,7 @@ struct ChainResult {
   ChainOutputs outputs;  // all but the assignment, which each entry adds
 };
 
-// Allocates the list and all but its assignment, status, message, last and
-// acceptance.
+// Allocates the list and all but its assignment, last and acceptance.
 // frequency_columns is the width of the frequencies' matrix; data_argument
 // names the argument that sizes the list in an allocation error.
 ChainResult allocate_chain_result(const ChainArguments &c, long long frequency_columns,
@@ -51,9 +53,6 @@ void fill(SEXP x, double value);
 
 // A double vector holding the values.
 SEXP double_vector(const double *values, long long length, const char *argument);
-
-// Writes the status and the message.
-void write_outcome(SEXP list, int status, const char *message);
 
 }  // namespace brelmora
 

@@ -1,9 +1,12 @@
 #include "sampler/counts_arguments.h"
 
+#include <cstring>
+
 #include "call_arguments.h"
 #include "named_list.h"
 #include "r_boundary.h"
 #include "sampler/chain_last.h"
+#include "sampler/trace_files.h"
 
 namespace brelmora {
 namespace {
@@ -29,6 +32,10 @@ CountsCall read_counts_arguments(SEXP pools, SEXP sources, SEXP prior_scale, SEX
   read_chain_arguments(prior, settings, c);
   SEXP trace_prefix = settings.get_or_null("trace_prefix");
   if (!Rf_isNull(trace_prefix)) c.trace_prefix = string_scalar(trace_prefix, "trace_prefix");
+  if (c.trace_prefix != nullptr &&
+      strnlen(c.trace_prefix, kTracePrefixLimit + 1) > kTracePrefixLimit)
+    raise_error(ErrorKind::kArgument, "trace_prefix",
+                "the trace prefix is longer than %d bytes", static_cast<int>(kTracePrefixLimit));
   c.print_every = read_print_every(settings);
   return c;
 }

@@ -1,7 +1,8 @@
 // The checked arguments of the .Call entry mixture_run, the counts path's,
 // and the state an earlier call handed back. Besides its data the entry
 // takes the prior and the settings of sampler/chain_arguments.h, the
-// settings with trace_prefix (NULL or absent: no trace files).
+// settings with trace_prefix (NULL or absent: no trace files; at most 100
+// bytes).
 #ifndef BRELMORA_SAMPLER_COUNTS_ARGUMENTS_H
 #define BRELMORA_SAMPLER_COUNTS_ARGUMENTS_H
 

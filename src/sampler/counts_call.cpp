@@ -4,12 +4,10 @@
 // - assignment: H x R x M sums over the recorded sweeps of the probability
 //   that an individual of haplotype h in pool j comes from source r;
 // - last$q: H x R.
-// Statuses: 0 completed, 2 no haplotype or an empty source sample (before
-// any file is touched), 5 a trace prefix too long or a trace file that
-// cannot be created, 7 a failed write to a trace file.
-#include <cstring>
-#include <string>
-
+// Besides the argument errors of its arguments, it raises an error of kind
+// data for no haplotype or an empty source sample (before any file is
+// touched), and of kind file naming trace_prefix for a trace file that
+// cannot be created or written.
 #include "brelmora.h"
 #include "call_entries.h"
 #include "call_results.h"
@@ -21,9 +19,6 @@
 #include "sampler/counts_model.h"
 #include "sampler/counts_run.h"
 #include "sampler/counts_setup.h"
-#include "sampler/messages.h"
-#include "sampler/status.h"
-#include "sampler/trace_files.h"
 
 namespace brelmora {
 namespace {
@@ -41,7 +36,7 @@ ChainResult allocate_result(const CountsCall &c) {
 
 CountsModel make_model(const CountsCall &c) {
   CountsModel m;
-  static_cast<ChainModel &>(m) = chain_model(c);
+  static_cast<ChainModel &>(m) = c;
   m.H = c.H;
   m.pools = c.pools;
   m.sources = c.sources;
@@ -50,40 +45,18 @@ CountsModel make_model(const CountsCall &c) {
   return m;
 }
 
-bool prefix_too_long(const char *prefix) {
-  return prefix != nullptr && strnlen(prefix, kTracePrefixLimit + 1) > kTracePrefixLimit;
-}
-
-struct RunOutcome {
-  int status = kCompleted;
-  std::string message;
-};
-
-RunOutcome run(const CountsCall &c, const ChainResult &result) {
-  RunOutcome outcome;
-  PriorWork prior_work = start_prior_work(c.prior, c.R);
-  RunMessages messages(true);
+void run(const CountsCall &c, const ChainResult &result) {
   CountsModel model = make_model(c);
   ChainState state;
   if (!Rf_isNull(c.state)) read_counts_state(c.state, c, state);
-  if (prefix_too_long(c.trace_prefix)) {
-    messages.report("the trace prefix is longer than %d bytes\n",
-                    static_cast<int>(kTracePrefixLimit));
-    outcome.status = kTraceFileFailed;
-  } else if (!check_source_samples(model, messages)) {
-    outcome.status = kMissingData;
-  } else {
-    build_source_prior(model, c.prior_scale);
-    ChainSettings settings = chain_settings(c);
-    settings.print_every = c.print_every;
-    outcome.status = run_counts(model, settings, c.trace_prefix, state, result.outputs,
-                                messages, prior_work);
-    if (outcome.status == kCompleted || outcome.status == kTraceWriteFailed)
-      write_last(c, state, c.H, result.list);
-  }
+  check_source_samples(model);
+  build_source_prior(model, c.prior_scale);
+  ChainSettings settings = chain_settings(c);
+  settings.print_every = c.print_every;
+  PriorWork prior_work = start_prior_work(c.prior, c.R);
+  run_counts(model, settings, c.trace_prefix, state, result.outputs, prior_work);
   put(result.list, kAcceptanceIndex, prior_acceptance_rates(c.prior, prior_work));
-  outcome.message = messages.collected();
-  return outcome;
+  write_last(c, state, c.H, result.list);
 }
 
 }  // namespace
@@ -96,8 +69,7 @@ extern "C" SEXP brelmora_mixture_run(SEXP pools, SEXP sources, SEXP prior_scale,
     CountsCall c = read_counts_arguments(pools, sources, prior_scale, prior, settings);
     ChainResult result = allocate_result(c);
     Protected keep(result.list);
-    RunOutcome outcome = run(c, result);
-    write_outcome(result.list, outcome.status, outcome.message.c_str());
+    run(c, result);
     return result.list;
   });
 }

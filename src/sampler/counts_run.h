@@ -7,19 +7,19 @@
 #include "sampler/chain_state.h"
 #include "sampler/contribution_prior.h"
 #include "sampler/counts_model.h"
-#include "sampler/messages.h"
 
 namespace brelmora {
 
 // Runs the chain (sampler/chain_run.h) with trace files named by
 // trace_prefix (null: none). Needs a model with checked source samples
-// and its priors. Returns kCompleted, or kTraceFileFailed /
-// kTraceWriteFailed with the message reported. Throws RUnwind when the
-// user interrupts; the trace files are then closed and R's generator
-// state is saved.
-int run_counts(const CountsModel &model, const ChainSettings &settings,
-               const char *trace_prefix, ChainState &state, const ChainOutputs &outputs,
-               RunMessages &messages, PriorWork &prior_work);
+// and its priors. A trace file that cannot be created, written or put in
+// place throws RError of kind file naming trace_prefix, with the files
+// closed and the ones they would replace left as they were. Throws
+// RUnwind when the user interrupts, with the same care of the files and
+// R's generator state saved.
+void run_counts(const CountsModel &model, const ChainSettings &settings,
+                const char *trace_prefix, ChainState &state, const ChainOutputs &outputs,
+                PriorWork &prior_work);
 
 }  // namespace brelmora
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "deviates/dirichlet.h"
+#include "r_boundary.h"
 #include "sampler/chain_frequencies.h"
 #include "sampler/source_prior.h"
 
@@ -45,12 +46,13 @@ void weigh_unsampled_haplotypes(CountsModel &m) {
 
 }  // namespace
 
-bool check_source_samples(const CountsModel &m, RunMessages &messages) {
-  bool complete = m.H >= 1;
-  for (int r = 0; complete && r < m.R; ++r)
-    complete = sample_size(m.sources + static_cast<std::ptrdiff_t>(r) * m.H, m.H) > 0;
-  if (!complete) messages.report("Can't do Gibbs with all-missing loci ...\n");
-  return complete;
+void check_source_samples(const CountsModel &m) {
+  const char *argument = m.H < 1 ? "pools" : nullptr;
+  for (int r = 0; argument == nullptr && r < m.R; ++r)
+    if (sample_size(m.sources + static_cast<std::ptrdiff_t>(r) * m.H, m.H) == 0)
+      argument = "sources";
+  if (argument != nullptr)
+    raise_error(ErrorKind::kData, argument, "Can't do Gibbs with all-missing loci ...");
 }
 
 void build_source_prior(CountsModel &m, double prior_scale) {

@@ -7,13 +7,13 @@
 
 #include "sampler/chain_state.h"
 #include "sampler/counts_model.h"
-#include "sampler/messages.h"
 
 namespace brelmora {
 
-// Reports the one-pool sampler's missing-data message and returns false
-// when there is no haplotype or some source sample sums to 0.
-bool check_source_samples(const CountsModel &model, RunMessages &messages);
+// Throws RError of kind data with the one-pool sampler's missing-data
+// message when there is no haplotype (naming pools) or some source sample
+// sums to 0 (naming sources).
+void check_source_samples(const CountsModel &model);
 
 // Fills model.source_prior with the one-pool sampler's default prior (the
 // prior scale rounded to float, as it does), except that a haplotype no

@@ -5,8 +5,8 @@
 //   animal's assignment probabilities (divided by kept: the posterior
 //   means);
 // - last$q: S x R.
-// The status is always 0: every source sample, even one typed nowhere,
-// has a proper predictive distribution through the allele prior.
+// Its only errors are its arguments': every source sample, even one typed
+// nowhere, has a proper predictive distribution through the allele prior.
 #include <cstddef>
 #include <vector>
 
@@ -21,7 +21,6 @@
 #include "sampler/genotypes_arguments.h"
 #include "sampler/genotypes_model.h"
 #include "sampler/genotypes_path.h"
-#include "sampler/status.h"
 
 namespace brelmora {
 namespace {
@@ -49,7 +48,7 @@ void group_by_pool(const GenotypesCall &c, GenotypesModel &m) {
 
 GenotypesModel make_model(const GenotypesCall &c) {
   GenotypesModel m;
-  static_cast<ChainModel &>(m) = chain_model(c);
+  static_cast<ChainModel &>(m) = c;
   m.layout = c.layout;
   m.animals = code_animals(c.layout, c.pool_alleles, c.Np, "pool_alleles");
   group_by_pool(c, m);
@@ -86,7 +85,6 @@ extern "C" SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M,
     ChainResult result = allocate_result(c);
     Protected keep(result.list);
     run(c, result);
-    write_outcome(result.list, kCompleted, "");
     return result.list;
   });
 }

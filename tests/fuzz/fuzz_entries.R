@@ -315,10 +315,22 @@ call_case <- function(args, huge_ok = TRUE, spoil = TRUE) {
 }
 # The samplers of several pools take their data, the prior and the settings
 # as two named lists. args names them one by one (the prior as
-# contrib_prior, or hyper = c(shape, rate) when not NULL); one of them may
+# contrib_prior, or hyper = c(shape, rate) when not NULL, with covariates =
+# list(x, names, sd) for the covariate prior); one of them may
 # be spoilt first, then the lists are packed and, when spoilt, the lists
 # themselves: an element dropped, a kind that does not exist, a list that
 # is not one.
+# The covariates of R sources and M pools and effects of a state: K of
+# them, their values huge or not finite now and then, their count not that
+# of the names.
+covariate_case <- function(R, M, some) {
+  K <- sample.int(4L, 1L) - 1L
+  n <- max(0, R) * max(0, M) * K
+  list(x = some(rnorm(n) * pick(c(1, 1, 1e3)), doubles(some(n, n + 1L))),
+       names = some(paste0("k", seq_len(K)), pick(list(seq_len(K), "k", NA_character_))),
+       sd = some(pick(c(1, 0.1, 10)), pick(c(0, -1, NaN, Inf))),
+       beta = some(rnorm(K), doubles(K + pick(c(0L, 1L)))))
+}
 chain_setting_names <- c("conditional", "burnin", "total", "thin", "start", "state",
                          "adapt", "keep_frequencies", "trace_prefix", "print_every",
                          "threads")
@@ -329,13 +341,21 @@ chain_case <- function(args, huge_ok = TRUE, spoil = TRUE) {
   part <- function(i) if (is.atomic(hyper)) hyper[i] else hyper
   prior <- if (is.null(hyper)) list(kind = "independent", alpha = args$contrib_prior) else
     list(kind = "hierarchical", shape = part(1), rate = part(2))
+  if (!is.null(hyper) && !is.null(args$covariates)) {
+    # A hostile covariates that is no list is all three of its parts.
+    covariates <- args$covariates
+    element <- function(name) if (is.list(covariates)) covariates[[name]] else covariates
+    prior <- list(kind = "covariates", x = element("x"), names = element("names"),
+                  shape = part(1), rate = part(2), sd = element("sd"))
+  }
   settings <- args[intersect(chain_setting_names, names(args))]
   if (spoil && chance(0.1)) prior$kind <- pick(list("dirichlet", NA_character_, 1L, NULL))
   if (spoil && chance(0.1)) prior[pick(names(prior))] <- NULL
   if (spoil && chance(0.1)) settings[pick(names(settings))] <- NULL
   if (spoil && chance(0.05)) settings <- unname(settings)
   if (spoil && chance(0.05)) prior <- pick(hostile_values)
-  data <- args[setdiff(names(args), c("contrib_prior", "hyper", chain_setting_names))]
+  data <- args[setdiff(names(args), c("contrib_prior", "hyper", "covariates",
+                                      chain_setting_names))]
   call_case(c(data, list(prior = prior, settings = settings)), spoil = FALSE)
 }
 maybe_prefix <- function() {
@@ -520,12 +540,14 @@ gen_call_mixture_run <- function() {
   huge <- chance(0.03)
   if (huge) { H <- 3L; R <- 2L; M <- 1L; burnin <- 0L; thin <- 1L; total <- int_max }
   hierarchical <- chance(0.4)
+  covariates <- if (hierarchical && chance(0.4)) covariate_case(R, M, some)
   state <- NULL
   if (chance(0.3)) {
     theta <- matrix(some(replicate(M, proportions(R)), doubles(R * M)), R, M)
     q <- matrix(some(replicate(R, proportions(H)), doubles(H * R)), H, R)
     state <- list(theta = theta, q = q,
-                  mu = if (hierarchical) proportions(R),
+                  mu = if (hierarchical && is.null(covariates)) proportions(R),
+                  beta = if (!is.null(covariates)) covariates$beta,
                   concentration = if (hierarchical) some(pick(c(1, 20, 1e-3)), pick(c(0, -1, NaN, 1e-300))),
                   tuning = if (hierarchical) c(log(0.3), 0, some(pick(c(0, 3, 49)), pick(c(50, NaN))), 0, 0))
     if (!valid && chance(0.3)) state[[pick(names(state))]] <- pick(hostile_values)
@@ -539,6 +561,7 @@ gen_call_mixture_run <- function() {
                                     doubles(R)),
                hyper = if (hierarchical) some(pick(list(c(2, 0.1), c(1e-3, 1e3), c(0.01, 100), c(50, 0.01))),
                                               doubles(2)),
+               covariates = covariates[c("x", "names", "sd")],
                conditional = chance(0.3), burnin = burnin, total = total, thin = thin,
                start = some(pick(c(-1L, -1L, 0L, 1L, R)), pick(c(R + 1L, -2L, NA_integer_))),
                state = state, adapt = chance(0.5), keep_frequencies = chance(0.5),
@@ -598,13 +621,15 @@ gen_call_genotype_run <- function() {
   R <- d$R
   pools <- if (is.na(M) || M < 1L) 1L else M
   hierarchical <- chance(0.4)
+  covariates <- if (hierarchical && chance(0.4)) covariate_case(R, pools, some)
   state <- NULL
   if (R >= 1 && chance(0.3)) {
     q <- matrix(some(as.double(unlist(lapply(seq_len(R), function(r) lapply(d$A, proportions)))),
                      doubles(R * d$S)), d$S, R)
     state <- list(theta = matrix(some(replicate(pools, proportions(R)), doubles(R * pools)), R),
                   q = q,
-                  mu = if (hierarchical) proportions(R),
+                  mu = if (hierarchical && is.null(covariates)) proportions(R),
+                  beta = if (!is.null(covariates)) covariates$beta,
                   concentration = if (hierarchical) some(pick(c(1, 20, 1e-3)), pick(c(0, -1, NaN))),
                   tuning = if (hierarchical) c(log(0.3), 0, some(pick(c(0, 3, 49)), pick(c(50, NaN))), 0, 0))
     if (!valid && chance(0.3)) state[[pick(names(state))]] <- pick(hostile_values)
@@ -615,6 +640,7 @@ gen_call_genotype_run <- function() {
                allele_prior = d$prior,
                contrib_prior = some(pick(list(proportions(R), rep(1e-8, R))), doubles(R)),
                hyper = if (hierarchical) some(pick(list(c(2, 0.1), c(1e-3, 1e3))), doubles(2)),
+               covariates = covariates[c("x", "names", "sd")],
                conditional = chance(0.4), burnin = some(sample.int(5L, 1L) - 1L, -1L),
                total = some(sample.int(30L, 1L), pick(c(-1L, NA_integer_))),
                thin = some(pick(c(1L, 2L)), 0L),

@@ -22,6 +22,11 @@ chain_entry_args <- function(args) {
                        args[intersect(chain_setting_names, names(args))]))
 }
 
+# The elements of what the entries hand back for a run that ended; a run
+# that cannot start or end raises a classed error instead.
+chain_result_names <- c("contributions", "frequencies", "hyper", "assignment", "kept",
+                        "last", "acceptance")
+
 # The argument a test expects an error to name: the prior's parameters are
 # reported as the user's contrib_prior.
 reported_argument <- function(name) if (identical(name, "hyper")) "contrib_prior" else name

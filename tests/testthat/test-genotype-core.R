@@ -326,7 +326,7 @@ test_that("the results have the contract's shapes and the start is the start rul
     set.seed(2)
     run <- geno_run(small_pool, small_pool_of, 2L, small, hyper = hyper, burnin = 4L,
                     total = 11L, thin = 3L)
-    expect_identical(run$status, 0L)
+    expect_named(run, chain_result_names)
     expect_identical(run$kept, 3)
     expect_identical(dim(run$contributions), c(3L, 2L * R))
     expect_identical(dim(run$frequencies), c(3L, R * S))
@@ -451,7 +451,7 @@ test_that("a pool without animals draws its contributions from their prior, and 
   m <- batch_mean(run$contributions[, 5])
   expect_lt(abs(m[["mean"]] - small_prior[1] / sum(small_prior)), 4 * m[["se"]])
   none <- geno_run(small_pool[0, ], integer(0), 2L, small, total = 20L)
-  expect_identical(none$status, 0L)
+  expect_named(none, chain_result_names)
   expect_identical(dim(none$assignment), c(0L, 2L))
   expect_false(anyNA(none$contributions) || anyNA(none$frequencies))
 })

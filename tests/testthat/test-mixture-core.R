@@ -78,7 +78,7 @@ test_that("one pool under the independent prior draws the one-pool sampler's cha
       mixture(d$pool, d$sources, contrib_prior = prior, burnin = case$burnin,
               total = case$total, thin = case$thin, start = case$start)
     })
-    expect_identical(many$value$status, 0L)
+    expect_named(many$value, chain_result_names)
     expect_identical(many$value$contributions, unname(one$value$draws[, seq_len(R), drop = FALSE]), info = info)
     expect_identical(many$value$frequencies, unname(one$value$draws[, -seq_len(R), drop = FALSE]), info = info)
     expect_identical(many$value$kept, as.double(nrow(one$value$draws)), info = info)
@@ -111,7 +111,7 @@ test_that("the trace files of one pool are the one-pool sampler's, byte for byte
   set.seed(8)
   run <- mixture(pool, sources, burnin = 2L, total = 9L, thin = 2L,
                  trace_prefix = file.path(dir, "many"))
-  expect_identical(run$status, 0L)
+  expect_named(run, chain_result_names)
   for (ext in c(".bot", ".frq")) {
     expect_identical(readBin(file.path(dir, paste0("many", ext)), "raw", 1e5),
                      readBin(file.path(dir, paste0("one", ext)), "raw", 1e5))
@@ -349,7 +349,7 @@ test_that("tiny priors run to the end without NaN", {
     set.seed(4)
     run <- do.call(mixture, c(list(pools, larger$sources, total = 200L), case))
     info <- deparse(case)
-    expect_identical(run$status, 0L, info = info)
+    expect_named(run, chain_result_names)
     for (part in c("contributions", "frequencies", "hyper", "assignment")) {
       expect_false(anyNA(run[[part]]), info = paste(info, part))
     }
@@ -446,14 +446,14 @@ test_that("any number of haplotypes, sources and pools runs", {
     pools <- matrix(rpois(H * M, 3), H, M)
     storage.mode(pools) <- "integer"
     run <- mixture(pools, src, total = 5L, hyper = if (M == 2) c(2, 0.1))
-    expect_identical(run$status, 0L)
+    expect_named(run, chain_result_names)
     expect_identical(dim(run$contributions), c(5L, as.integer(M * R)))
     expect_false(anyNA(run$frequencies))
     expect_equal(colSums(run$last$q), rep(1, R), tolerance = 1e-5)
   }
 })
 
-test_that("the statuses: an empty source sample, a trace prefix too long or a file that cannot be made", {
+test_that("an empty source sample, a trace prefix too long or a file that cannot be made is a classed error", {
   dir <- new_dir()
   on.exit(unlink(dir, recursive = TRUE), add = TRUE)
   empty <- sources
@@ -461,20 +461,24 @@ test_that("the statuses: an empty source sample, a trace prefix too long or a fi
   set.seed(1)
   before <- .Random.seed
   cases <- list(
-    list(args = list(pool, empty), status = 2L, message = "all-missing"),
-    list(args = list(pool[0], sources[0, ]), status = 2L, message = "all-missing"),
-    list(args = list(pool, sources, trace_prefix = strrep("p", 101)), status = 5L,
-         message = "longer than 100"),
+    list(args = list(pool, empty), kind = "data", argument = "sources",
+         message = "^Can't do Gibbs with all-missing loci \\.\\.\\.$"),
+    list(args = list(pool[0], sources[0, ]), kind = "data", argument = "pools",
+         message = "^Can't do Gibbs with all-missing loci \\.\\.\\.$"),
+    list(args = list(pool, sources, trace_prefix = strrep("p", 101)), kind = "argument",
+         argument = "trace_prefix", message = "^the trace prefix is longer than 100 bytes$"),
     list(args = list(pool, sources, trace_prefix = file.path(dir, "none", "t")),
-         status = 5L, message = "cannot create")
+         kind = "file", argument = "trace_prefix",
+         message = paste0("^cannot create trace file ", file.path(dir, "none", "t.bot")))
   )
   for (case in cases) {
-    run <- do.call(mixture, case$args)
-    expect_identical(run$status, case$status)
-    expect_match(run$message, case$message)
-    expect_null(run$last)
-    expect_true(all(is.na(run$contributions)))
-    expect_identical(.Random.seed, before)
+    info <- case$message
+    error <- tryCatch(do.call(mixture, case$args), error = function(e) e)
+    expect_s3_class(error, c(paste0("brelmora_error_", case$kind), "brelmora_error", "error",
+                             "condition"), exact = TRUE)
+    expect_identical(error$argument, case$argument, info = info)
+    expect_match(conditionMessage(error), case$message, info = info)
+    expect_identical(.Random.seed, before, info = info)
   }
   expect_identical(list.files(dir), character(0))
 })

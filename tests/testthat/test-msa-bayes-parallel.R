@@ -60,7 +60,7 @@ test_that("a socket cluster gives the fit of a serial run", {
   expect_error(do.call(msa_bayes, c(list(example_data(), cl = cl,
                                          trace_prefix = prefix), fit_args)),
                "^chain 1 failed: cannot create trace file .*cluster-blocked_chain1\\.bot",
-               class = "brelmora_error_sampler")
+               class = "brelmora_error_file")
 })
 
 test_that("a chain that fails in a forked child fails the call", {
@@ -72,8 +72,8 @@ test_that("a chain that fails in a forked child fails the call", {
                                               trace_prefix = prefix), fit_args)),
                     error = function(e) e)
   # The chain's own error, its class and fields kept, led by its number.
-  expect_s3_class(error, "brelmora_error_sampler")
-  expect_identical(error$status, 5L)
+  expect_s3_class(error, "brelmora_error_file")
+  expect_identical(error$argument, "trace_prefix")
   expect_match(conditionMessage(error),
                "^chain 3 failed: cannot create trace file .*fork-blocked_chain3\\.bot")
 })

@@ -110,9 +110,12 @@ test_that("a run whose trace files cannot be written whole leaves the old ones a
   # Old trace files of a short run; the long run's pass a limit of 64 kB.
   cases <- list(
     list(run = "msa_gibbs(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2), total = %d, burnin = 0, trace_prefix = file.path(dir, 'trace'))",
-         failed = "^error writing trace file .*/trace\\.bot"),
+         failed = "^error writing trace file .*/trace\\.bot",
+         # The one-pool sampler's run ends with its status.
+         class = "brelmora_error_sampler", fields = list(status = 7L)),
     list(run = "msa_bayes(msa_data(c(4, 3, 2), matrix(c(6, 2, 1, 1, 3, 5), 3, 2)), burnin = 0, draws = %d, seed = 1, progress = FALSE, trace_prefix = file.path(dir, 'trace'))",
-         failed = "^error writing trace file .*/trace_chain1\\.bot"))
+         failed = "^error writing trace file .*/trace_chain1\\.bot",
+         class = "brelmora_error_file", fields = list(argument = "trace_prefix")))
   for (case in cases) {
     dir <- tempfile("tracefull")
     dir.create(dir)
@@ -121,8 +124,8 @@ test_that("a run whose trace files cannot be written whole leaves the old ones a
     error <- run_with_file_limit(c(
       sprintf("result <- tryCatch(%s, error = function(e) e)", sprintf(case$run, 20000L))),
       dir, kilobytes = 64)
-    expect_s3_class(error, "brelmora_error_sampler")
-    expect_identical(error$status, 7L)
+    expect_s3_class(error, case$class)
+    expect_identical(unclass(error)[names(case$fields)], case$fields, info = case$run)
     expect_match(conditionMessage(error), case$failed)
     expect_identical(directory_contents(dir), before, info = case$run)
   }

@@ -236,9 +236,9 @@ test_that("a failing run leaves the session's generator as it was", {
     fast_fit(d, burnin = 2, draws = 3, seed = 1, trace_prefix = prefix),
     error = function(e) e))
   # The sampler's own reason, as the error, and nothing printed.
-  expect_s3_class(error, "brelmora_error_sampler")
+  expect_s3_class(error, "brelmora_error_file")
   expect_match(conditionMessage(error), "blocked_chain2.bot", fixed = TRUE)
-  expect_identical(error$status, 5L)
+  expect_identical(error$argument, "trace_prefix")
   expect_identical(printed, character())
   expect_identical(.Random.seed, before)
   expect_identical(RNGkind()[1], "Mersenne-Twister")

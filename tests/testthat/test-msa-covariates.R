@@ -23,6 +23,21 @@ pool_matrix_of <- function(data) brelmora:::pool_matrix(data)
 
 pooled_hyper <- function(chains) do.call(rbind, lapply(chains, unclass))
 
+test_that("a matrix, a data frame and a list of one table are the same prior", {
+  data <- grounds()
+  sizes <- rookery_sizes(data)
+  # The matrix in another order of rows, with a rookery the data lacks.
+  matrix_form <- rbind(Elsewhere = 5, as.matrix(sizes["size"])[4:1, , drop = FALSE])
+  rownames(matrix_form)[-1] <- rev(sizes$source)
+  fits <- lapply(list(sizes, matrix_form, list(sizes)), function(x) {
+    fast_fit(data, chains = 2, burnin = 20, draws = 10, seed = 6,
+             contrib_prior = msa_covariates(x))
+  })
+  expect_identical(fits[[2]]$hyper, fits[[1]]$hyper)
+  expect_identical(fits[[3]]$hyper, fits[[1]]$hyper)
+  expect_identical(fits[[2]]$contributions, fits[[1]]$contributions)
+})
+
 test_that("msa_covariates refuses bad tables and parameters, naming the argument", {
   sizes <- data.frame(source = c("a", "b"), size = c(1, 2))
   cases <- list(
@@ -106,6 +121,16 @@ test_that("a chain split into calls is the chain of one call, tuning included", 
   expect_identical(continued$last, whole$last)
   # The burn-in tuned the scales away from their start, 0.3 and 1.
   expect_false(isTRUE(all.equal(whole$last[[1]]$tuning[1:2], log(c(0.3, 1)))))
+  # A progress bar splits the burn-in into calls of a few sweeps, across
+  # the tuning windows of 50 sweeps, and the kept sweeps alike.
+  old <- options(brelmora.progress_bar = FALSE)
+  on.exit(options(old))
+  utils::capture.output(
+    shown <- msa_bayes(data, chains = 2, burnin = 120, draws = 40, seed = 4,
+                       contrib_prior = prior, progress = TRUE),
+    type = "message")
+  expect_identical(shown$hyper, whole$hyper)
+  expect_identical(shown$last, whole$last)
 })
 
 test_that("effects of the sign the data were simulated with are found", {
@@ -189,4 +214,25 @@ test_that("the memory estimate counts the prior's columns", {
                       "would need", class = "brelmora_error_argument")
   expect_identical(err$argument, "draws")
   expect_silent(fast_fit(data, chains = 2, burnin = 0, draws = 2000, seed = 1))
+})
+
+test_that("update refuses a last state that lost or damaged the prior's part", {
+  data <- grounds()
+  fit <- fast_fit(data, chains = 2, burnin = 10, draws = 5, seed = 1,
+                  contrib_prior = msa_covariates(list(rookery_sizes(data),
+                                                      pair_distances(data))))
+  damages <- list(
+    function(last) { last$beta <- NULL; last },
+    function(last) { last$beta <- last$beta[1]; last },
+    function(last) { last$beta[2] <- NA; last },
+    function(last) { last$concentration <- NULL; last },
+    function(last) { last$mu <- c(0.5, 0.5); last })
+  for (k in seq_along(damages)) {
+    damaged <- fit
+    damaged$last[[2]] <- damages[[k]](damaged$last[[2]])
+    err <- expect_error(update(damaged, draws = 1, progress = FALSE),
+                        "the last state of chain 2 does not fit its data",
+                        class = "brelmora_error_argument", info = k)
+    expect_identical(err$argument, "object", info = k)
+  }
 })
