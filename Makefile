@@ -6,7 +6,8 @@
 # source package with its vignette and installs it into .Rlib.
 # `make test` prints one line per suite, and the details of failures; the
 # full output of every suite stays in its log under .build.
-# `make bench-jags` times the sampler against JAGS.
+# `make bench-jags` times the sampler against JAGS, `make bench-covariates`
+# the covariate prior.
 
 R ?= R
 RSCRIPT ?= Rscript
@@ -21,7 +22,8 @@ export R_LIBS := $(LIB)
 .PHONY: all setup setup-package setup-tests install driver main test test-r \
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary bench-many bench-genotypes bench-ml validate clean
+        bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
+        validate clean
 
 all: install
 
@@ -122,6 +124,12 @@ validate: install
 	$(RSCRIPT) bench/validate_jags.R
 	$(RSCRIPT) bench/validate_exact.R
 	$(RSCRIPT) bench/validate_genotypes.R
+
+# The covariate prior of the contributions against JAGS on the same model:
+# the posterior means agree, and brelmora's effective samples per second.
+bench-covariates: install
+	@bash scripts/setup-bench.sh || echo "bench-covariates: JAGS or rjags could not be installed"
+	$(RSCRIPT) bench/covariates_jags.R
 
 # The native maximum-likelihood fit and bootstrap against the optim-based
 # reference, and the coverage of their intervals.

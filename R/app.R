@@ -37,11 +37,19 @@
 #'     level of the intervals. A file the package refuses shows the
 #'     package's message.}
 #'   \item{Bayesian fit}{the model (full or conditional), the prior of the
-#'     contributions (independent or hierarchical), the chains (blank: one
+#'     contributions (independent or hierarchical; or covariates, once one
+#'     or two CSV files of covariates are uploaded there: a table of the
+#'     sources with a \code{source} column, such as rookery sizes, and a
+#'     table of every pool and source with \code{pool} and \code{source}
+#'     columns, such as distances, read by \code{read.csv()} and fitted
+#'     with \code{\link{msa_covariates}}), the chains (blank: one
 #'     per source), burn-in, draws, thinning and seed. The fit runs in a
 #'     background R process with a progress bar and can be cancelled; its
 #'     summary gives the posterior means, intervals, R-hat and effective
-#'     sample sizes, with the package's warnings.}
+#'     sample sizes, with the package's warnings, and under the covariate
+#'     prior the same of its coefficients and concentration. The
+#'     reproducing script reads the covariate files from its folder, as it
+#'     reads the data file.}
 #'   \item{Maximum likelihood}{the ML fit of the same data, full or
 #'     conditional model, with profile-likelihood intervals, and the
 #'     bootstrap (replicates and seed), also in the background.}

@@ -7,12 +7,15 @@
 # script can write them out. A blank number (NA) for `chains` means one
 # chain per source, and for `seed` a seed that the fit draws (and the
 # script then takes from the fit); blanks elsewhere go to msa_bayes(),
-# which refuses them with its own message.
+# which refuses them with its own message. `covariates` are the covariate
+# files read (see app_read_covariates()), which the prior "covariates"
+# takes.
 app_bayes_settings <- function(model = "full", prior = "independent",
                                chains = NA, burnin = 1000, draws = 1000,
-                               thin = 1, seed = 1) {
+                               thin = 1, seed = 1, covariates = NULL) {
   list(model = model, prior = prior, chains = blank_as_null(chains),
-       burnin = burnin, draws = draws, thin = thin, seed = blank_as_null(seed))
+       burnin = burnin, draws = draws, thin = thin, seed = blank_as_null(seed),
+       covariates = if (identical(prior, "covariates")) covariates)
 }
 
 # NULL for a blank number input (NA), else the value.
@@ -20,12 +23,23 @@ blank_as_null <- function(x) if (!(length(x) == 1L && is.na(x))) x
 
 # The arguments of msa_bayes() (without the data) for the settings.
 app_bayes_args <- function(settings) {
-  prior <- check_choice(settings$prior, c("independent", "hierarchical"),
-                        "prior")
+  prior <- check_choice(settings$prior,
+                        c("independent", "hierarchical", "covariates"), "prior")
   list(chains = settings$chains, burnin = settings$burnin,
        draws = settings$draws, thin = settings$thin,
-       contrib_prior = if (prior == "hierarchical") msa_hierarchical(),
+       contrib_prior = app_contribution_prior(prior, settings$covariates),
        model = settings$model, seed = settings$seed)
+}
+
+# The contribution prior of a choice; the covariate prior needs the
+# covariates read.
+app_contribution_prior <- function(prior, covariates) {
+  if (prior == "hierarchical") return(msa_hierarchical())
+  if (prior != "covariates") return(NULL)
+  if (is.null(covariates)) {
+    abort_argument("upload the covariates of the sources first", "covariates")
+  }
+  msa_covariates(app_covariate_tables(covariates$tables))
 }
 
 app_ml_settings <- function(model = "full") list(model = model)

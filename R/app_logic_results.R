@@ -20,6 +20,8 @@ app_tables <- function(analysis) {
   tables <- list()
   if (!is.null(bayes)) {
     tables$bayes_summary <- app_capture(summary(bayes, level = level))
+    hyper <- attr(tables$bayes_summary$value, "hyper")
+    if (!is.null(hyper)) tables$hyper_summary <- app_capture(hyper)
     tables$assignment <- app_capture(msa_assign(bayes))
     if (!is.null(analysis$groups_check$error)) {
       tables$groups <- app_left_out("reporting groups",
@@ -61,6 +63,7 @@ app_left_out <- function(what, reason) {
 # The titles of the tables, by name.
 app_table_titles <- c(
   bayes_summary = "Bayesian fit: posterior summary",
+  hyper_summary = "Bayesian fit: parameters of the prior",
   assignment = "Assignment probabilities of the pool haplotypes",
   groups = "Contributions of the reporting groups",
   destinations = "Where each source's animals go (given the pool sizes)",

@@ -91,19 +91,27 @@ app_script_bayes <- function(analysis) {
   bayes <- analysis$bayes
   if (is.null(bayes$fit)) return(character())
   args <- app_bayes_args(bayes$settings)
-  if (!is.null(args$contrib_prior)) {
+  covariates <- bayes$settings$covariates
+  if (!is.null(covariates)) {
+    args$contrib_prior <- r_code("msa_covariates(covariates)")
+  } else if (!is.null(args$contrib_prior)) {
     args$contrib_prior <- r_code("msa_hierarchical()")
   }
   # The seed the fit used, also when the user left it to the sampler.
   args$seed <- bayes$fit$settings$seed
   call <- r_call("msa_bayes", "data", c(args, list(progress = FALSE)))
   level <- r_literal(analysis$level)
-  lines <- c(sprintf("bayes <- %s", call),
+  # The prior's parameters, the groups and the pool sizes only where the
+  # app could show them.
+  tables <- app_tables(analysis)
+  lines <- c(if (!is.null(covariates)) app_script_covariates(covariates),
+             sprintf("bayes <- %s", call),
              script_table("bayes_summary",
                           sprintf("summary(bayes, level = %s)", level)),
+             if (!is.null(tables$hyper_summary$value)) {
+               script_table("hyper_summary", 'attr(bayes_summary, "hyper")')
+             },
              script_table("assignment", "msa_assign(bayes)"))
-  # The groups and pool sizes only where the app could use them.
-  tables <- app_tables(analysis)
   if (!is.null(tables$groups$value)) {
     lines <- c(lines,
                sprintf("reporting_groups <- %s", r_literal(analysis$groups)),

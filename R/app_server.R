@@ -10,7 +10,7 @@ app_server <- function(data = NULL) {
       input = if (!is.null(data)) app_object_input(data), read = NULL,
       bayes = NULL, ml = NULL, boot = NULL, bayes_job = NULL, boot_job = NULL,
       bayes_outcome = NULL, ml_outcome = NULL, boot_outcome = NULL,
-      bayes_percent = 0, boot_percent = 0, download = NULL)
+      bayes_percent = 0, boot_percent = 0, download = NULL, covariates = NULL)
     app_serve_data(input, output, session, state)
     analysis <- shiny::reactive(app_current_analysis(input, state))
     tables <- shiny::reactive(app_tables(analysis()))
@@ -211,10 +211,35 @@ app_serve_bayes <- function(input, output, session, state, analysis, tables) {
                 settings = function() {
                   app_bayes_settings(input$bayes_model, input$bayes_prior,
                                      input$chains, input$burnin, input$draws,
-                                     input$thin, input$bayes_seed)
+                                     input$thin, input$bayes_seed,
+                                     state$covariates$value)
                 },
                 args = app_bayes_args)
+  app_serve_covariates(input, output, session, state)
   app_job_outputs(output, state, tables, "bayes", "Bayesian fit running")
+  output$hyper_title <- app_table_heading(tables, "hyper_summary")
+  output$hyper_summary <- shiny::renderTable(tables()$hyper_summary$value,
+                                             digits = 3)
+}
+
+# The covariate uploads: read afresh whenever one changes, and the prior
+# "covariates" offered while they can be used.
+app_serve_covariates <- function(input, output, session, state) {
+  shiny::observeEvent(list(input$covariates_upload, input$covariates_upload2), {
+    files <- lapply(list(input$covariates_upload, input$covariates_upload2),
+                    app_uploaded_file)
+    state$covariates <- app_read_covariates(files)
+    choices <- app_prior_choices(state$covariates$value)
+    chosen <- input$bayes_prior
+    shiny::updateRadioButtons(session, "bayes_prior", choices = choices,
+                              selected = if (chosen %in% choices) chosen else "independent",
+                              inline = TRUE)
+  }, ignoreInit = TRUE)
+  output$covariate_messages <- shiny::renderUI({
+    read <- state$covariates
+    if (is.null(read)) return(NULL)
+    app_messages_ui(read, if (!is.null(read$value)) app_covariates_note(read$value))
+  })
 }
 
 # The background job of `what` ("bayes" or "boot"): the button "run_<what>"
@@ -329,6 +354,7 @@ app_table_heading <- function(tables, name) {
 
 app_fit_headings <- c(
   bayes_summary = "Posterior summary, %g%% credible intervals",
+  hyper_summary = "Parameters of the prior, %g%% credible intervals",
   ml_summary = "Maximum likelihood, %g%% profile-likelihood intervals",
   boot_summary = "Bootstrap, %g%% percentile intervals")
 

@@ -81,8 +81,19 @@ app_bayes_tab <- function() {
                             c("Full" = "full", "Conditional" = "conditional"),
                             inline = TRUE),
         shiny::radioButtons("bayes_prior", "Prior of the contributions",
-                            c("Independent" = "independent",
-                              "Hierarchical" = "hierarchical"), inline = TRUE),
+                            app_prior_choices(), inline = TRUE),
+        shiny::fileInput("covariates_upload", "Covariates of the sources (CSV)",
+                         accept = c(".csv", "text/csv", "text/plain")),
+        shiny::fileInput("covariates_upload2",
+                         "A second table of covariates (CSV, optional)",
+                         accept = c(".csv", "text/csv", "text/plain")),
+        shiny::p(class = "app-help",
+                 "A table of the sources (a 'source' column and a column of",
+                 "numbers per covariate, such as log rookery sizes), or of",
+                 "every pool and source ('pool' and 'source' columns, such",
+                 "as distances); comma-separated. Once they are read, the",
+                 "prior 'Covariates' explains the contributions by them."),
+        shiny::div(class = "app-messages", shiny::uiOutput("covariate_messages")),
         shiny::numericInput("chains", "Chains (blank: one per source)", NA,
                             min = 1, step = 1),
         shiny::numericInput("burnin", "Burn-in sweeps", 1000, min = 0, step = 100),
@@ -96,7 +107,9 @@ app_bayes_tab <- function() {
         shiny::uiOutput("bayes_status"),
         shiny::div(class = "app-messages", shiny::uiOutput("bayes_messages")),
         shiny::uiOutput("bayes_title"),
-        shiny::tableOutput("bayes_summary"))))
+        shiny::tableOutput("bayes_summary"),
+        shiny::uiOutput("hyper_title"),
+        shiny::tableOutput("hyper_summary"))))
 }
 
 app_ml_tab <- function() {
@@ -157,7 +170,8 @@ app_downloads_tab <- function() {
       shiny::h4("Reproduce the analysis"),
       shiny::p(class = "app-help",
                "An R script that repeats the analysis with brelmora's functions.",
-               "Put it in the folder of the data file and run",
+               "Put it in the folder of the data file (and of the",
+               "covariate files, if any) and run",
                shiny::code("Rscript brelmora_analysis.R"), "."),
       shiny::downloadButton("download_script", "R script"),
       shiny::uiOutput("data_download"),

@@ -3,7 +3,8 @@
 # an upload whose pool column must be chosen, a good upload, the Bayesian fit
 # (cancelled once, then run), the ML fit and the bootstrap, the results and
 # the downloads of a table and of the script, whose run gives the table's
-# numbers. Screenshots of the main screens are kept in
+# numbers; and a fit of the covariate prior from two uploaded tables of
+# covariates. Screenshots of the main screens are kept in
 # .build/app-screenshots (or the folder BRELMORA_ARTEFACTS names).
 #
 # It takes a browser and about half a minute, so it runs only where the
@@ -308,4 +309,58 @@ test_that("the app started with data fits them, and its script reads the data it
   expect_equal(utils::read.csv(file.path(run_dir, "ml_summary.csv")), from_app,
                tolerance = 1e-12)
   expect_false(file.exists(file.path(run_dir, "bayes_summary.csv")))
+})
+
+test_that("the app fits a covariate prior from two uploaded tables, and its script repeats the fit", {
+  chrome <- skip_unless_browser()
+  started <- start_app(chrome)
+  app <- started$driver
+  on.exit({
+    app$stop()
+    started$restore()
+  })
+  extdata <- function(file) system.file("extdata", file, package = "brelmora")
+  dir <- tempfile("covariate-uploads-")
+  dir.create(dir)
+  files <- c("turtle_counts.csv", "rookery_sizes.csv", "distances.csv")
+  file.copy(vapply(files, extdata, ""), file.path(dir, files))
+  grounds <- c("Bahamas", "Brazil", "Cape Verde")
+  app$upload_file(upload = file.path(dir, "turtle_counts.csv"))
+  wait_for_output(app, "data_messages", "Choose the pool column")
+  app$set_inputs(pool_columns = grounds)
+  wait_for_output(app, "data_overview",
+                  "turtle_counts.csv: 12 haplotypes, 10 sources, 3 pool")
+
+  # No covariates yet: no covariate prior to choose.
+  app$set_inputs(tab = "bayes")
+  app$wait_for_idle()
+  expect_no_match(app$get_html("#bayes_prior"), "covariates")
+  app$upload_file(covariates_upload = file.path(dir, "rookery_sizes.csv"))
+  app$upload_file(covariates_upload2 = file.path(dir, "distances.csv"))
+  wait_for_output(app, "covariate_messages",
+                  "log_size \\(rookery_sizes.csv\\); distance \\(distances.csv\\)")
+  expect_match(app$get_html("#bayes_prior"), "covariates")
+  shoot(app, "11-covariates-uploaded")
+
+  app$set_inputs(bayes_prior = "covariates", chains = 2, burnin = 300,
+                 draws = 500, bayes_seed = 6)
+  app$click("run_bayes")
+  wait_for_output(app, "bayes_summary", "Cape Verde")
+  hyper <- wait_for_output(app, "hyper_summary", "beta:distance")
+  expect_match(hyper, "beta:log_size")
+  expect_match(hyper, "concentration")
+  shoot(app, "12-covariates-fit")
+
+  app$set_inputs(tab = "downloads")
+  app$set_inputs(table_choice = "hyper_summary")
+  run_dir <- tempfile("script-run-")
+  dir.create(run_dir)
+  file.copy(file.path(dir, files), file.path(run_dir, files))
+  file.copy(app$get_download("download_table"), file.path(run_dir, "app.csv"))
+  file.copy(app$get_download("download_script"),
+            file.path(run_dir, "brelmora_analysis.R"))
+  run_script(run_dir)
+  expect_equal(utils::read.csv(file.path(run_dir, "hyper_summary.csv")),
+               utils::read.csv(file.path(run_dir, "app.csv")),
+               tolerance = 1e-12)
 })
