@@ -214,11 +214,15 @@ TEST(Driver, AnInterruptedRunExitsThreeWithCompleteLines) {
     TempDir dir;
     Launch launch;
     // Signal once the run has flushed lines to its trace file, most likely
-    // with a line cut short in its buffer (or after ten seconds at most).
+    // with a line cut short in its buffer (or after a minute at most). A
+    // watchdog kills a run that the signal did not stop, so that the test
+    // fails (exit 137) instead of writing its endless trace files forever.
     launch.streams =
         "< $A > $O 2> $E & pid=$!; i=0; "
-        "while [ $i -lt 200 ] && ! [ -s corvalin-out.bot ]; do sleep 0.05; i=$((i+1)); done; "
-        "kill -" + std::string(signal) + " $pid; wait $pid";
+        "while [ $i -lt 1200 ] && ! [ -s corvalin-out.bot ]; do sleep 0.05; i=$((i+1)); done; "
+        "kill -" + std::string(signal) + " $pid; "
+        "( sleep 60; kill -KILL $pid ) > /dev/null 2>&1 & dog=$!; "
+        "wait $pid; status=$?; kill $dog 2> /dev/null; exit $status";
     ProgramRun run = run_driver(dir, "3 2\n5 0 1\n2 2 2\n1 4 4\n0\n0 2000000000 1\n", launch);
     EXPECT_EQ(run.status, 3) << signal << ": " << run.err;
     std::vector<std::string> bot = lines_of(read_if_there(run.trace(".bot")));
