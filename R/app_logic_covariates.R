@@ -40,14 +40,16 @@ app_uploaded_file <- function(upload) {
   list(path = upload$datapath[1L], name = upload$name[1L])
 }
 
-# What the app says of covariates read: the covariates of every file.
-app_covariates_note <- function(covariates) {
+# What the app says of covariates read: the covariates of every file, and
+# how to use them while another prior is chosen.
+app_covariates_note <- function(covariates, prior = "independent") {
   described <- vapply(seq_along(covariates$tables), function(i) {
     names <- setdiff(names(covariates$tables[[i]]), c("pool", "source"))
     sprintf("%s (%s)", paste(names, collapse = ", "), covariates$names[[i]])
   }, "")
-  sprintf("Covariates read: %s. Choose the prior 'Covariates' to use them.",
-          paste(described, collapse = "; "))
+  sprintf("Covariates read: %s.%s", paste(described, collapse = "; "),
+          if (identical(prior, "covariates")) ""
+          else " Choose the prior 'Covariates' to use them.")
 }
 
 # The tables as msa_covariates() takes them: one alone, several as a list.

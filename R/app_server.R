@@ -238,7 +238,8 @@ app_serve_covariates <- function(input, output, session, state) {
   output$covariate_messages <- shiny::renderUI({
     read <- state$covariates
     if (is.null(read)) return(NULL)
-    app_messages_ui(read, if (!is.null(read$value)) app_covariates_note(read$value))
+    app_messages_ui(read, if (!is.null(read$value))
+      app_covariates_note(read$value, input$bayes_prior))
   })
 }
 

@@ -30,9 +30,14 @@ test_that("uploaded covariate files are read as read.csv reads them and offer th
   expect_identical(read$value$tables,
                    list(utils::read.csv(files[[1]]$path),
                         utils::read.csv(files[[2]]$path)))
-  expect_match(app("app_covariates_note")(read$value),
-               "log_size (rookery_sizes.csv); distance (distances.csv)",
-               fixed = TRUE)
+  note <- app("app_covariates_note")
+  expect_identical(note(read$value),
+                   paste("Covariates read: log_size (rookery_sizes.csv);",
+                         "distance (distances.csv). Choose the prior",
+                         "'Covariates' to use them."))
+  expect_identical(note(read$value, "covariates"),
+                   paste("Covariates read: log_size (rookery_sizes.csv);",
+                         "distance (distances.csv)."))
   choices <- app("app_prior_choices")
   expect_identical(unname(choices(read$value)),
                    c("independent", "hierarchical", "covariates"))
