@@ -2,6 +2,7 @@
 // written to a file, in a fresh directory per run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -208,8 +209,29 @@ TEST(Driver, AnRErrorInsideTheRunExitsThreeWithRsMessageOnStderr) {
   }
 }
 
+// Gives the stop signals their default actions while it lives, so that the
+// program started meanwhile inherits no ignored one (under nohup the
+// program rightly keeps ignoring SIGHUP, and the run would never stop).
+class DefaultStopSignals {
+ public:
+  DefaultStopSignals() {
+    for (int k = 0; k < kCount; ++k) old_[k] = ::signal(kSignals[k], SIG_DFL);
+  }
+  ~DefaultStopSignals() {
+    for (int k = 0; k < kCount; ++k) ::signal(kSignals[k], old_[k]);
+  }
+  DefaultStopSignals(const DefaultStopSignals &) = delete;
+  DefaultStopSignals &operator=(const DefaultStopSignals &) = delete;
+
+ private:
+  static constexpr int kCount = 3;
+  static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+  sighandler_t old_[kCount];
+};
+
 TEST(Driver, AnInterruptedRunExitsThreeWithCompleteLines) {
   // Ctrl-C, a kill and a hang-up all stop the run between two sweeps.
+  DefaultStopSignals defaults;
   for (const char *signal : {"INT", "TERM", "HUP"}) {
     TempDir dir;
     Launch launch;
