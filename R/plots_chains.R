@@ -13,8 +13,9 @@ chain_pages <- function(chains, type, truth, main, xlab, ask, pool_titles,
   }
   for (pool in names(chains)) {
     title <- if (pool_titles) sprintf("%s: %s", main, pool) else main
-    chain_page(chains[[pool]], type, if (!is.null(truth)) truth[, pool],
-               title, xlab, scale_of, ...)
+    # Named even when the page has one panel, which truth[, pool] is not.
+    page_truth <- if (!is.null(truth)) stats::setNames(truth[, pool], rownames(truth))
+    chain_page(chains[[pool]], type, page_truth, title, xlab, scale_of, ...)
   }
 }
 
@@ -67,8 +68,8 @@ trace_panel <- function(draws, source, truth, xlab, scale, ...) {
 }
 
 # A kernel density estimate of every chain's draws, cut where it leaves
-# the bounds of `scale`. A chain of fewer than two draws, which has no density estimate,
-# shows as a line at its draw.
+# the bounds of `scale`. A chain of fewer than two draws, which has no
+# density estimate, shows as a line at its draw.
 density_panel <- function(draws, source, truth, xlab, scale, ...) {
   curves <- lapply(draws, chain_density, lower = scale$lower, upper = scale$upper)
   drawn <- Filter(Negate(is.null), curves)

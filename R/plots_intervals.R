@@ -24,7 +24,8 @@ interval_page <- function(rows, truth, main, xlab, key, pool_titles,
     panel_main <- if (pool_titles) pool else main
     panel <- rows[rows$pool == pool, ]
     panel_sources <- sources
-    panel_truth <- if (!is.null(truth)) truth[, pool]
+    # Named even for a truth of one row, which truth[, pool] is not.
+    panel_truth <- if (!is.null(truth)) stats::setNames(truth[, pool], rownames(truth))
     if (own_scales) {
       panel$source <- droplevels(panel$source)
       panel_sources <- levels(panel$source)

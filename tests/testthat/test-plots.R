@@ -368,6 +368,16 @@ test_that("known values of the prior's parameters are marked, any of them by nam
     expect_true(drawn$windows[[panels[["concentration"]]]][[axis]][2] >= 250, label = type)
     expect_true("true value" %in% drawn$texts, label = type)
   }
+  # A prior of no covariates draws its concentration alone, in one panel.
+  alone <- msa_bayes(named_data(), contrib_prior = msa_covariates(data.frame(source = long_names)),
+                     chains = 2, burnin = 20, draws = 20, seed = 1, progress = FALSE)
+  for (type in c("intervals", "trace", "density")) {
+    drawn <- drawn_panels(plot(alone, type = type, what = "hyper",
+                               truth = c(concentration = 250)))
+    expect_length(drawn$windows, 1L)
+    expect_true(drawn$windows[[1]][[if (type == "trace") "y" else "x"]][2] >= 250,
+                label = type)
+  }
 })
 
 test_that("the many means of a hierarchical fit of many sources take pages that keep panels readable", {
