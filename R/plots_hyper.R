@@ -26,16 +26,18 @@ hyper_plot <- function(x, type, level, point, truth, pools, main, xlab, ask, ...
 # readable, each page titled by its number.
 hyper_chain_pages <- function(chains, scales, type, truth, main, xlab, ask, ...) {
   parameters <- scales$parameter
-  pages <- ceiling(length(parameters) / page_capacity())
-  at <- ceiling(seq_along(parameters) / ceiling(length(parameters) / pages))
-  names <- sprintf("page %d of %d", seq_len(pages), pages)
-  by_page <- lapply(split(parameters, at), function(columns) {
-    lapply(chains, function(chain) chain[, columns, drop = FALSE])
-  })
-  names(by_page) <- names
+  # As many panels on every page as can be, the last no emptier than need be.
+  per_page <- ceiling(length(parameters) / ceiling(length(parameters) / page_capacity()))
+  by_page <- lapply(split(parameters, ceiling(seq_along(parameters) / per_page)),
+                    function(columns) {
+                      lapply(chains, function(chain) chain[, columns, drop = FALSE])
+                    })
+  pages <- length(by_page)
+  titles <- sprintf("page %d of %d", seq_len(pages), pages)
+  names(by_page) <- titles
   if (!is.null(truth)) {
     truth <- matrix(truth, length(parameters), pages,
-                    dimnames = list(parameters, names))
+                    dimnames = list(parameters, titles))
   }
   scale_of <- function(parameter) as.list(scales[scales$parameter == parameter, ])
   chain_pages(by_page, type, truth, main, xlab, ask, pool_titles = pages > 1L,
