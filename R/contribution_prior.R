@@ -32,6 +32,30 @@ prior_hyper_names <- function(prior, sources) UseMethod("prior_hyper_names")
 
 prior_hyper_names.default <- function(prior, sources) NULL
 
+# How the plots draw each of those columns: a data frame with one row per
+# column, in their order, of `parameter` (the column), `group` (the title
+# of the panel of intervals it shares with its kin), `label` (its row in
+# that panel), `axis` (the axis label of its traces and densities) and
+# `lower`, `upper` (the bounds its density is cut at); NULL for none.
+prior_hyper_scales <- function(prior, sources) UseMethod("prior_hyper_scales")
+
+prior_hyper_scales.default <- function(prior, sources) NULL
+
+# The rows of prior_hyper_scales() of parameters of one kind.
+hyper_scale_rows <- function(parameter, group, label, axis, lower, upper) {
+  n <- length(parameter)
+  data.frame(parameter = parameter, group = rep_len(group, n), label = label,
+             axis = rep_len(axis, n), lower = rep_len(lower, n),
+             upper = rep_len(upper, n), stringsAsFactors = FALSE)
+}
+
+# The row of the concentration of the Gamma prior that both the
+# hierarchical and the covariate prior draw.
+concentration_scale <- function() {
+  hyper_scale_rows("concentration", "Concentration c", "c",
+                   "Concentration", 0, Inf)
+}
+
 # The same columns as named in CODA files, in the form of coda_names().
 prior_coda_names <- function(prior, sources) UseMethod("prior_coda_names")
 

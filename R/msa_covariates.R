@@ -208,6 +208,12 @@ prior_hyper_names.msa_covariates <- function(prior, sources) {
   c(sprintf("beta:%s", prior$names), "concentration")
 }
 
+prior_hyper_scales.msa_covariates <- function(prior, sources) {
+  rbind(hyper_scale_rows(sprintf("beta:%s", prior$names), "Effects beta",
+                         prior$names, "Effect", -Inf, Inf),
+        concentration_scale())
+}
+
 prior_coda_names.msa_covariates <- function(prior, sources) {
   c(if (length(prior$names) > 0L) coda_names("beta", list(prior$names)),
     "concentration")

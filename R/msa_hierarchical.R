@@ -73,6 +73,12 @@ prior_hyper_names.msa_hierarchical <- function(prior, sources) {
   c("concentration", paste0("mean:", sources))
 }
 
+prior_hyper_scales.msa_hierarchical <- function(prior, sources) {
+  rbind(concentration_scale(),
+        hyper_scale_rows(paste0("mean:", sources), "Mean mu", sources, "Mean",
+                         0, 1))
+}
+
 prior_coda_names.msa_hierarchical <- function(prior, sources) {
   c("concentration", coda_names("mean", list(sources)))
 }

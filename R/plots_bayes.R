@@ -1,8 +1,9 @@
-#' Plot the contributions of a Bayesian fit
+#' Plot the contributions of a Bayesian fit, or the parameters of its prior
 #'
 #' Draws the posterior of every source's contribution in base graphics:
 #' its point estimate and central credible interval, or the chains' traces,
-#' or the chains' densities.
+#' or the chains' densities. With \code{what = "hyper"} draws those of the
+#' parameters of the prior instead.
 #'
 #' \describe{
 #'   \item{\code{"intervals"}}{one panel per pool, the sources from top to
@@ -27,6 +28,20 @@
 #' palette) stay apart for readers with colour-blindness, and the point
 #' symbols differ in shape too.
 #'
+#' The prior \code{\link{msa_covariates}} draws the effects of the
+#' covariates, \eqn{\beta}{beta} (columns \code{"beta:<covariate>"} of
+#' \code{coda::as.mcmc.list(x, "hyper")}), and the concentration
+#' \eqn{c}; \code{\link{msa_hierarchical}} the concentration and the mean
+#' \eqn{\mu}{mu} (\code{"mean:<source>"}). \code{what = "hyper"} draws
+#' these as the contributions are drawn, but the intervals take one panel
+#' per kind of parameter (the effects, the concentration, the mean), each
+#' on a scale that fits its values, and the densities are cut only where
+#' the parameter ends: at 0 for the concentration, at 0 and 1 for the mean,
+#' nowhere for the effects. Traces and densities take a panel per
+#' parameter, and as many pages as the device needs to keep every panel
+#' readable (the mean of many sources). A fit with the independent prior
+#' draws no such parameters and is refused.
+#'
 #' @param x A result of \code{\link{msa_bayes}}.
 #' @param type \code{"intervals"}, \code{"trace"} or \code{"density"}.
 #' @param level Probability of the credible intervals, between 0 and 1.
@@ -37,12 +52,20 @@
 #'   named, else in the order of the sources. Several pools: a matrix with
 #'   one row per source and one column per pool, matched by its dimnames
 #'   when it has them (a matrix of pools by sources is taken when its
-#'   dimnames say so). \code{NULL} marks none.
+#'   dimnames say so). \code{NULL} marks none. With \code{what = "hyper"},
+#'   a numeric vector named by parameter, as \code{"beta:size"} or
+#'   \code{"concentration"}; it may give any of them.
 #' @param pools Pools to draw, by name or number; \code{NULL} draws all.
+#'   Not taken with \code{what = "hyper"}: the parameters of the prior are
+#'   common to all pools.
 #' @param main Title; \code{NULL} gives one that says what is drawn.
 #' @param xlab Label of the horizontal axis; \code{NULL} gives one that
 #'   fits the type.
 #' @param ask Whether to ask before a new page of traces or densities.
+#' @param what \code{"contributions"}, or \code{"hyper"} for the parameters
+#'   of the prior (as for \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}):
+#'   only under \code{\link{msa_covariates}} and
+#'   \code{\link{msa_hierarchical}}.
 #' @param ... Further graphical parameters for \code{graphics::plot} of
 #'   every panel.
 #' @return \code{x}, invisibly.
@@ -54,18 +77,42 @@
 #' plot(fit, point = "median", level = 0.9)
 #' plot(fit, type = "trace")
 #' plot(fit, type = "density", truth = msa_example$contributions)
+#'
+#' # The effects of the rookeries' sizes and distances on the turtle grounds,
+#' # with the values the data were simulated from.
+#' turtles <- msa_read(system.file("extdata", "turtle_counts.csv",
+#'                                 package = "brelmora"),
+#'                     pool_column = c("Bahamas", "Brazil", "Cape Verde"))
+#' sizes <- read.csv(system.file("extdata", "rookery_sizes.csv",
+#'                               package = "brelmora"))
+#' distances <- read.csv(system.file("extdata", "distances.csv",
+#'                                   package = "brelmora"))
+#' turtle_fit <- msa_bayes(turtles,
+#'                         contrib_prior = msa_covariates(list(sizes, distances)),
+#'                         burnin = 300, draws = 500, seed = 11,
+#'                         progress = FALSE)
+#' drawn_from <- c("beta:log_size" = 1, "beta:distance" = -0.8,
+#'                 concentration = 30)
+#' plot(turtle_fit, what = "hyper", truth = drawn_from)
+#' plot(turtle_fit, type = "density", what = "hyper", truth = drawn_from)
 #' @export
 plot.msa_bayes <- function(x, type = c("intervals", "trace", "density"),
                            level = 0.95, point = c("mean", "median"),
                            truth = NULL, pools = NULL, main = NULL,
                            xlab = NULL,
-                           ask = grDevices::dev.interactive(), ...) {
+                           ask = grDevices::dev.interactive(),
+                           what = c("contributions", "hyper"), ...) {
   # Every argument is checked before anything is drawn, so that a refusal
   # leaves no half-drawn plot behind.
   check_bayes_fit(x, "x")
+  what <- check_choice(what, c("contributions", "hyper"), "what")
   type <- check_choice(type, c("intervals", "trace", "density"), "type")
   level <- check_level(level)
   point <- check_choice(point, c("mean", "median"), "point")
+  if (what == "hyper") {
+    hyper_plot(x, type, level, point, truth, pools, main, xlab, ask, ...)
+    return(invisible(x))
+  }
   chains <- pool_chains(x)
   if (!is.null(truth)) truth <- check_truth(truth, fit_sources(x), names(chains))
   # A fit of several pools names the pool of every panel or page, also
@@ -93,8 +140,10 @@ default_bayes_title <- function(type) {
 
 # The posterior's point estimates and credible intervals, pool by pool;
 # `draws` holds the stacked draws of every pool.
+# Every pool's panel shows the columns of its draws; with `own_scales` on a
+# scale of its own (see interval_page()).
 posterior_intervals <- function(draws, level, point, truth, main, xlab,
-                                pool_titles, ...) {
+                                pool_titles, own_scales = FALSE, ...) {
   rows <- do.call(rbind, lapply(names(draws), function(pool) {
     table <- draw_table(draws[[pool]], level)
     data.frame(pool = pool, series = "posterior", source = table$source,
@@ -104,11 +153,11 @@ posterior_intervals <- function(draws, level, point, truth, main, xlab,
   }))
   rows$pool <- factor(rows$pool, levels = names(draws))
   rows$series <- factor(rows$series)
-  rows$source <- factor(rows$source, levels = colnames(draws[[1]]))
+  rows$source <- factor(rows$source, levels = unique(unlist(lapply(draws, colnames))))
   colour <- series_colours(1)
   key <- list(legend = c(paste("posterior", point),
                          sprintf("%g%% credible interval", 100 * level)),
               col = c(colour, colour), pch = c(series_symbols(1), NA),
               lty = c(NA, 1))
-  interval_page(rows, truth, main, xlab, key, pool_titles, ...)
+  interval_page(rows, truth, main, xlab, key, pool_titles, own_scales, ...)
 }

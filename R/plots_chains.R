@@ -3,20 +3,26 @@
 
 # `chains`: for every pool (named) a list of coda::mcmc chains, draws x
 # sources. `truth`: NULL or a matrix of sources by pools.
-# `pool_titles`: whether the titles name the pool.
-chain_pages <- function(chains, type, truth, main, xlab, ask, pool_titles, ...) {
+# `pool_titles`: whether the titles name the pool. `scale_of`: see
+# chain_page().
+chain_pages <- function(chains, type, truth, main, xlab, ask, pool_titles,
+                        scale_of = contribution_scale, ...) {
   if (ask && length(chains) > 1L) {
     old_ask <- grDevices::devAskNewPage(TRUE)
     on.exit(grDevices::devAskNewPage(old_ask))
   }
   for (pool in names(chains)) {
     title <- if (pool_titles) sprintf("%s: %s", main, pool) else main
-    chain_page(chains[[pool]], type, if (!is.null(truth)) truth[, pool],
-               title, xlab, ...)
+    # Named even when the page has one panel, which truth[, pool] is not.
+    page_truth <- if (!is.null(truth)) stats::setNames(truth[, pool], rownames(truth))
+    chain_page(chains[[pool]], type, page_truth, title, xlab, scale_of, ...)
   }
 }
 
-chain_page <- function(chains, type, truth, main, xlab, ...) {
+# `scale_of(column)` gives the axis label and the bounds of a column's
+# values, list(axis, lower, upper).
+chain_page <- function(chains, type, truth, main, xlab,
+                       scale_of = contribution_scale, ...) {
   sources <- colnames(chains[[1]])
   n <- length(chains)
   key <- list(legend = paste("chain", seq_len(n)), col = series_colours(n),
@@ -27,10 +33,16 @@ chain_page <- function(chains, type, truth, main, xlab, ...) {
   draw <- if (type == "trace") trace_panel else density_panel
   for (source in sources) {
     draws <- lapply(chains, function(chain) chain[, source])
-    draw(draws, source, if (!is.null(truth)) truth[[source]], xlab, ...)
+    draw(draws, source, if (!is.null(truth)) truth[[source]], xlab,
+         scale_of(source), ...)
   }
   page_title(main)
   side_legend(legend = key$legend, col = key$col, lty = key$lty, lwd = 2)
+}
+
+# Contributions lie in [0, 1].
+contribution_scale <- function(column) {
+  list(axis = "Contribution", lower = 0, upper = 1)
 }
 
 # Solid lines for as many chains as the palette has colours, then dashes
@@ -41,12 +53,12 @@ chain_lines <- function(n) {
 }
 
 # Every chain's draws against the sweeps they were recorded at.
-trace_panel <- function(draws, source, truth, xlab, ...) {
+trace_panel <- function(draws, source, truth, xlab, scale, ...) {
   sweeps <- lapply(draws, function(d) as.vector(stats::time(d)))
   colours <- chain_colours(length(draws))
   graphics::plot(NA, xlim = range(sweeps), ylim = range(draws, truth, na.rm = TRUE),
                  xlab = if (is.null(xlab)) "Sweep" else xlab,
-                 ylab = "Contribution", ...)
+                 ylab = scale$axis, ...)
   panel_title(source)
   for (k in seq_along(draws)) {
     graphics::lines(sweeps[[k]], as.vector(draws[[k]]), col = colours[k],
@@ -56,16 +68,16 @@ trace_panel <- function(draws, source, truth, xlab, ...) {
 }
 
 # A kernel density estimate of every chain's draws, cut where it leaves
-# [0, 1]. A chain of fewer than two draws, which has no density estimate,
-# shows as a line at its draw.
-density_panel <- function(draws, source, truth, xlab, ...) {
-  curves <- lapply(draws, chain_density)
+# the bounds of `scale`. A chain of fewer than two draws, which has no
+# density estimate, shows as a line at its draw.
+density_panel <- function(draws, source, truth, xlab, scale, ...) {
+  curves <- lapply(draws, chain_density, lower = scale$lower, upper = scale$upper)
   drawn <- Filter(Negate(is.null), curves)
   ends <- range(lapply(drawn, `[[`, "x"), unlist(draws), truth, na.rm = TRUE)
   top <- max(vapply(drawn, function(curve) max(curve$y), numeric(1)), 0)
   colours <- chain_colours(length(draws))
   graphics::plot(NA, xlim = ends, ylim = c(0, if (top > 0) top else 1),
-                 xlab = if (is.null(xlab)) "Contribution" else xlab,
+                 xlab = if (is.null(xlab)) scale$axis else xlab,
                  ylab = "Density", ...)
   panel_title(source)
   for (k in seq_along(draws)) {
@@ -79,12 +91,12 @@ density_panel <- function(draws, source, truth, xlab, ...) {
   if (!is.null(truth)) graphics::abline(v = truth, col = truth_colour, lty = 2, lwd = 2)
 }
 
-chain_density <- function(draws) {
+chain_density <- function(draws, lower = 0, upper = 1) {
   draws <- as.vector(draws)
   if (length(draws) < 2L) return(NULL)
   bw <- stats::bw.nrd0(draws)
-  stats::density(draws, bw = bw, from = max(0, min(draws) - 3 * bw),
-                 to = min(1, max(draws) + 3 * bw))
+  stats::density(draws, bw = bw, from = max(lower, min(draws) - 3 * bw),
+                 to = min(upper, max(draws) + 3 * bw))
 }
 
 # The chains' colours, a little transparent, so that chains drawn later do

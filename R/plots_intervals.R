@@ -7,8 +7,11 @@
 # sources by pools. `key`: the legend, a list of `legend`, `col`, `pch`,
 # `lty` and `title`, to which the truth's entry is added here.
 # `pool_titles`: whether every panel is titled by its pool, `main` then
-# going over the page. `...` goes to plot() of every panel.
-interval_page <- function(rows, truth, main, xlab, key, pool_titles, ...) {
+# going over the page. `own_scales`: whether every panel shows only its
+# own sources, on a scale that fits their values, rather than all sources
+# on one scale that spans [0, 1]. `...` goes to plot() of every panel.
+interval_page <- function(rows, truth, main, xlab, key, pool_titles,
+                          own_scales = FALSE, ...) {
   pools <- levels(rows$pool)
   sources <- levels(rows$source)
   if (!is.null(truth)) key <- add_truth_key(key, pch = truth_symbol, lty = NA)
@@ -19,8 +22,20 @@ interval_page <- function(rows, truth, main, xlab, key, pool_titles, ...) {
   ends <- range(0, 1, rows$lower, rows$upper, rows$point, truth, na.rm = TRUE)
   for (pool in pools) {
     panel_main <- if (pool_titles) pool else main
-    interval_panel(rows[rows$pool == pool, ], sources,
-                   if (!is.null(truth)) truth[, pool], ends, panel_main, xlab, ...)
+    panel <- rows[rows$pool == pool, ]
+    panel_sources <- sources
+    # Named even for a truth of one row, which truth[, pool] is not.
+    panel_truth <- if (!is.null(truth)) stats::setNames(truth[, pool], rownames(truth))
+    if (own_scales) {
+      panel$source <- droplevels(panel$source)
+      panel_sources <- levels(panel$source)
+      panel_truth <- panel_truth[panel_sources]
+      ends <- range(panel$lower, panel$upper, panel$point, panel_truth,
+                    na.rm = TRUE)
+      # A little air, so that marks at the ends stay clear of the frame.
+      ends <- ends + c(-1, 1) * 0.04 * diff(ends)
+    }
+    interval_panel(panel, panel_sources, panel_truth, ends, panel_main, xlab, ...)
   }
   if (pool_titles) page_title(main)
   pt_lwd <- if (is.null(key$pt.lwd)) 1 else key$pt.lwd

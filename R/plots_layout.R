@@ -34,6 +34,22 @@ begin_page <- function(panels, left_labels = character(),
   old
 }
 
+# The most panels that a page of the open device holds, each at least
+# `width` by `height` inches, in the grid that begin_page() lays them in.
+page_capacity <- function(width = 1.5, height = 1.6,
+                          legend_labels = character()) {
+  device <- graphics::par("din")
+  columns <- max(1, floor((device[1] - legend_inches(legend_labels)) / width))
+  rows <- max(1, floor(device[2] / height))
+  fits <- function(n) {
+    grid_columns <- ceiling(sqrt(n))
+    grid_columns <= columns && ceiling(n / grid_columns) <= rows
+  }
+  n <- columns * rows
+  while (n > 1 && !fits(n)) n <- n - 1
+  n
+}
+
 # Room left of a panel for horizontal axis labels: the widest label, the
 # tick and the gap that axis() leaves before the label, and a little air.
 label_inches <- function(labels, line) {

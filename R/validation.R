@@ -526,3 +526,39 @@ check_covariate_table <- function(table, what, arg) {
   }
   list(pools = keys$pool, sources = keys$source, values = values)
 }
+
+# The known values of the prior's parameters that the plots mark.
+
+# A numeric vector named by some of `parameters`, each at most once, as a
+# vector over all of them with NA for those not given.
+check_parameter_truth <- function(truth, parameters, arg = "truth") {
+  known <- parameter_list(parameters)
+  given <- names(truth)
+  if (!is.numeric(truth) || is.object(truth) || !is.null(dim(truth)) ||
+      length(truth) == 0L || is.null(given) || anyNA(given) || !all(nzchar(given))) {
+    abort_argument(sprintf("'%s' must be a numeric vector named by parameters of the prior (%s)",
+                           arg, known), arg)
+  }
+  unknown <- setdiff(given, parameters)
+  if (length(unknown) > 0L) {
+    abort_argument(sprintf("'%s' names %s, not a parameter of the prior (%s)",
+                           arg, quoted(unknown[1]), known), arg)
+  }
+  if (anyDuplicated(given)) {
+    abort_argument(sprintf("'%s' names '%s' more than once", arg,
+                           given[duplicated(given)][1]), arg)
+  }
+  if (!all(is.finite(truth))) {
+    abort_argument(sprintf("'%s' must hold finite numbers", arg), arg)
+  }
+  out <- stats::setNames(rep(NA_real_, length(parameters)), parameters)
+  out[given] <- as.double(truth)
+  out
+}
+
+# The parameters for a message: the first few, quoted.
+parameter_list <- function(parameters, shown = 6L) {
+  out <- quoted(utils::head(parameters, shown))
+  if (length(parameters) > shown) out <- paste0(out, ", ...")
+  out
+}

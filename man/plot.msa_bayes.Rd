@@ -2,7 +2,7 @@
 % Please edit documentation in R/plots_bayes.R
 \name{plot.msa_bayes}
 \alias{plot.msa_bayes}
-\title{Plot the contributions of a Bayesian fit}
+\title{Plot the contributions of a Bayesian fit, or the parameters of its prior}
 \usage{
 \method{plot}{msa_bayes}(
   x,
@@ -14,6 +14,7 @@
   main = NULL,
   xlab = NULL,
   ask = grDevices::dev.interactive(),
+  what = c("contributions", "hyper"),
   ...
 )
 }
@@ -32,9 +33,13 @@ One pool: a numeric vector with one number per source, by name when
 named, else in the order of the sources. Several pools: a matrix with
 one row per source and one column per pool, matched by its dimnames
 when it has them (a matrix of pools by sources is taken when its
-dimnames say so). \code{NULL} marks none.}
+dimnames say so). \code{NULL} marks none. With \code{what = "hyper"},
+a numeric vector named by parameter, as \code{"beta:size"} or
+\code{"concentration"}; it may give any of them.}
 
-\item{pools}{Pools to draw, by name or number; \code{NULL} draws all.}
+\item{pools}{Pools to draw, by name or number; \code{NULL} draws all.
+Not taken with \code{what = "hyper"}: the parameters of the prior are
+common to all pools.}
 
 \item{main}{Title; \code{NULL} gives one that says what is drawn.}
 
@@ -42,6 +47,11 @@ dimnames say so). \code{NULL} marks none.}
 fits the type.}
 
 \item{ask}{Whether to ask before a new page of traces or densities.}
+
+\item{what}{\code{"contributions"}, or \code{"hyper"} for the parameters
+of the prior (as for \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}):
+only under \code{\link{msa_covariates}} and
+\code{\link{msa_hierarchical}}.}
 
 \item{...}{Further graphical parameters for \code{graphics::plot} of
 every panel.}
@@ -52,7 +62,8 @@ every panel.}
 \description{
 Draws the posterior of every source's contribution in base graphics:
 its point estimate and central credible interval, or the chains' traces,
-or the chains' densities.
+or the chains' densities. With \code{what = "hyper"} draws those of the
+parameters of the prior instead.
 }
 \details{
 \describe{
@@ -77,6 +88,20 @@ The margin left of the panels grows with the source names, and a legend
 at the right explains every mark. The colours (from the Okabe-Ito
 palette) stay apart for readers with colour-blindness, and the point
 symbols differ in shape too.
+
+The prior \code{\link{msa_covariates}} draws the effects of the
+covariates, \eqn{\beta}{beta} (columns \code{"beta:<covariate>"} of
+\code{coda::as.mcmc.list(x, "hyper")}), and the concentration
+\eqn{c}; \code{\link{msa_hierarchical}} the concentration and the mean
+\eqn{\mu}{mu} (\code{"mean:<source>"}). \code{what = "hyper"} draws
+these as the contributions are drawn, but the intervals take one panel
+per kind of parameter (the effects, the concentration, the mean), each
+on a scale that fits its values, and the densities are cut only where
+the parameter ends: at 0 for the concentration, at 0 and 1 for the mean,
+nowhere for the effects. Traces and densities take a panel per
+parameter, and as many pages as the device needs to keep every panel
+readable (the mean of many sources). A fit with the independent prior
+draws no such parameters and is refused.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
@@ -86,4 +111,22 @@ plot(fit, truth = msa_example$contributions)
 plot(fit, point = "median", level = 0.9)
 plot(fit, type = "trace")
 plot(fit, type = "density", truth = msa_example$contributions)
+
+# The effects of the rookeries' sizes and distances on the turtle grounds,
+# with the values the data were simulated from.
+turtles <- msa_read(system.file("extdata", "turtle_counts.csv",
+                                package = "brelmora"),
+                    pool_column = c("Bahamas", "Brazil", "Cape Verde"))
+sizes <- read.csv(system.file("extdata", "rookery_sizes.csv",
+                              package = "brelmora"))
+distances <- read.csv(system.file("extdata", "distances.csv",
+                                  package = "brelmora"))
+turtle_fit <- msa_bayes(turtles,
+                        contrib_prior = msa_covariates(list(sizes, distances)),
+                        burnin = 300, draws = 500, seed = 11,
+                        progress = FALSE)
+drawn_from <- c("beta:log_size" = 1, "beta:distance" = -0.8,
+                concentration = 30)
+plot(turtle_fit, what = "hyper", truth = drawn_from)
+plot(turtle_fit, type = "density", what = "hyper", truth = drawn_from)
 }

@@ -188,6 +188,37 @@ test_that("a comparison plots a panel per pool, with the truth and either point"
   expect_identical(pages_drawn(plot(one, truth = one_pool_truth, point = "median")), 1L)
 })
 
+# Small fits under the two priors that draw parameters of their own: the
+# covariate prior with two covariates of the sources, and the hierarchical
+# prior of two pools.
+covariate_fit <- local({
+  fit <- NULL
+  function() {
+    if (is.null(fit)) {
+      covariates <- data.frame(source = long_names, size = c(1.2, -0.4, 0.3, -1.1),
+                               shelf = c(-1, 1, 0.5, -0.5))
+      fit <<- msa_bayes(named_data(), contrib_prior = msa_covariates(covariates),
+                        chains = 2, burnin = 50, draws = 60, seed = 3,
+                        progress = FALSE)
+    }
+    fit
+  }
+})
+
+hierarchical_fit <- local({
+  fit <- NULL
+  function() {
+    if (is.null(fit)) {
+      data <- named_data()
+      data$pool <- cbind(bay = data$pool, reef = rev(data$pool))
+      names(dimnames(data$pool)) <- c("haplotype", "pool")
+      fit <<- msa_bayes(data, contrib_prior = msa_hierarchical(), chains = 2,
+                        burnin = 50, draws = 60, seed = 3, progress = FALSE)
+    }
+    fit
+  }
+})
+
 plot_cases <- list(
   bad(plot, list(one_pool_fit(), type = "bars"), "argument", "type",
       "'type' must be one of \"intervals\", \"trace\", \"density\""),
@@ -216,7 +247,22 @@ plot_cases <- list(
       "argument", "x", "the draws of 'x' lack the contributions NW Florida"),
   bad(plot, list(msa_compare(pooled_estimates_fit()), point = "max"), "argument", "point"),
   bad(plot, list(msa_compare(pooled_estimates_fit()), truth = one_pool_truth),
-      "argument", "truth", "one row per source and one column per pool")
+      "argument", "truth", "one row per source and one column per pool"),
+  bad(plot, list(one_pool_fit(), what = "hyper"), "argument", "what",
+      "the fit has no draws of the hyperparameters: they exist under the hierarchical prior"),
+  bad(plot, list(covariate_fit(), type = "density", what = "prior"), "argument", "what",
+      "'what' must be one of \"contributions\", \"hyper\""),
+  bad(plot, list(covariate_fit(), what = "hyper", truth = c("beta:size" = 1, "beta:distance" = -0.8)),
+      "argument", "truth",
+      "'truth' names 'beta:distance', not a parameter of the prior \\('beta:size', 'beta:shelf', 'concentration'\\)"),
+  bad(plot, list(covariate_fit(), type = "trace", what = "hyper", truth = c(1, -0.8, 30)),
+      "argument", "truth", "'truth' must be a numeric vector named by parameters of the prior"),
+  bad(plot, list(covariate_fit(), what = "hyper", truth = c(concentration = 30, concentration = 20)),
+      "argument", "truth", "'truth' names 'concentration' more than once"),
+  bad(plot, list(hierarchical_fit(), type = "density", what = "hyper", truth = c(concentration = NA_real_)),
+      "argument", "truth", "'truth' must hold finite numbers"),
+  bad(plot, list(hierarchical_fit(), what = "hyper", pools = "reef"), "argument", "pools",
+      "the parameters of the prior are common to all pools")
 )
 
 test_that("bad arguments of the plots are refused before anything is drawn", {
@@ -228,4 +274,122 @@ test_that("bad arguments of the plots are refused before anything is drawn", {
     grDevices::dev.off()
     expect_false(file.exists(file), label = deparse(case$args, nlines = 1L))
   }
+})
+
+# What a plot drew on its last page: the plot window of every panel, in
+# the order drawn, every title and axis label, and every text (the
+# legend's).
+drawn_panels <- function(expr) {
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  grDevices::dev.control("enable")
+  force(expr)
+  items <- grDevices::recordPlot()[[1]]
+  called <- vapply(items, function(item) {
+    f <- item[[2]][[1]]
+    if (is.list(f) && is.character(f$name)) f$name else ""
+  }, character(1))
+  list(windows = lapply(items[called == "C_plot_window"],
+                        function(item) list(x = item[[2]][[2]], y = item[[2]][[3]])),
+       labels = unlist(lapply(items[called == "C_title"],
+                              function(item) unlist(item[[2]][2:5]))),
+       texts = unlist(lapply(items[called == "C_text"],
+                             function(item) as.character(item[[2]][[3]]))))
+}
+
+# The draws of the prior's parameters of a fit, all chains, by column.
+hyper_draws <- function(fit) as.matrix(coda::as.mcmc.list(fit, "hyper"))
+
+covers <- function(window, values) {
+  window[1] <= min(values) && window[2] >= max(values)
+}
+
+test_that("traces and densities of the prior's parameters draw a panel per parameter on its own scale", {
+  cases <- list(
+    list(fit = covariate_fit(), axes = c(beta = "Effect", concentration = "Concentration")),
+    list(fit = hierarchical_fit(), axes = c(mean = "Mean", concentration = "Concentration"))
+  )
+  for (case in cases) {
+    draws <- hyper_draws(case$fit)
+    kinds <- sub(":.*", "", colnames(draws))
+    for (type in c("trace", "density")) {
+      label <- sprintf("%s of %s", type, class(case$fit$settings$contrib_prior))
+      expect_identical(pages_drawn(expect_identical(
+        plot(case$fit, type = type, what = "hyper"), case$fit)), 1L, label = label)
+      drawn <- drawn_panels(plot(case$fit, type = type, what = "hyper"))
+      expect_length(drawn$windows, ncol(draws))
+      for (k in seq_len(ncol(draws))) {
+        window <- drawn$windows[[k]][[if (type == "trace") "y" else "x"]]
+        expect_true(covers(window, draws[, k]), label = paste(label, colnames(draws)[k]))
+      }
+      expect_true(all(c(colnames(draws), case$axes[kinds]) %in% drawn$labels), label = label)
+      expect_false("Contribution" %in% drawn$labels, label = label)
+    }
+  }
+  # Effects below 0 and a concentration above 1 are drawn whole.
+  draws <- hyper_draws(covariate_fit())
+  expect_true(any(draws[, 1:2] < 0) && all(draws[, "concentration"] > 1))
+})
+
+test_that("intervals of the prior's parameters take a panel per kind, each on a scale that fits it", {
+  cases <- list(
+    list(fit = covariate_fit(), groups = list(c("beta:size", "beta:shelf"), "concentration")),
+    list(fit = hierarchical_fit(), groups = list("concentration", paste0("mean:", long_names)))
+  )
+  for (case in cases) {
+    draws <- hyper_draws(case$fit)
+    for (point in c("mean", "median")) {
+      expect_identical(pages_drawn(expect_identical(
+        plot(case$fit, what = "hyper", point = point, level = 0.8), case$fit)), 1L)
+    }
+    drawn <- drawn_panels(plot(case$fit, what = "hyper", level = 0.8))
+    expect_length(drawn$windows, length(case$groups))
+    for (k in seq_along(case$groups)) {
+      ends <- apply(draws[, case$groups[[k]], drop = FALSE], 2, stats::quantile,
+                    probs = c(0.1, 0.9))
+      window <- drawn$windows[[k]]$x
+      expect_true(covers(window, ends))
+      # The window is that of the intervals, not one that spans [0, 1] too.
+      expect_lt(diff(window), 1.2 * diff(range(ends)))
+    }
+  }
+})
+
+test_that("known values of the prior's parameters are marked, any of them by name", {
+  truth <- c(concentration = 250, "beta:shelf" = -3)
+  fit <- covariate_fit()
+  for (type in c("intervals", "trace", "density")) {
+    expect_identical(pages_drawn(plot(fit, type = type, what = "hyper", truth = truth)), 1L)
+    drawn <- drawn_panels(plot(fit, type = type, what = "hyper", truth = truth))
+    axis <- if (type == "trace") "y" else "x"
+    panels <- if (type == "intervals") c(shelf = 1L, concentration = 2L) else
+      c(shelf = 2L, concentration = 3L)
+    expect_true(drawn$windows[[panels[["shelf"]]]][[axis]][1] <= -3, label = type)
+    expect_true(drawn$windows[[panels[["concentration"]]]][[axis]][2] >= 250, label = type)
+    expect_true("true value" %in% drawn$texts, label = type)
+  }
+  # A prior of no covariates draws its concentration alone, in one panel.
+  alone <- msa_bayes(named_data(), contrib_prior = msa_covariates(data.frame(source = long_names)),
+                     chains = 2, burnin = 20, draws = 20, seed = 1, progress = FALSE)
+  for (type in c("intervals", "trace", "density")) {
+    drawn <- drawn_panels(plot(alone, type = type, what = "hyper",
+                               truth = c(concentration = 250)))
+    expect_length(drawn$windows, 1L)
+    expect_true(drawn$windows[[1]][[if (type == "trace") "y" else "x"]][2] >= 250,
+                label = type)
+  }
+})
+
+test_that("the many means of a hierarchical fit of many sources take pages that keep panels readable", {
+  set.seed(5)
+  sources <- matrix(stats::rpois(20 * 69, 3), 20, 69,
+                    dimnames = list(paste0("h", 1:20), sprintf("Rookery %02d", 1:69)))
+  pools <- cbind(north = stats::rpois(20, 5), south = stats::rpois(20, 5))
+  fit <- msa_bayes(pools_data(pools, sources), contrib_prior = msa_hierarchical(),
+                   burnin = 0, draws = 5, seed = 1, progress = FALSE)
+  small <- pages_drawn(plot(fit, type = "trace", what = "hyper"), 672, 480)
+  expect_gt(small, 1L)
+  expect_identical(pages_drawn(plot(fit, type = "density", what = "hyper"), 672, 480), small)
+  expect_lt(pages_drawn(plot(fit, type = "trace", what = "hyper"), 1400, 1000), small)
+  expect_identical(pages_drawn(plot(fit, what = "hyper")), 1L)
 })
