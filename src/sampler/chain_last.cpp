@@ -15,6 +15,8 @@ namespace {
 template <class Value>
 SEXP widened(const std::vector<Value> &values, int rows, int columns, const char *argument) {
   SEXP x = allocate_vector(REALSXP, static_cast<long long>(rows) * columns, argument);
+  // set_dim allocates, and x belongs to no protected object yet.
+  Protected keep(x);
   double *out = REAL(x);
   for (size_t i = 0; i < values.size(); ++i) out[i] = values[i];
   set_dim(x, rows, columns);
