@@ -17,7 +17,8 @@ const char *const kResultNames[kResultLength] = {
 
 SEXP double_vector(const double *values, long long length, const char *argument) {
   SEXP x = allocate_vector(REALSXP, length, argument);
-  std::memcpy(REAL(x), values, static_cast<size_t>(length) * sizeof(double));
+  // An empty vector (a prior without covariates) may come with no values.
+  if (length > 0) std::memcpy(REAL(x), values, static_cast<size_t>(length) * sizeof(double));
   return x;
 }
 
