@@ -8,18 +8,6 @@
 # of those given. The seeds are fixed, so the outcome is too.
 # bench/covariates_jags.R runs longer chains on a larger case.
 
-covariate_helpers <- function() {
-  skip_if_not_installed("rjags")
-  dir <- test_path("..", "..", "bench", "jags")
-  skip_if_not(file.exists(file.path(dir, "covariates_jags.R")),
-              "the JAGS models are not in this source tree")
-  helpers <- new.env()
-  helpers$jags_dir <- dir
-  sys.source(file.path(dir, "mixture_jags.R"), envir = helpers)
-  sys.source(file.path(dir, "covariates_jags.R"), envir = helpers)
-  helpers
-}
-
 # Prior settings away from the defaults, so that each must reach the
 # sampler to agree.
 covariate_case <- list(hyper = c(shape = 3, rate = 0.2, sd = 1.5),
@@ -49,7 +37,7 @@ fit_covariates <- function(h, sim, covariates = sim$covariates,
 }
 
 test_that("msa_bayes with msa_covariates agrees with JAGS", {
-  h <- covariate_helpers()
+  h <- jags_helpers("covariates_jags.R")
   ref <- covariate_reference(h)
   compared <- h$compare_covariate_fits(fit_covariates(h, ref$sim), ref$jags)
   expect_setequal(compared$parameter,
@@ -62,7 +50,7 @@ test_that("msa_bayes with msa_covariates agrees with JAGS", {
 })
 
 test_that("the agreement criterion rejects fits of a wrong covariate model", {
-  h <- covariate_helpers()
+  h <- jags_helpers("covariates_jags.R")
   ref <- covariate_reference(h)
   sizes <- ref$sim$covariates[[1]]
   distances <- ref$sim$covariates[[2]]

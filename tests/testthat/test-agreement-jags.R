@@ -5,17 +5,6 @@
 # sample sizes of both. The seeds are fixed, so the outcome is too.
 # bench/validate_jags.R runs longer chains on a larger case.
 
-jags_helpers <- function() {
-  skip_if_not_installed("rjags")
-  dir <- test_path("..", "..", "bench", "jags")
-  skip_if_not(file.exists(file.path(dir, "mixture_jags.R")),
-              "the JAGS models are not in this source tree")
-  helpers <- new.env()
-  helpers$jags_dir <- dir
-  sys.source(file.path(dir, "mixture_jags.R"), envir = helpers)
-  helpers
-}
-
 agreement_cases <- list(
   list(prior = "independent", model = "full", prior_scale = 1,
        contrib_prior = NULL, hyper = NULL),
