@@ -22,7 +22,7 @@ export R_LIBS := $(LIB)
 .PHONY: all setup setup-package setup-tests install driver main test test-r \
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
+        bench-boundary bench-many bench-genotypes bench-known bench-ml bench-covariates \
         validate clean
 
 all: install
@@ -115,6 +115,13 @@ bench-many: install
 bench-genotypes: install
 	@bash scripts/setup-bench.sh || echo "bench-genotypes: rubias could not be installed"
 	$(RSCRIPT) bench/bench_genotypes.R
+
+# Fish of known origin in the mixture against rubias's known_collection on
+# the chinook baseline; it skips with a message when rubias cannot be
+# installed.
+bench-known: install
+	@bash scripts/setup-bench.sh || echo "bench-known: rubias could not be installed"
+	$(RSCRIPT) bench/known_origin_rubias.R
 
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
