@@ -82,8 +82,11 @@ test_that("a pool of known animals only is data, and said so", {
   expect_true("Pool animals of known origin: 6" %in% out)
   s <- summary(d)
   expect_identical(s$pools$known, 6)
+  expect_identical(s$pools$size, 6)
+  expect_true("Pool: 6 individuals" %in% out)
   pools <- cbind(bay = f$pool, reef = f$pool)
   two <- msa_data(pools, f$sources, known = list(reef = f$known))
+  expect_true("Pools: bay 14, reef 20" %in% capture.output(print(two)))
   expect_true("Pool animals of known origin: bay 0, reef 6" %in%
                 capture.output(print(two)))
   expect_identical(summary(two)$pools$known, c(0, 6))
