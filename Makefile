@@ -22,8 +22,7 @@ export R_LIBS := $(LIB)
 .PHONY: all setup setup-package setup-tests install driver main test test-r \
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary bench-many bench-genotypes bench-genotype-rubias bench-ml \
-        bench-covariates \
+        bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
         validate clean
 
 all: install
@@ -120,9 +119,18 @@ bench-genotypes: install
 # brelmora and rubias at the size of today's baselines (a large simulated
 # case, chinook's three mixtures with both packages' defaults) and a
 # microsatellite-like baseline; about 40 minutes.
+.PHONY: bench-genotype-rubias
 bench-genotype-rubias: install
 	@bash scripts/setup-bench.sh || echo "bench-genotype-rubias: rubias could not be installed"
 	$(RSCRIPT) bench/genotype_large_rubias.R
+
+# Fish of known origin in the mixture against rubias's known_collection on
+# the chinook baseline; it skips with a message when rubias cannot be
+# installed.
+.PHONY: bench-known
+bench-known: install
+	@bash scripts/setup-bench.sh || echo "bench-known: rubias could not be installed"
+	$(RSCRIPT) bench/known_origin_rubias.R
 
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the

@@ -18,13 +18,19 @@ data_description.msa_data <- function(data) {
   sprintf("%d haplotypes", nrow(data$sources))
 }
 
+# The pool counts are of the animals of unknown origin; the known ones
+# enter as fixed counts by source and, under the full model, in their
+# sources' samples (known_origin.R).
 chain_problem.msa_data <- function(data, settings) {
   pools <- pool_matrix(data)
   storage.mode(pools) <- "integer"
+  model <- chain_model_settings(settings, ncol(data$sources))
+  sources <- if (model$conditional) data$sources else sources_with_known(data)
   structure(
-    c(list(pools = pools, sources = data$sources,
-           prior_scale = as.double(settings$prior_scale)),
-      chain_model_settings(settings, ncol(data$sources))),
+    c(list(pools = pools, sources = sources,
+           prior_scale = as.double(settings$prior_scale),
+           known = known_by_source(data)),
+      model),
     class = c("chain_problem_counts", "chain_problem"))
 }
 
@@ -32,7 +38,8 @@ core_run.chain_problem_counts <- function(problem, call, start, state,
                                           trace_prefix = NULL) {
   .Call(C_mixture_run, problem$pools, problem$sources, problem$prior_scale,
         problem$prior,
-        core_settings(problem, call, start, state, trace_prefix = trace_prefix))
+        core_settings(problem, call, start, state, trace_prefix = trace_prefix,
+                      known = problem$known))
 }
 
 # The assignment probabilities A are kept by haplotype, source and pool;

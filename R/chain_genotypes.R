@@ -26,25 +26,42 @@ data_description.msa_genotypes <- function(data) {
           length(data$loci))
 }
 
+# The core assigns the pool animals of unknown origin only; the known ones
+# enter as fixed counts by source and, under the full model, with their
+# alleles in their sources' counts (known_origin.R). The allele prior is
+# that of the counts the frequencies are drawn from.
 chain_problem.msa_genotypes <- function(data, settings) {
+  model <- chain_model_settings(settings, length(data$sources))
+  fitted <- genotypes_without_known(data, model$conditional)
+  known <- known_by_source(data)
   structure(
-    c(list(pool_alleles = data$pool_alleles,
-           pool_of = as.integer(data$pool_of), M = length(data$pools),
+    c(list(pool_alleles = fitted$pool_alleles,
+           pool_of = as.integer(fitted$pool_of), M = length(data$pools),
            ploidy = data$ploidy, n_alleles = data$n_alleles,
-           source_counts = data$source_counts,
-           allele_prior = allele_prior_values(settings$allele_prior, data)),
-      chain_model_settings(settings, length(data$sources)),
-      list(threads = as.integer(settings$threads))),
+           source_counts = fitted$source_counts,
+           allele_prior = allele_prior_values(settings$allele_prior, fitted)),
+      model,
+      list(threads = as.integer(settings$threads), known = known),
+      if (!is.null(known)) {
+        list(known_sources = pool_known_sources(data), unknown = fitted$unknown)
+      }),
     class = c("chain_problem_genotypes", "chain_problem"))
 }
 
-# The genotype sampler writes no trace files.
+# The genotype sampler writes no trace files. Its assignment sums are
+# given for every pool animal, the known ones at their sources.
 core_run.chain_problem_genotypes <- function(problem, call, start, state,
                                              trace_prefix = NULL) {
-  .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
-        problem$ploidy, problem$n_alleles, problem$source_counts,
-        problem$allele_prior, problem$prior,
-        core_settings(problem, call, start, state, threads = problem$threads))
+  run <- .Call(C_genotype_run, problem$pool_alleles, problem$pool_of, problem$M,
+               problem$ploidy, problem$n_alleles, problem$source_counts,
+               problem$allele_prior, problem$prior,
+               core_settings(problem, call, start, state, threads = problem$threads,
+                             known = problem$known))
+  if (!is.null(problem$known)) {
+    run$assignment <- assignment_with_known(run$assignment, problem$known_sources,
+                                            problem$unknown, run$kept)
+  }
+  run
 }
 
 # The assignment probabilities A and the likelihood table L are kept by
@@ -126,6 +143,7 @@ assess_data.msa_genotypes <- function(b, mixture) {
   data$pool_of <- rep(1L, length(mixture))
   data$pool_id <- data$source_id[mixture]
   data$pools <- "pool"
+  data$pool_known <- NULL
   data$source_alleles <- data$source_alleles[keep, , drop = FALSE]
   data$source_of <- data$source_of[keep]
   data$source_id <- data$source_id[keep]

@@ -25,7 +25,10 @@
 #' @return A data frame with one row per pool animal and source (or
 #'   unit), the sources varying fastest: \code{pool}, \code{id},
 #'   \code{source} (or \code{group}), \code{probability} and \code{z} (the
-#'   same for all rows of an animal).
+#'   same for all rows of an animal); for genotypes read with a
+#'   \code{known} column (\code{\link{msa_genotypes}}), also \code{known},
+#'   \code{TRUE} for the animals of known origin, whose probability is 1
+#'   at their source.
 #' @examples
 #' g <- msa_sim_genotypes(sources = 3, loci = 8, pool_size = 30, seed = 2,
 #'                        groups = c("north", "north", "south"))
@@ -58,6 +61,10 @@ msa_animals <- function(fit, level = c("source", "group")) {
                     probability = as.vector(t(probability)),
                     z = rep(z, each = length(labels)),
                     stringsAsFactors = FALSE)
+  # Data read with a column of known sources say which animals were known.
+  if (!is.null(data$pool_known)) {
+    out$known <- rep(!is.na(data$pool_known), each = length(labels))
+  }
   names(out)[3] <- level
   out
 }

@@ -32,6 +32,7 @@ check_msa_data <- function(data) {
   counts <- named_margins(pool, sources)
   data$pool <- counts$pool
   data$sources <- counts$sources
+  if (!is.null(data$known)) check_known_part(data$known, H, ncol(sources), NCOL(pool))
   data
 }
 

@@ -72,6 +72,7 @@ without_alleles <- function(data, keep) {
     data$pool_alleles <- data$pool_alleles[typed, , drop = FALSE]
     data$pool_of <- data$pool_of[typed]
     data$pool_id <- data$pool_id[typed]
+    if (!is.null(data$pool_known)) data$pool_known <- data$pool_known[typed]
   }
   data
 }
@@ -108,6 +109,9 @@ check_genotype_data <- function(data, arg = "data") {
   if (!is.integer(counts) || !identical(dim(counts), c(S, R)) || anyNA(counts) ||
       any(counts < 0L)) {
     bad("its allele counts do not match its loci and sources")
+  }
+  if (!is.null(data$pool_known)) {
+    check_pool_known_part(data$pool_known, nrow(data$pool_alleles), R, arg)
   }
   data
 }

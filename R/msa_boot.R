@@ -58,6 +58,7 @@ msa_boot <- function(data, nboot = 1000, model = c("full", "conditional"),
                      seed = NULL, cores = 1L, cl = NULL,
                      progress = interactive(), control = list()) {
   data <- check_msa_data(data)
+  refuse_known_animals(data, "msa_boot()")
   model <- check_choice(model, c("full", "conditional"), "model")
   # One replicate has no spread: no interval and no standard error.
   nboot <- check_whole(nboot, "nboot", min = 2)

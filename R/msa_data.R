@@ -71,6 +71,29 @@
 #'   \code{"drop"} or \code{"keep"} (see Details).
 #' @param quiet If \code{TRUE}, no message about dropped or kept
 #'   haplotypes.
+#' @param known \code{NULL}, or the pool animals whose source is known
+#'   (from tags, parentage or otoliths), counted by haplotype and source,
+#'   and \emph{not} counted in \code{pool}: for one pool a matrix or data
+#'   frame with one row per haplotype and one column per source; for
+#'   several pools a list of such matrices named by pool (a pool left out
+#'   has none) or an array haplotype x source x pool. Rows and columns
+#'   named by haplotype and source are matched to the data's (rows left
+#'   out count 0); unnamed ones must give every haplotype and source in
+#'   their order. See Details.
+#' @section Pool animals of known origin:
+#' Animals of a pool whose source is known are given in \code{known} and
+#' left out of \code{pool}; a pool may consist of known animals only.
+#' \code{\link{msa_bayes}} keeps each of them at its source in every
+#' sweep: they count toward their pool's contributions and, under the full
+#' model, their haplotypes toward their source's frequencies, as the
+#' source samples do (under the conditional model the frequencies stay
+#' those of the source samples). A haplotype carried by a known animal
+#' counts as seen in its source for \code{pool_only}. A source that
+#' \code{known} names but \code{sources} does not is an error of class
+#' \code{brelmora_error_data} naming \code{known}. The maximum-likelihood
+#' fits (\code{\link{msa_ml}}, \code{\link{msa_boot}},
+#' \code{\link{msa_nll}}) refuse data with known animals.
+#'
 #' @return An object of class \code{msa_data}: a list with \code{pool}, the
 #'   integer matrix of pool counts (haplotypes by pools, with the dimnames
 #'   \code{haplotype} and \code{pool}), also for one pool; \code{sources},
@@ -79,7 +102,9 @@
 #'   of \code{absent}, the names of the haplotypes absent from every sample,
 #'   and \code{pool_only}, the integer matrix of the pool counts of the
 #'   dropped haplotypes seen only in the pools (haplotypes by pools); and
-#'   \code{pool_only}, the choice made.
+#'   \code{pool_only}, the choice made; with \code{known}, also
+#'   \code{known}, the integer array of the known animals (haplotype x
+#'   source x pool, with those dimnames).
 #' @seealso \code{\link{msa_read}} to read the counts from a CSV file,
 #'   \code{\link{msa_data_long}} for one row per animal.
 #' @examples
@@ -94,7 +119,8 @@
 #' msa_data(pools, msa_example$sources)
 #' @export
 msa_data <- function(pool, sources = NULL, pool_column = "pool",
-                     pool_only = c("drop", "keep"), quiet = FALSE) {
+                     pool_only = c("drop", "keep"), quiet = FALSE,
+                     known = NULL) {
   pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
   quiet <- check_flag(quiet, "quiet")
   # Errors name the argument the counts came in: in the one-table form,
@@ -109,9 +135,12 @@ msa_data <- function(pool, sources = NULL, pool_column = "pool",
     sources <- source_counts(sources, "sources")
   }
   counts <- name_counts(pool, sources, source_arg)
-  counts <- checked_counts(counts$pool, counts$sources, source_arg)
+  known <- check_known_counts(known, rownames(counts$pool),
+                              colnames(counts$sources), colnames(counts$pool))
+  counts <- checked_counts(counts$pool, counts$sources, source_arg,
+                           known_totals(known))
   note_lookalike_names(rownames(counts$pool), "haplotype", source_arg)
-  data <- drop_haplotypes(counts$pool, counts$sources, pool_only, quiet)
+  data <- drop_haplotypes(counts$pool, counts$sources, pool_only, quiet, known)
   structure(data, class = "msa_data")
 }
 
@@ -282,8 +311,10 @@ check_same_haplotypes <- function(pool_names, row_names) {
 }
 
 # Refuses missing, non-whole, too large and negative counts, naming the
-# first offender, then empty samples; gives the counts as integers.
-checked_counts <- function(pool, sources, source_arg) {
+# first offender, then empty samples (a pool of known animals only is not
+# empty: `known` are the known animals of every pool); gives the counts as
+# integers.
+checked_counts <- function(pool, sources, source_arg, known = 0) {
   check_count_values(pool, "pool", function(i) {
     at <- arrayInd(i, dim(pool))
     sprintf("haplotype '%s' of %s", rownames(pool)[at[1]],
@@ -299,7 +330,7 @@ checked_counts <- function(pool, sources, source_arg) {
     abort_data(sprintf("source sample %s has no individuals (all its counts are 0)",
                        quoted(empty)), source_arg)
   }
-  empty_pool <- which(colSums(pool) == 0)
+  empty_pool <- which(colSums(pool) + known == 0)
   if (length(empty_pool) > 0L) {
     abort_data(sprintf("%s sample has no individuals (all its counts are 0)",
                        pool_label(colnames(pool), empty_pool[1])), "pool")
@@ -341,9 +372,12 @@ check_count_values <- function(x, arg, where) {
 }
 
 # Drops the haplotypes seen in no sample, and those seen in some pool but
-# in no source when pool_only is "drop", saying so unless quiet.
-drop_haplotypes <- function(pool, sources, pool_only, quiet) {
-  in_sources <- rowSums(sources) > 0
+# in no source when pool_only is "drop", saying so unless quiet. Pool
+# animals of known origin (`known`, haplotype x source x pool, or NULL)
+# show a haplotype in their source.
+drop_haplotypes <- function(pool, sources, pool_only, quiet, known = NULL) {
+  in_known <- if (is.null(known)) 0 else rowSums(known)
+  in_sources <- rowSums(sources) + in_known > 0
   in_pools <- rowSums(pool) > 0
   absent <- !in_sources & !in_pools
   only_pool <- !in_sources & in_pools
@@ -366,7 +400,7 @@ drop_haplotypes <- function(pool, sources, pool_only, quiet) {
                 paste(haplotypes[only_pool], collapse = ", ")))
   }
   keep <- !absent & !drop
-  emptied <- which(colSums(pool[keep, , drop = FALSE]) == 0)
+  emptied <- which(colSums(pool[keep, , drop = FALSE]) + known_totals(known) == 0)
   if (length(emptied) > 0L) {
     lost <- if (ncol(pool) == 1L) "no pool individuals remain" else {
       sprintf("no individuals remain in pool '%s'", colnames(pool)[emptied[1]])
@@ -374,11 +408,17 @@ drop_haplotypes <- function(pool, sources, pool_only, quiet) {
     abort_data(sprintf("%s after dropping the haplotypes seen only in %s",
                        lost, where), "pool")
   }
-  list(pool = pool[keep, , drop = FALSE],
-       sources = sources[keep, , drop = FALSE],
-       dropped = list(absent = haplotypes[absent],
-                      pool_only = pool[drop, , drop = FALSE]),
-       pool_only = pool_only)
+  c(list(pool = pool[keep, , drop = FALSE],
+         sources = sources[keep, , drop = FALSE],
+         dropped = list(absent = haplotypes[absent],
+                        pool_only = pool[drop, , drop = FALSE]),
+         pool_only = pool_only),
+    if (!is.null(known)) list(known = known[keep, , , drop = FALSE]))
+}
+
+# The known animals of every pool, from their array (0 for none).
+known_totals <- function(known) {
+  if (is.null(known)) 0 else colSums(known, dims = 2L)
 }
 
 # A count as text, whole and without an exponent, also beyond the range

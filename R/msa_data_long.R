@@ -42,6 +42,13 @@
 #' @param haplotype,sample,type Names of the columns of \code{x} that hold
 #'   the animal's haplotype, the name of its sample and the sample's type.
 #' @param pool_only,quiet As in \code{\link{msa_data}}.
+#' @param known \code{NULL}, or the name of the column holding, for pool
+#'   animals whose origin is known (from tags, parentage or otoliths), the
+#'   name of their source; \code{NA} or empty for the others (its values
+#'   in source rows are ignored). The known animals become the
+#'   \code{known} counts of \code{\link{msa_data}}; a source that no
+#'   source row names is an error of class \code{brelmora_error_data}
+#'   naming \code{known} and the row.
 #' @param sep The separator of the fields of a file: \code{"auto"} (detect
 #'   it) or one character such as \code{","}, \code{";"} or \code{"\\t"}.
 #' @param encoding The encoding of a file: \code{"auto"} (UTF-8 if valid,
@@ -72,10 +79,11 @@
 #' @export
 msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
                           type = "type", pool_only = c("drop", "keep"),
-                          quiet = FALSE, sep = "auto", encoding = "auto") {
+                          quiet = FALSE, sep = "auto", encoding = "auto",
+                          known = NULL) {
   pool_only <- check_choice(pool_only, c("drop", "keep"), "pool_only")
   quiet <- check_flag(quiet, "quiet")
-  columns <- long_columns(haplotype, sample, type)
+  columns <- long_columns(haplotype, sample, type, known)
   animals <- long_table(x, sep, encoding)
   animals <- long_values(animals, columns)
   animals <- typed_animals(animals, quiet)
@@ -83,7 +91,7 @@ msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
   # What msa_data says about the counts is about x.
   withCallingHandlers(
     tryCatch(msa_data(counts$pools, counts$sources, pool_only = pool_only,
-                      quiet = quiet),
+                      quiet = quiet, known = counts$known),
              brelmora_error = function(e) {
                e$argument <- "x"
                stop(e)
@@ -95,11 +103,13 @@ msa_data_long <- function(x, haplotype = "haplotype", sample = "sample",
     })
 }
 
-# The names of the three columns, each a string, no two the same.
-long_columns <- function(haplotype, sample, type) {
+# The names of the three columns (four with the known sources), each a
+# string, no two the same.
+long_columns <- function(haplotype, sample, type, known = NULL) {
   columns <- c(haplotype = check_string(haplotype, "haplotype"),
                sample = check_string(sample, "sample"),
-               type = check_string(type, "type"))
+               type = check_string(type, "type"),
+               known = if (!is.null(known)) check_string(known, "known"))
   twice <- which(duplicated(columns))
   if (length(twice) > 0L) {
     arg <- names(columns)[twice[1]]
@@ -217,15 +227,32 @@ check_one_type_per_sample <- function(animals) {
 }
 
 # Counts of every haplotype in every source and every pool, in the order
-# of first appearance.
+# of first appearance. With a column of known sources, the pools' counts
+# are of their animals of unknown origin and `known` counts the others by
+# haplotype, source and pool.
 long_counts <- function(animals) {
   haplotypes <- unique(animals$haplotype)
-  counts_of <- function(kind) {
-    rows <- animals[animals$type == kind, , drop = FALSE]
+  counts_of <- function(rows, by, levels) {
     counts <- table(factor(rows$haplotype, levels = haplotypes),
-                    factor(rows$sample, levels = unique(rows$sample)))
+                    factor(rows[[by]], levels = levels))
     matrix(as.integer(counts), length(haplotypes),
-           dimnames = list(haplotypes, colnames(counts)))
+           dimnames = list(haplotypes, levels))
   }
-  list(pools = counts_of("pool"), sources = counts_of("source"))
+  pool_rows <- animals[animals$type == "pool", , drop = FALSE]
+  source_rows <- animals[animals$type == "source", , drop = FALSE]
+  pools <- unique(pool_rows$sample)
+  sources <- unique(source_rows$sample)
+  known <- NULL
+  if (!is.null(animals$known)) {
+    rows <- as.integer(rownames(pool_rows))
+    at <- known_source_index(pool_rows$known, sources, rows, rows)
+    is_known <- !is.na(at)
+    known <- lapply(stats::setNames(pools, pools), function(p) {
+      mine <- pool_rows[is_known & pool_rows$sample == p, , drop = FALSE]
+      counts_of(mine, "known", sources)
+    })
+    pool_rows <- pool_rows[!is_known, , drop = FALSE]
+  }
+  list(pools = counts_of(pool_rows, "sample", pools),
+       sources = counts_of(source_rows, "sample", sources), known = known)
 }

@@ -7,11 +7,14 @@ print.msa_data <- function(x, ...) {
   cat(sprintf("Mixed stock data: %d haplotypes, %d source samples%s\n",
               nrow(pools), ncol(x$sources),
               if (ncol(pools) > 1L) sprintf(", %d pools", ncol(pools)) else ""))
+  # The pools' animals, those of known origin among them.
+  sizes <- sample_sizes_of(pools) + known_totals(x$known)
   if (ncol(pools) == 1L) {
-    cat(sprintf("Pool: %s individuals\n", count_text(sample_sizes_of(pools))))
+    cat(sprintf("Pool: %s individuals\n", count_text(sizes)))
   } else {
-    cat(sprintf("Pools: %s\n", named_sizes(sample_sizes_of(pools))))
+    cat(sprintf("Pools: %s\n", named_sizes(sizes)))
   }
+  print_known_animals(x)
   cat(sprintf("Source samples: %s\n", named_sizes(sample_sizes_of(x$sources))))
   print_dropped(x)
   invisible(x)
@@ -35,7 +38,10 @@ named_sizes <- function(sizes) {
 #' @return An object of class \code{summary.msa_data}: a list with
 #'   \code{sources} and \code{pools}, data frames with the name of each
 #'   sample (columns \code{source} and \code{pool}), its size (a double, so
-#'   that any total fits) and the number of haplotypes seen in it;
+#'   that any total fits) and the number of haplotypes seen in it (the
+#'   pool's animals of unknown origin); when the data hold pool animals
+#'   of known origin, the pools' table has a column \code{known} of them
+#'   and their sizes count them too;
 #'   \code{haplotypes}, the number of haplotypes; and \code{dropped} and
 #'   \code{pool_only} as in the data.
 #' @examples
@@ -47,6 +53,10 @@ summary.msa_data <- function(object, ...) {
               pools = sample_table("pool", pools),
               haplotypes = nrow(pools),
               dropped = object$dropped, pool_only = object$pool_only)
+  if (!is.null(object$known)) {
+    out$pools$known <- unname(known_per_pool(object))
+    out$pools$size <- out$pools$size + out$pools$known
+  }
   class(out) <- "summary.msa_data"
   out
 }
@@ -71,6 +81,7 @@ print.summary.msa_data <- function(x, ...) {
     } else ""
     cat(sprintf("Pool%s: %s individuals, %d haplotypes seen\n", name,
                 count_text(x$pools$size), x$pools$haplotypes))
+    if (!is.null(x$pools$known)) print_known_line(x$pools$known)
   } else {
     cat("Pool samples:\n")
     print(shown_sizes(x$pools), row.names = FALSE, ...)

@@ -82,6 +82,21 @@
 #'   their order, or values named by locus for those loci only (the others
 #'   are \code{"auto"}), e.g. \code{c(mt = 1)}.
 #' @param sep,encoding For a file, as in \code{\link{msa_data_long}}.
+#' @param known \code{NULL}, or the name of the column holding, for pool
+#'   animals whose origin is known (from tags, parentage or otoliths), the
+#'   name of their source; \code{NA} or empty for the others. Its values
+#'   in source rows are ignored. See the section below.
+#' @section Pool animals of known origin:
+#' \code{\link{msa_bayes}} keeps every pool animal named in the
+#' \code{known} column at its source in every sweep: it counts toward its
+#' pool's contributions and, under the full model, its alleles count
+#' toward its source's frequencies, as the source samples do (under the
+#' conditional model the frequencies stay those of the source samples).
+#' \code{\link{msa_animals}} reports such an animal with probability 1
+#' at its source and \code{known = TRUE}. A known source that is not
+#' among the source samples is an error of class
+#' \code{brelmora_error_data} naming \code{known}, the animal's id and
+#' its row.
 #' @return An object of class \code{msa_genotypes}: a list with
 #'   \describe{
 #'     \item{\code{sources}, \code{pools}}{the names of the sources and of
@@ -98,6 +113,8 @@
 #'     \item{\code{source_of}, \code{pool_of}}{the source (pool) of every
 #'       row, as a number;}
 #'     \item{\code{source_id}, \code{pool_id}}{the ids of the animals;}
+#'     \item{\code{pool_known}}{with \code{known} only: the known source
+#'       of every pool animal as a number, \code{NA} where it is unknown;}
 #'     \item{\code{source_counts}}{the allele counts of every source sample,
 #'       one row per allele (\code{"<locus>:<allele>"}, locus after locus,
 #'       where a \code{:} or \code{\\} in the name of a locus is written
@@ -123,13 +140,13 @@
 #' @export
 msa_genotypes <- function(x, sample, type, loci, group = NULL, id = NULL,
                           quiet = FALSE, ploidy = "auto", sep = "auto",
-                          encoding = "auto") {
+                          encoding = "auto", known = NULL) {
   quiet <- check_flag(quiet, "quiet")
   table <- long_table(x, sep, encoding)
   if (nrow(table) == 0L) {
     abort_data("'x' has no rows: there is no animal to read", "x")
   }
-  columns <- genotype_columns(table, sample, type, group, id)
+  columns <- genotype_columns(table, sample, type, group, id, known)
   loci <- locus_columns(table, loci, unlist(columns))
   fixed <- check_ploidy(ploidy, loci[c(TRUE, FALSE)])
   animals <- genotype_animals(table, columns)
@@ -138,17 +155,33 @@ msa_genotypes <- function(x, sample, type, loci, group = NULL, id = NULL,
   kept <- typed_rows(calls, animals, quiet)
   animals <- animals[kept$rows, , drop = FALSE]
   calls <- lapply(calls, function(call) call[kept$rows, , drop = FALSE])
-  genotype_data(animals, calls, read$ploidy, kept$dropped,
-                !is.null(columns$group))
+  data <- genotype_data(animals, calls, read$ploidy, kept$dropped,
+                        !is.null(columns$group))
+  if (!is.null(columns$known)) {
+    data$pool_known <- known_pool_sources(table, columns$known, kept$rows,
+                                          animals$type, data)
+  }
+  data
 }
 
-# The names of the columns of the samples, types, groups and ids, each in
-# `table` and no two the same.
-genotype_columns <- function(table, sample, type, group, id) {
+# The known source of every pool animal of `data`, as a number (NA for
+# none), from the column `column` of the rows `rows` of the table, whose
+# sample types are `types`. The column's values in source rows are
+# ignored.
+known_pool_sources <- function(table, column, rows, types, data) {
+  pool <- types == "pool"
+  values <- known_column_values(table, column)[rows[pool]]
+  known_source_index(values, data$sources, data$pool_id, rows[pool])
+}
+
+# The names of the columns of the samples, types, groups, ids and known
+# sources, each in `table` and no two the same.
+genotype_columns <- function(table, sample, type, group, id, known = NULL) {
   columns <- list(sample = check_string(sample, "sample"),
                   type = check_string(type, "type"),
                   group = if (!is.null(group)) check_string(group, "group"),
-                  id = if (!is.null(id)) check_string(id, "id"))
+                  id = if (!is.null(id)) check_string(id, "id"),
+                  known = if (!is.null(known)) check_string(known, "known"))
   columns <- columns[!vapply(columns, is.null, logical(1))]
   twice <- which(duplicated(unlist(columns)))
   if (length(twice) > 0L) {

@@ -14,6 +14,7 @@ print.msa_genotypes <- function(x, ...) {
     cat(sprintf("Pools: %s\n",
                 named_sizes(table(factor(x$pools[x$pool_of], x$pools)))))
   }
+  print_known_animals(x)
   if (!is.null(x$groups)) {
     cat(sprintf("Reporting units: %d (%s)\n", length(unique(x$groups)),
                 paste(unique(x$groups), collapse = ", ")))
@@ -33,7 +34,9 @@ print.msa_genotypes <- function(x, ...) {
 #' @return An object of class \code{summary.msa_genotypes}: a list with
 #'   \code{samples}, a data frame with one row per source and pool
 #'   (\code{sample}, \code{type}, \code{group}, \code{animals}, and
-#'   \code{typed}, the mean fraction of the loci an animal is typed at);
+#'   \code{typed}, the mean fraction of the loci an animal is typed at;
+#'   with a \code{known} column read, also \code{known}, the pool's
+#'   animals of known origin, \code{NA} for a source);
 #'   \code{loci}, a data frame with one row per locus (\code{locus},
 #'   \code{ploidy}, \code{alleles}, and \code{typed}, the fraction of all
 #'   animals typed at it); and \code{dropped}, as in the data.
@@ -60,6 +63,7 @@ summary.msa_genotypes <- function(object, ...) {
     unname(object$groups[samples$sample])
   }
   samples <- samples[c("sample", "type", "group", "animals", "typed")]
+  if (!is.null(object$pool_known)) samples$known <- sample_known(object, samples)
   everyone <- rbind(typed(object$source_alleles), typed(object$pool_alleles))
   loci <- data.frame(locus = object$loci, ploidy = object$ploidy,
                      alleles = object$n_alleles,

@@ -69,7 +69,9 @@
 #' (\code{confint(fit, type = "profile")}) exist there too.
 #'
 #' @param data An \code{msa_data} object, as made by \code{\link{msa_data}}
-#'   or \code{\link{msa_read}}.
+#'   or \code{\link{msa_read}}, without pool animals of known origin
+#'   (data with them are refused with an error of class
+#'   \code{brelmora_error_data}; \code{\link{msa_bayes}} fits them).
 #' @param model The model, \code{"full"} or \code{"conditional"}; see
 #'   Details.
 #' @param start Starting contributions: one positive number per source,
@@ -117,6 +119,7 @@
 msa_ml <- function(data, model = c("full", "conditional"), start = NULL,
                    control = list(), se = TRUE) {
   data <- check_msa_data(data)
+  refuse_known_animals(data, "msa_ml()")
   model <- check_choice(model, c("full", "conditional"), "model")
   control <- check_ml_control(control)
   se <- check_flag(se, "se")

@@ -9,6 +9,7 @@
 ml_fit_optim <- function(data, model = c("full", "conditional"), start = NULL,
                          control = list(), se = TRUE) {
   data <- check_msa_data(data)
+  refuse_known_animals(data, "the maximum-likelihood fit")
   model <- check_choice(model, c("full", "conditional"), "model")
   problem <- ml_problem(data, model)
   q0 <- ml_start(problem, start)

@@ -22,7 +22,9 @@
 #'   after pool, before the frequencies: \code{c(coef(fit), fit$frequencies)}
 #'   of an \code{\link{msa_ml}} fit in the plain layout.
 #' @param data An \code{msa_data} object, as made by \code{\link{msa_data}}
-#'   or \code{\link{msa_read}}: the pool counts and the source samples.
+#'   or \code{\link{msa_read}}: the pool counts and the source samples
+#'   (data with pool animals of known origin are refused, as by
+#'   \code{\link{msa_ml}}).
 #' @param layout How \code{par} is laid out, see above.
 #' @param full If \code{TRUE}, the multinomial coefficients are included, one
 #'   for every pool and, unless \code{pool_only}, one for every source
@@ -51,6 +53,7 @@
 msa_nll <- function(par, data, layout = c("plain", "fractions", "coordinates"),
                     full = FALSE, pool_only = FALSE, debug = FALSE) {
   data <- check_msa_data(data)
+  refuse_known_animals(data, "msa_nll()")
   layout <- check_choice(layout, c("plain", "fractions", "coordinates"),
                          "layout")
   full <- check_flag(full, "full")

@@ -562,3 +562,98 @@ parameter_list <- function(parameters, shown = 6L) {
   if (length(parameters) > shown) out <- paste0(out, ", ...")
   out
 }
+
+# Pool animals of known origin (msa_data(), msa_data_long(), msa_genotypes()).
+
+# The counts of pool animals of known origin that msa_data() takes as
+# `known`, as an integer array haplotype x source x pool: NULL (none); for
+# one pool a matrix or data frame of haplotypes by sources; for any number
+# of pools a list of such matrices named by pool (pools left out have
+# none) or an array haplotype x source x pool. Named rows and columns are
+# matched to the haplotypes and sources (rows left out count 0); unnamed
+# ones must be all of them, in their order.
+check_known_counts <- function(known, haplotypes, sources, pools,
+                               arg = "known") {
+  if (is.null(known)) return(NULL)
+  H <- length(haplotypes)
+  R <- length(sources)
+  M <- length(pools)
+  several <- paste("a list of matrices (haplotypes by sources) named by pool,",
+                   "or an array haplotype x source x pool")
+  if (is.list(known) && !is.data.frame(known)) {
+    given <- names(known)
+    if (length(known) == 0L || is.null(given) || anyNA(given) ||
+        !all(nzchar(given)) || anyDuplicated(given)) {
+      abort_argument(sprintf("'%s' must be %s", arg, several), arg)
+    }
+    unknown <- setdiff(given, pools)
+    if (length(unknown) > 0L) {
+      abort_data(sprintf("'%s' names %s, which is not a pool (%s)", arg,
+                         quoted(unknown[1]), parameter_list(pools)), arg)
+    }
+    parts <- lapply(pools, function(p) {
+      if (is.null(known[[p]])) return(matrix(0, H, R))
+      known_pool_matrix(known[[p]], haplotypes, sources, p, arg)
+    })
+  } else if (is.array(known) && length(dim(known)) == 3L) {
+    if (dim(known)[3] != M) {
+      abort_argument(sprintf("'%s' has %d pools (its third dimension), the data %d",
+                             arg, dim(known)[3], M), arg)
+    }
+    order <- seq_len(M)
+    if (!is.null(dimnames(known)[[3]])) {
+      order <- match(pools, dimnames(known)[[3]])
+      if (anyNA(order)) {
+        abort_data(sprintf("'%s' has no pool %s (its third dimension names the pools)",
+                           arg, quoted(pools[is.na(order)][1])), arg)
+      }
+    }
+    parts <- lapply(seq_len(M), function(j) {
+      known_pool_matrix(known[, , order[j]], haplotypes, sources, pools[j], arg)
+    })
+  } else if (M == 1L && (is.matrix(known) || is.data.frame(known))) {
+    parts <- list(known_pool_matrix(known, haplotypes, sources, pools, arg))
+  } else {
+    abort_argument(sprintf("'%s' must be %s%s", arg, several,
+                           if (M == 1L) ", or for one pool a matrix" else ""),
+                   arg)
+  }
+  out <- array(as.integer(unlist(parts)), c(H, R, M),
+               dimnames = list(haplotype = haplotypes, source = sources,
+                               pool = pools))
+  out
+}
+
+# One pool's known animals, haplotypes by sources, checked and matched to
+# the data's haplotypes and sources.
+known_pool_matrix <- function(x, haplotypes, sources, pool, arg) {
+  x <- source_counts(x, arg)
+  line <- function(given, wanted, what, extent) {
+    if (is.null(given)) {
+      if (extent != length(wanted)) {
+        abort_argument(sprintf("'%s' for pool '%s' has %d %s, the data %d; name them to give some only",
+                               arg, pool, extent, what, length(wanted)), arg)
+      }
+      return(seq_along(wanted))
+    }
+    at <- match(given, wanted)
+    if (anyNA(at) || anyDuplicated(given)) {
+      k <- which(is.na(at) | duplicated(given))[1]
+      abort_data(sprintf("'%s' for pool '%s' names %s '%s', %s", arg, pool,
+                         sub("s$", "", what), given[k],
+                         if (is.na(at[k])) sprintf("which is not among the %s of the data", what)
+                         else "twice"), arg)
+    }
+    at
+  }
+  rows <- line(rownames(x), haplotypes, "haplotypes", nrow(x))
+  columns <- line(colnames(x), sources, "sources", ncol(x))
+  check_count_values(x, arg, function(i) {
+    at <- arrayInd(i, dim(x))
+    sprintf("haplotype '%s' and source '%s' of pool '%s'", haplotypes[rows[at[1]]],
+            sources[columns[at[2]]], pool)
+  })
+  out <- matrix(0, length(haplotypes), length(sources))
+  out[rows, columns] <- x
+  out
+}

@@ -17,7 +17,10 @@ object.}
 A data frame with one row per pool animal and source (or
   unit), the sources varying fastest: \code{pool}, \code{id},
   \code{source} (or \code{group}), \code{probability} and \code{z} (the
-  same for all rows of an animal).
+  same for all rows of an animal); for genotypes read with a
+  \code{known} column (\code{\link{msa_genotypes}}), also \code{known},
+  \code{TRUE} for the animals of known origin, whose probability is 1
+  at their source.
 }
 \description{
 For every pool animal of a fit of multi-locus genotypes, the posterior

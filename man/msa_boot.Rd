@@ -17,7 +17,9 @@ msa_boot(
 }
 \arguments{
 \item{data}{An \code{msa_data} object, as made by \code{\link{msa_data}}
-or \code{\link{msa_read}}.}
+or \code{\link{msa_read}}, without pool animals of known origin
+(data with them are refused with an error of class
+\code{brelmora_error_data}; \code{\link{msa_bayes}} fits them).}
 
 \item{nboot}{Number of bootstrap replicates, at least 2; intervals from
 fewer than 100 come with a warning.}

@@ -9,7 +9,8 @@ msa_data(
   sources = NULL,
   pool_column = "pool",
   pool_only = c("drop", "keep"),
-  quiet = FALSE
+  quiet = FALSE,
+  known = NULL
 )
 }
 \arguments{
@@ -29,6 +30,16 @@ when \code{sources} is \code{NULL}.}
 
 \item{quiet}{If \code{TRUE}, no message about dropped or kept
 haplotypes.}
+
+\item{known}{\code{NULL}, or the pool animals whose source is known
+(from tags, parentage or otoliths), counted by haplotype and source,
+and \emph{not} counted in \code{pool}: for one pool a matrix or data
+frame with one row per haplotype and one column per source; for
+several pools a list of such matrices named by pool (a pool left out
+has none) or an array haplotype x source x pool. Rows and columns
+named by haplotype and source are matched to the data's (rows left
+out count 0); unnamed ones must give every haplotype and source in
+their order. See Details.}
 }
 \value{
 An object of class \code{msa_data}: a list with \code{pool}, the
@@ -39,7 +50,9 @@ An object of class \code{msa_data}: a list with \code{pool}, the
   of \code{absent}, the names of the haplotypes absent from every sample,
   and \code{pool_only}, the integer matrix of the pool counts of the
   dropped haplotypes seen only in the pools (haplotypes by pools); and
-  \code{pool_only}, the choice made.
+  \code{pool_only}, the choice made; with \code{known}, also
+  \code{known}, the integer array of the known animals (haplotype x
+  source x pool, with those dimnames).
 }
 \description{
 Gathers the haplotype counts of one or several pool samples and of the
@@ -102,6 +115,22 @@ shown. The one-pool sampler \code{\link{msa_gibbs}} keeps the zero
 weight: its chains assign their carriers to whatever sources happen to
 take them first and keep drawing them back there.
 }
+\section{Pool animals of known origin}{
+
+Animals of a pool whose source is known are given in \code{known} and
+left out of \code{pool}; a pool may consist of known animals only.
+\code{\link{msa_bayes}} keeps each of them at its source in every
+sweep: they count toward their pool's contributions and, under the full
+model, their haplotypes toward their source's frequencies, as the
+source samples do (under the conditional model the frequencies stay
+those of the source samples). A haplotype carried by a known animal
+counts as seen in its source for \code{pool_only}. A source that
+\code{known} names but \code{sources} does not is an error of class
+\code{brelmora_error_data} naming \code{known}. The maximum-likelihood
+fits (\code{\link{msa_ml}}, \code{\link{msa_boot}},
+\code{\link{msa_nll}}) refuse data with known animals.
+}
+
 \examples{
 d <- msa_data(msa_example$pool, msa_example$sources)
 d

@@ -12,7 +12,8 @@ msa_data_long(
   pool_only = c("drop", "keep"),
   quiet = FALSE,
   sep = "auto",
-  encoding = "auto"
+  encoding = "auto",
+  known = NULL
 )
 }
 \arguments{
@@ -30,6 +31,14 @@ it) or one character such as \code{","}, \code{";"} or \code{"\\t"}.}
 \item{encoding}{The encoding of a file: \code{"auto"} (UTF-8 if valid,
 else Latin-1) or a name that \code{\link{iconv}} knows, such as
 \code{"UTF-8"} or \code{"latin1"}.}
+
+\item{known}{\code{NULL}, or the name of the column holding, for pool
+animals whose origin is known (from tags, parentage or otoliths), the
+name of their source; \code{NA} or empty for the others (its values
+in source rows are ignored). The known animals become the
+\code{known} counts of \code{\link{msa_data}}; a source that no
+source row names is an error of class \code{brelmora_error_data}
+naming \code{known} and the row.}
 }
 \value{
 An object of class \code{msa_data}, as made by

@@ -14,7 +14,8 @@ msa_genotypes(
   quiet = FALSE,
   ploidy = "auto",
   sep = "auto",
-  encoding = "auto"
+  encoding = "auto",
+  known = NULL
 )
 }
 \arguments{
@@ -41,6 +42,11 @@ their order, or values named by locus for those loci only (the others
 are \code{"auto"}), e.g. \code{c(mt = 1)}.}
 
 \item{sep, encoding}{For a file, as in \code{\link{msa_data_long}}.}
+
+\item{known}{\code{NULL}, or the name of the column holding, for pool
+animals whose origin is known (from tags, parentage or otoliths), the
+name of their source; \code{NA} or empty for the others. Its values
+in source rows are ignored. See the section below.}
 }
 \value{
 An object of class \code{msa_genotypes}: a list with
@@ -59,6 +65,8 @@ An object of class \code{msa_genotypes}: a list with
     \item{\code{source_of}, \code{pool_of}}{the source (pool) of every
       row, as a number;}
     \item{\code{source_id}, \code{pool_id}}{the ids of the animals;}
+    \item{\code{pool_known}}{with \code{known} only: the known source
+      of every pool animal as a number, \code{NA} where it is unknown;}
     \item{\code{source_counts}}{the allele counts of every source sample,
       one row per allele (\code{"<locus>:<allele>"}, locus after locus,
       where a \code{:} or \code{\\} in the name of a locus is written
@@ -137,6 +145,20 @@ both types, and (class \code{brelmora_error_data}) for a table without
 rows, a locus whose ploidy the calls do not tell, fewer than two
 sources, or a source left without animals.
 }
+\section{Pool animals of known origin}{
+
+\code{\link{msa_bayes}} keeps every pool animal named in the
+\code{known} column at its source in every sweep: it counts toward its
+pool's contributions and, under the full model, its alleles count
+toward its source's frequencies, as the source samples do (under the
+conditional model the frequencies stay those of the source samples).
+\code{\link{msa_animals}} reports such an animal with probability 1
+at its source and \code{known = TRUE}. A known source that is not
+among the source samples is an error of class
+\code{brelmora_error_data} naming \code{known}, the animal's id and
+its row.
+}
+
 \examples{
 animals <- data.frame(
   type = c("source", "source", "source", "source", "pool", "pool"),

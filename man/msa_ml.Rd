@@ -14,7 +14,9 @@ msa_ml(
 }
 \arguments{
 \item{data}{An \code{msa_data} object, as made by \code{\link{msa_data}}
-or \code{\link{msa_read}}.}
+or \code{\link{msa_read}}, without pool animals of known origin
+(data with them are refused with an error of class
+\code{brelmora_error_data}; \code{\link{msa_bayes}} fits them).}
 
 \item{model}{The model, \code{"full"} or \code{"conditional"}; see
 Details.}

@@ -31,7 +31,9 @@ after pool, before the frequencies: \code{c(coef(fit), fit$frequencies)}
 of an \code{\link{msa_ml}} fit in the plain layout.}
 
 \item{data}{An \code{msa_data} object, as made by \code{\link{msa_data}}
-or \code{\link{msa_read}}: the pool counts and the source samples.}
+or \code{\link{msa_read}}: the pool counts and the source samples
+(data with pool animals of known origin are refused, as by
+\code{\link{msa_ml}}).}
 
 \item{layout}{How \code{par} is laid out, see above.}
 

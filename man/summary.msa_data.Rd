@@ -16,7 +16,10 @@
 An object of class \code{summary.msa_data}: a list with
   \code{sources} and \code{pools}, data frames with the name of each
   sample (columns \code{source} and \code{pool}), its size (a double, so
-  that any total fits) and the number of haplotypes seen in it;
+  that any total fits) and the number of haplotypes seen in it (the
+  pool's animals of unknown origin); when the data hold pool animals
+  of known origin, the pools' table has a column \code{known} of them
+  and their sizes count them too;
   \code{haplotypes}, the number of haplotypes; and \code{dropped} and
   \code{pool_only} as in the data.
 }

@@ -21,7 +21,9 @@
 An object of class \code{summary.msa_genotypes}: a list with
   \code{samples}, a data frame with one row per source and pool
   (\code{sample}, \code{type}, \code{group}, \code{animals}, and
-  \code{typed}, the mean fraction of the loci an animal is typed at);
+  \code{typed}, the mean fraction of the loci an animal is typed at;
+  with a \code{known} column read, also \code{known}, the pool's
+  animals of known origin, \code{NA} for a source);
   \code{loci}, a data frame with one row per locus (\code{locus},
   \code{ploidy}, \code{alleles}, and \code{typed}, the fraction of all
   animals typed at it); and \code{dropped}, as in the data.

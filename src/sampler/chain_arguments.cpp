@@ -13,6 +13,24 @@ int count_at_least(SEXP x, const char *name, int least) {
   return value;
 }
 
+// The counts of pool animals of known origin, an R x M integer matrix, as
+// M rows of R floats; none (NULL, or every count 0) is empty.
+std::vector<float> read_known_counts(SEXP x, int R, int M) {
+  std::vector<float> known;
+  if (Rf_isNull(x)) return known;
+  int rows = 0, columns = 0;
+  const int *counts = count_matrix(x, "known", rows, columns);
+  if (rows != R || columns != M)
+    raise_error(ErrorKind::kArgument, "known",
+                "'known' must be a %d x %d matrix (sources x pools), not %d x %d", R, M,
+                rows, columns);
+  const long long n = static_cast<long long>(R) * M;
+  bool any = false;
+  for (long long i = 0; i < n; ++i) any = any || counts[i] > 0;
+  if (any) known.assign(counts, counts + n);
+  return known;
+}
+
 }  // namespace
 
 void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments &c) {
@@ -31,6 +49,7 @@ void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments 
                 "'start' must be -1, 0 or a source from 1 to %d", c.R);
   c.adapt = flag_scalar(settings.get("adapt"), "adapt");
   c.keep_frequencies = flag_scalar(settings.get("keep_frequencies"), "keep_frequencies");
+  c.known = read_known_counts(settings.get_or_null("known"), c.R, c.M);
 }
 
 int read_print_every(const NamedList &settings) {

@@ -2,8 +2,9 @@
 // contributions' prior (sampler/contribution_prior.h) and the run's
 // settings, a named list
 //   list(conditional, burnin, total, thin, start, state, adapt,
-//        keep_frequencies, print_every, ...)
-// to which each entry adds its own (trace_prefix for counts, threads for
+//        keep_frequencies, print_every, known, ...)
+// (known, optional: NULL or an R x M integer matrix of the pool animals of
+// known origin by source and pool) to which each entry adds its own (trace_prefix for counts, threads for
 // genotypes). Every check throws RError of kind argument naming the
 // argument or the setting, before any memory of it is read that its type
 // and length do not vouch for.

@@ -5,6 +5,8 @@
 #ifndef BRELMORA_SAMPLER_CHAIN_MODEL_H
 #define BRELMORA_SAMPLER_CHAIN_MODEL_H
 
+#include <vector>
+
 #include "sampler/contribution_prior.h"
 
 namespace brelmora {
@@ -16,6 +18,10 @@ struct ChainModel {
   // Conditional model: the frequencies stay at their posterior means given
   // the source samples alone.
   bool conditional = false;
+  // Pool animals of known origin: M rows of R counts by source, which every
+  // sweep adds to the counts the path draws for the pool's other animals.
+  // Empty when no pool animal's origin is known.
+  std::vector<float> known;
 };
 
 }  // namespace brelmora

@@ -13,7 +13,8 @@
 //   void finish_assignment();               // after the last sweep
 //
 // A sweep draws, in this order: for each pool from the first, the origins
-// of its individuals and then its contributions (sampler/contribution_draw.h);
+// of its individuals and then its contributions (sampler/contribution_draw.h)
+// from their totals plus the pool's animals of known origin, if any;
 // then, under the full model, the source frequencies; then the steps of
 // the prior's own parameters.
 #ifndef BRELMORA_SAMPLER_CHAIN_RUN_H
@@ -46,13 +47,20 @@ struct ChainSettings {
 // Prints the progress line "it. <it>" when print_every > 0 divides it.
 void announce_sweep(int it, int print_every);
 
+// The totals of pool j by source with the pool's animals of known origin
+// added, in `with_known` (R floats); the path's totals as they are when no
+// animal's origin is known, so that such chains draw the same numbers.
+const float *add_known_animals(const ChainModel &m, int j, const float *totals,
+                               std::vector<float> &with_known);
+
 template <class Path>
 void run_chain_sweep(Path &path, bool adapt, ChainState &s, PriorWork &prior_work,
-                     std::vector<double> &shapes, std::vector<double> &scratch) {
+                     std::vector<double> &shapes, std::vector<double> &scratch,
+                     std::vector<float> &with_known) {
   const ChainModel &m = path.model();
   begin_contribution_sweep(m.prior, prior_work);
   for (int j = 0; j < m.M; ++j) {
-    const float *totals = path.assign_pool(s, j);
+    const float *totals = add_known_animals(m, j, path.assign_pool(s, j), with_known);
     draw_pool_contributions(m.prior, s.prior, j, m.R, totals,
                             s.theta.data() + static_cast<std::ptrdiff_t>(j) * m.R,
                             shapes.data(), scratch.data(), prior_work);
@@ -84,10 +92,11 @@ void run_chain(Path &path, const ChainSettings &settings, ChainState &state,
   }
   path.prepare(state);
   std::vector<double> shapes(static_cast<size_t>(m.R)), scratch(shapes.size());
+  std::vector<float> with_known(shapes.size());
   for (int it = 0; it < settings.total; ++it) {
     check_user_interrupt();
     announce_sweep(it, settings.print_every);
-    run_chain_sweep(path, settings.adapt, state, prior_work, shapes, scratch);
+    run_chain_sweep(path, settings.adapt, state, prior_work, shapes, scratch, with_known);
     long long row = 0;
     if (!recorded_sweep(it, settings.burnin, settings.thin, row)) continue;
     if (files != nullptr)
