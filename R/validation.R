@@ -638,6 +638,10 @@ check_strata <- function(strata, pools, arg = "strata") {
       owner <- pools
     }
     if (anyNA(labels) || any(labels == "")) bad("must give a fishery for every pool it names")
+    # Fisheries and their strata in the order of the fit's pools.
+    in_order <- order(match(owner, pools))
+    labels <- labels[in_order]
+    owner <- owner[in_order]
     strata <- split(owner, factor(labels, unique(labels)))
   }
   if (!is.list(strata) || length(strata) == 0L || is.null(names(strata)) ||
