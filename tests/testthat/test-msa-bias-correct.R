@@ -143,6 +143,11 @@ test_that("the bootstrap is the same from one seed on any number of cores", {
   expect_identical(forked, serial)
   expect_false(identical(msa_bias_correct(fit, nsim = 4, seed = 13)$replicates,
                          serial$replicates))
+  cl <- tryCatch(parallel::makeCluster(2), error = function(e) NULL)
+  skip_if(is.null(cl), "a socket cluster cannot start here")
+  on.exit(parallel::stopCluster(cl))
+  parallel::clusterCall(cl, function(paths) invisible(.libPaths(paths)), .libPaths())
+  expect_identical(msa_bias_correct(fit, nsim = 4, seed = 12, cl = cl), serial)
 })
 
 test_that("bad arguments of the bias correction are refused", {
