@@ -21,6 +21,9 @@
 #' @param catch The catch of every stratum: numbers from 0, one per pool of
 #'   the fit in order, or named by pool (at least the pools of the
 #'   fisheries). A fishery's strata together must have a positive catch.
+#' @param cv The coefficient of variation of the catch: one number from 0
+#'   for all strata, or one per pool (in order, or named by pool, at least
+#'   the pools of the fisheries).
 #' @param strata The fisheries: a named list of vectors of pool names (a
 #'   pool in at most one fishery; pools in none are left out), or a
 #'   character vector giving the fishery of every pool (in the order of the
@@ -57,7 +60,7 @@ msa_stratify <- function(fit, catch, cv = 0, strata = NULL, groups = NULL,
   strata <- check_strata(strata, pools)
   used <- pools[pools %in% unlist(strata, use.names = FALSE)]
   catch <- check_catch(catch, pools, used)
-  cv <- check_catch_cv(cv, pools)[used]
+  cv <- check_catch_cv(cv, pools, used)
   check_fishery_catches(catch, strata)
   level <- check_level(level)
   units <- fit_units(fit, groups)

@@ -563,7 +563,7 @@ parameter_list <- function(parameters, shown = 6L) {
   out
 }
 
-# The fit, catches, coefficients of variation and strata of the stock-specific catch and the bias correction.
+# Checks of the stock-specific catch, its strata and the bias correction.
 
 # A Bayesian fit for a function that works on its posterior draws; a
 # maximum-likelihood fit gets a message saying which fit it needs.
@@ -606,19 +606,19 @@ check_catch <- function(catch, pools, needed = pools, arg = "catch") {
   catch
 }
 
-# Coefficients of variation from 0, one for all pools or one per pool (in
-# order or named by pool), named by `pools`.
-check_catch_cv <- function(cv, pools, arg = "cv") {
+# Coefficients of variation from 0: one unnamed for all pools, one per
+# pool of the fit in order, or named by pool (at least those in
+# `needed`); named by the pools needed.
+check_catch_cv <- function(cv, pools, needed = pools, arg = "cv") {
+  named <- !is.null(names(cv))
   if (!is.numeric(cv) || is.object(cv) || !is.null(dim(cv)) ||
-      !length(cv) %in% c(1L, length(pools)) || !all(is.finite(cv)) ||
+      !(length(cv) %in% c(1L, length(pools)) || named) || !all(is.finite(cv)) ||
       any(cv < 0)) {
     abort_argument(sprintf(paste("'%s' must be one finite number from 0, or one",
                                  "per pool (%d)"), arg, length(pools)), arg)
   }
-  if (length(cv) > 1L && !is.null(names(cv))) {
-    cv <- check_catch(cv, pools, pools, arg)
-  }
-  stats::setNames(rep_len(as.double(cv), length(pools)), pools)
+  if (named) return(check_catch(cv, pools, needed, arg))
+  stats::setNames(rep_len(as.double(cv), length(pools)), pools)[needed]
 }
 
 # The fisheries as a named list of the pools (strata) of each: from such a

@@ -23,7 +23,8 @@ the fit in order, or named by pool (at least the pools of the
 fisheries). A fishery's strata together must have a positive catch.}
 
 \item{cv}{The coefficient of variation of the catch: one number from 0
-for all pools, or one per pool (in order, or named by pool).}
+for all strata, or one per pool (in order, or named by pool, at least
+the pools of the fisheries).}
 
 \item{strata}{The fisheries: a named list of vectors of pool names (a
 pool in at most one fishery; pools in none are left out), or a

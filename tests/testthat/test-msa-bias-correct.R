@@ -1,12 +1,6 @@
 # msa_bias_correct(): mixtures simulated from the baseline at the fit's
 # estimate, refitted, and the mean refit's bias taken off.
 
-# Calls the package's internal generics as its own functions do, so that
-# they find their methods.
-in_package <- function(call, ...) {
-  eval(substitute(call), list2env(list(...), parent = asNamespace("brelmora")))
-}
-
 bias_genotypes <- function(pool_size = 40, contributions = c(0.5, 0.3, 0.2, 0),
                            loci = 6, seed = 21, missing = 0) {
   g <- msa_sim_genotypes(sources = 4, loci = loci, alleles = 3,
@@ -30,7 +24,7 @@ test_that("the frequencies simulated from are the baseline's posterior means", {
                           seed = 5, progress = FALSE))
   for (name in names(fits)) {
     fit <- fits[[name]]
-    frequencies <- in_package(baseline_frequencies(fit), fit = fit)
+    frequencies <- brelmora:::baseline_frequencies(fit)
     if (is.list(frequencies)) frequencies <- do.call(rbind, frequencies)
     drawn <- matrix(colMeans(brelmora:::pooled_draws(fit$frequencies)),
                     ncol = length(brelmora:::fit_sources(fit)))
@@ -43,13 +37,12 @@ test_that("the frequencies simulated from are the baseline's posterior means", {
 test_that("simulated genotypes come from their source and keep the pool's missing calls", {
   data <- suppressMessages(bias_genotypes(pool_size = 3000, missing = 0.2, loci = 3))
   fit <- list(data = data, settings = list(allele_prior = msa_allele_prior()))
-  frequencies <- in_package(baseline_frequencies(fit), fit = fit)
+  frequencies <- brelmora:::baseline_frequencies(fit)
   # Every animal from source 2: allele frequencies of the simulation are
   # source 2's, at every locus.
   simulated <- matrix(c(0, 1, 0, 0), 4, dimnames = list(data$sources, "pool"))
   set.seed(1)
-  mixture <- in_package(simulated_mixtures(data, simulated, frequencies), data = data,
-                        simulated = simulated, frequencies = frequencies)
+  mixture <- brelmora:::simulated_mixtures(data, simulated, frequencies)
   expect_identical(is.na(mixture$pool_alleles), is.na(data$pool_alleles))
   expect_identical(mixture[names(mixture) != "pool_alleles"],
                    data[names(data) != "pool_alleles"])
@@ -65,10 +58,10 @@ test_that("simulated genotypes come from their source and keep the pool's missin
                        matrix(c(6L, 2L, 1L, 1L, 3L, 5L), 3,
                               dimnames = list(c("a", "b", "c"), c("n", "s"))))
   fit <- list(data = counts, settings = list(prior_scale = 1))
-  q <- in_package(baseline_frequencies(fit), fit = fit)
+  q <- brelmora:::baseline_frequencies(fit)
   expect_equal(unname(colSums(q)), c(1, 1))
   at <- cbind(p1 = c(0.25, 0.75), p2 = c(1, 0))
-  mixed <- in_package(simulated_mixtures(counts, at, q), counts = counts, at = at, q = q)
+  mixed <- brelmora:::simulated_mixtures(counts, at, q)
   pools <- brelmora:::pool_matrix(mixed)
   expect_equal(unname(colSums(pools)), c(5000, 60))
   expect_equal(unname(pools[, "p1"] / 5000), as.vector(q %*% at[, 1]), tolerance = 0.05)

@@ -78,9 +78,14 @@ test_that("strata are summed draw by draw, weighted by their catches", {
     expect_equal(s$sd[row], stats::sd(spring[, "x"] / 1250), info = name)
     expect_gt(s$sd[row], 0)
   }
-  # Pools in no fishery need no catch.
+  # Pools in no fishery need no catch and no coefficient of variation.
   out <- msa_stratify(fit, c(w2 = 250, w3 = 40), strata = list(late = c("w2", "w3")))
   expect_equal(out$totals$late$sources, 250 * theta$w2 + 40 * theta$w3)
+  uncertain <- msa_stratify(fit, c(w2 = 250, w3 = 40), cv = c(w3 = 0.5, w2 = 0),
+                            strata = list(late = c("w2", "w3")), seed = 1)
+  expect_identical(uncertain$cv, c(w2 = 0, w3 = 0.5))
+  expect_true(all(uncertain$catch_draws[, "w2"] == 250))
+  expect_false(any(uncertain$catch_draws[, "w3"] == 40))
   # By default all pools make one fishery.
   all <- msa_stratify(fit, catch)
   expect_equal(all$totals$total$sources, spring + 40 * theta$w3)
@@ -197,6 +202,8 @@ test_that("bad catches, coefficients of variation, strata and fits are refused",
         "strata", "'w4', not a pool"),
     bad(msa_stratify, list(fit, c(w1 = 10), strata = list(a = c("w1", "w2"))),
         "argument", "catch", "no number for pool 'w2'"),
+    bad(msa_stratify, list(fit, catch, cv = c(w1 = 0.1), strata = list(a = c("w1", "w2"))),
+        "argument", "cv", "no number for pool 'w2'"),
     bad(msa_stratify, list(fit, c(0, 0, 3), strata = list(a = c("w1", "w2"), b = "w3")),
         "argument", "catch", "fishery 'a' no animals"))
   expect_bad_cases(cases)
