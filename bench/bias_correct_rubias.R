@@ -9,7 +9,7 @@
 # take the mean refit's bias off. The table gives, per unit, both point
 # estimates, both corrected estimates, the spread of brelmora's refitted
 # estimates (sd) and the corrected estimates' difference in units of that
-# spread; the check is that the corrected proportions agree within the
+# spread. The run fails unless the corrected proportions agree within the
 # bootstrap's spread (|difference| <= sd) for the units above 1%.
 #
 # rubias 0.4.0's PB needs its pi_prior as a table (with the default NULL
@@ -93,3 +93,9 @@ cat(sprintf(paste("\nunits above %g%%: %d; corrected estimates within one sd of 
             sum(abs(table$z[shown]) <= 2), max(abs(table$z[shown]))))
 cat(sprintf("all units: largest |corrected difference| %.4f\n",
             max(abs(table$brelmora_corrected - table$rubias_corrected))))
+if (!all(within)) {
+  message("bias_correct_rubias: the corrected proportions of ",
+          paste(table$unit[shown][!within], collapse = ", "),
+          " differ by more than the bootstrap's spread")
+  quit(save = "no", status = 1)
+}
