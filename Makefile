@@ -132,6 +132,14 @@ bench-known: install
 	@bash scripts/setup-bench.sh || echo "bench-known: rubias could not be installed"
 	$(RSCRIPT) bench/known_origin_rubias.R
 
+# The bias correction by parametric bootstrap against rubias's method "PB"
+# on rubias's chinook baseline; it skips with a message when rubias cannot
+# be installed.
+.PHONY: bench-bias-correct
+bench-bias-correct: install
+	@bash scripts/setup-bench.sh || echo "bench-bias-correct: rubias could not be installed"
+	$(RSCRIPT) bench/bias_correct_rubias.R
+
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
 # genotype fit against rubias on its chinook baseline.

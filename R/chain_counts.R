@@ -121,3 +121,25 @@ assess_data.msa_data <- function(b, mixture) {
                           rownames(data$sources))
   msa_data(pool, sources, quiet = TRUE)
 }
+
+# The posterior means of the haplotype frequencies of every source sample
+# under the default prior the sampler gives them (see source_prior.cpp),
+# as a matrix haplotypes x sources.
+baseline_frequencies.msa_data <- function(fit) {
+  counts <- fit$data$sources
+  sizes <- colSums(counts)
+  prior <- fit$settings$prior_scale * sqrt(1 / mean(1 / sizes)) *
+    rowMeans(sweep(counts, 2L, sizes, "/"))
+  sweep(counts + prior, 2L, sizes + sum(prior), "/")
+}
+
+# Every pool's haplotypes drawn at once from the mixture of the sources'
+# frequencies.
+simulated_mixtures.msa_data <- function(data, simulated, frequencies) {
+  pools <- pool_matrix(data)
+  sizes <- colSums(pools)
+  for (j in seq_len(ncol(pools))) {
+    pools[, j] <- stats::rmultinom(1L, sizes[[j]], frequencies %*% simulated[, j])
+  }
+  msa_data(pools, data$sources, quiet = TRUE)
+}

@@ -108,3 +108,14 @@ assess_fit_args <- function(data, allele_prior) UseMethod("assess_fit_args")
 # The data of one fit of msa_assess(): the baseline `b` (assess_baseline())
 # without the animals `mixture`, and those animals as its one pool.
 assess_data <- function(b, mixture) UseMethod("assess_data", b$data)
+
+# The sources' frequencies that msa_bias_correct() simulates from: their
+# posterior means given the baseline alone under the prior of `fit`.
+baseline_frequencies <- function(fit) UseMethod("baseline_frequencies", fit$data)
+
+# The data of one simulation of msa_bias_correct(): the baseline of
+# `data`, with every pool replaced by a mixture of its size drawn at the
+# source proportions `simulated` (sources x pools) from `frequencies`.
+simulated_mixtures <- function(data, simulated, frequencies) {
+  UseMethod("simulated_mixtures")
+}

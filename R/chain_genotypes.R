@@ -150,3 +150,51 @@ assess_data.msa_genotypes <- function(b, mixture) {
   data$source_counts <- allele_counts(data$source_alleles, data$source_of, data)
   data
 }
+
+# The posterior means of every source's allele frequencies given its
+# baseline sample and the fit's allele prior: one matrix alleles x
+# sources per locus.
+baseline_frequencies.msa_genotypes <- function(fit) {
+  data <- fit$data
+  prior <- allele_prior_values(fit$settings$allele_prior, data)
+  locus <- rep(seq_along(data$loci), data$n_alleles)
+  lapply(seq_along(data$loci), function(l) {
+    rows <- which(locus == l)
+    shares <- data$source_counts[rows, , drop = FALSE] + prior[rows]
+    sweep(shares, 2L, colSums(shares), "/")
+  })
+}
+
+# Every pool animal replaced by one of a source drawn at its pool's
+# proportions, with genotypes drawn from that source's frequencies; a
+# call missing in the animal it replaces stays missing. Draws: the
+# origins pool by pool, then the loci in order, first alleles before
+# second ones.
+simulated_mixtures.msa_genotypes <- function(data, simulated, frequencies) {
+  R <- nrow(simulated)
+  origin <- integer(length(data$pool_of))
+  for (j in seq_len(ncol(simulated))) {
+    animals <- which(data$pool_of == j)
+    origin[animals] <- sample.int(R, length(animals), replace = TRUE,
+                                  prob = simulated[, j])
+  }
+  from <- split(seq_along(origin), factor(origin, seq_len(R)))
+  draw <- function(f) {
+    allele <- integer(length(origin))
+    for (r in which(lengths(from) > 0L)) {
+      allele[from[[r]]] <- sample.int(nrow(f), length(from[[r]]),
+                                      replace = TRUE, prob = f[, r])
+    }
+    allele
+  }
+  calls <- data$pool_alleles
+  for (l in seq_along(data$loci)) {
+    columns <- 2L * l - c(1L, 0L)
+    drawn <- cbind(draw(frequencies[[l]]),
+                   if (data$ploidy[l] == 2L) draw(frequencies[[l]]) else NA_integer_)
+    drawn[is.na(calls[, columns[1L]]), ] <- NA_integer_
+    calls[, columns] <- drawn
+  }
+  data$pool_alleles <- calls
+  data
+}

@@ -657,3 +657,104 @@ known_pool_matrix <- function(x, haplotypes, sources, pool, arg) {
   out[rows, columns] <- x
   out
 }
+
+# Checks of the stock-specific catch, its strata and the bias correction.
+
+# A Bayesian fit for a function that works on its posterior draws; a
+# maximum-likelihood fit gets a message saying which fit it needs.
+check_posterior_fit <- function(fit, what) {
+  if (inherits(fit, c("msa_ml", "msa_boot"))) {
+    abort_argument(sprintf(paste("%s works on the posterior draws of a fit of",
+                                 "msa_bayes(); 'fit' is a maximum-likelihood",
+                                 "fit"), what), "fit")
+  }
+  check_derived_fit(fit)
+  fit
+}
+
+# Numbers from 0, one for every pool in `needed`: a vector in the order of
+# `pools` (all of the fit's pools), or named by pool (at least those
+# needed). Gives them named by the pools needed, as doubles.
+check_catch <- function(catch, pools, needed = pools, arg = "catch") {
+  bad <- function(why) abort_argument(sprintf("'%s' %s", arg, why), arg)
+  if (!is.numeric(catch) || is.object(catch) || !is.null(dim(catch)) ||
+      length(catch) == 0L) {
+    bad("must be a numeric vector of the number of animals in each pool")
+  }
+  given <- names(catch)
+  if (is.null(given)) {
+    if (length(catch) != length(pools)) {
+      bad(sprintf("must give one number per pool of the fit (%d: %s), or be named by pool",
+                  length(pools), paste(pools, collapse = ", ")))
+    }
+    given <- pools
+  }
+  unknown <- setdiff(given, pools)
+  if (length(unknown) > 0L) bad(sprintf("names %s, not a pool of the fit", quoted(unknown[1])))
+  if (anyDuplicated(given)) bad(sprintf("names pool '%s' twice", given[anyDuplicated(given)]))
+  absent <- setdiff(needed, given)
+  if (length(absent) > 0L) bad(sprintf("gives no number for pool %s", quoted(absent[1])))
+  catch <- stats::setNames(as.double(catch), given)[needed]
+  if (!all(is.finite(catch)) || any(catch < 0)) {
+    bad("must hold finite numbers from 0")
+  }
+  catch
+}
+
+# Coefficients of variation from 0: one unnamed for all pools, one per
+# pool of the fit in order, or named by pool (at least those in
+# `needed`); named by the pools needed.
+check_catch_cv <- function(cv, pools, needed = pools, arg = "cv") {
+  named <- !is.null(names(cv))
+  if (!is.numeric(cv) || is.object(cv) || !is.null(dim(cv)) ||
+      !(length(cv) %in% c(1L, length(pools)) || named) || !all(is.finite(cv)) ||
+      any(cv < 0)) {
+    abort_argument(sprintf(paste("'%s' must be one finite number from 0, or one",
+                                 "per pool (%d)"), arg, length(pools)), arg)
+  }
+  if (named) return(check_catch(cv, pools, needed, arg))
+  stats::setNames(rep_len(as.double(cv), length(pools)), pools)[needed]
+}
+
+# The fisheries as a named list of the pools (strata) of each: from such a
+# list, each pool in at most one fishery, or from a vector giving the
+# fishery of every pool (in order, or named by pool). NULL makes all pools
+# one fishery, "total".
+check_strata <- function(strata, pools, arg = "strata") {
+  bad <- function(why) abort_argument(sprintf("'%s' %s", arg, why), arg)
+  if (is.null(strata)) return(list(total = pools))
+  if (is.character(strata) || is.factor(strata)) {
+    labels <- as.character(strata)
+    owner <- names(strata)
+    if (is.null(owner)) {
+      if (length(labels) != length(pools)) {
+        bad(sprintf("gives %d fisheries for %d pools", length(labels), length(pools)))
+      }
+      owner <- pools
+    }
+    if (anyNA(labels) || any(labels == "")) bad("must give a fishery for every pool it names")
+    # Fisheries and their strata in the order of the fit's pools.
+    in_order <- order(match(owner, pools))
+    labels <- labels[in_order]
+    owner <- owner[in_order]
+    strata <- split(owner, factor(labels, unique(labels)))
+  }
+  if (!is.list(strata) || length(strata) == 0L || is.null(names(strata)) ||
+      anyNA(names(strata)) || any(names(strata) == "")) {
+    bad(paste("must be a named list of the pools of each fishery, or a",
+              "vector giving the fishery of each pool"))
+  }
+  if (anyDuplicated(names(strata))) {
+    bad(sprintf("names fishery '%s' twice", names(strata)[anyDuplicated(names(strata))]))
+  }
+  strata <- lapply(strata, as.character)
+  members <- unlist(strata, use.names = FALSE)
+  if (any(lengths(strata) == 0L)) {
+    bad(sprintf("gives fishery '%s' no pools", names(strata)[lengths(strata) == 0L][1]))
+  }
+  unknown <- setdiff(members, pools)
+  if (length(unknown) > 0L) bad(sprintf("names %s, not a pool of the fit", quoted(unknown[1])))
+  twice <- members[duplicated(members)]
+  if (length(twice) > 0L) bad(sprintf("puts pool '%s' in more than one fishery", twice[1]))
+  strata
+}
