@@ -28,7 +28,9 @@
 #' baseline's animals themselves are not resampled (compare
 #' \code{\link{msa_assess}}, which draws its mixtures from the baseline's
 #' animals): the bootstrap measures the bias of the estimate at the
-#' baseline as it is.
+#' baseline as it is. Fits to data with pool animals of known origin are
+#' refused: their simulated mixtures would need a design for the known
+#' fish that is not simulated.
 #'
 #' The refits have the fit's model, priors, burn-in, draws and thinning,
 #' and one chain, unless \code{...} says otherwise. Simulation \eqn{k}
@@ -74,6 +76,9 @@
 msa_bias_correct <- function(fit, nsim = 100, groups = NULL, seed = NULL,
                              cores = 1L, cl = NULL, ...) {
   fit <- check_posterior_fit(fit, "msa_bias_correct()")
+  # A simulated mixture would have to say which of its fish are known, and
+  # from where: that design is not simulated.
+  refuse_known_animals(fit$data, "msa_bias_correct()", arg = "fit")
   nsim <- check_whole(nsim, "nsim", min = 2)
   draws <- contribution_draws(fit)
   sources <- fit_sources(fit)

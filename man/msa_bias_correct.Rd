@@ -75,7 +75,9 @@ that the simulated mixtures are typed as the real one is. The
 baseline's animals themselves are not resampled (compare
 \code{\link{msa_assess}}, which draws its mixtures from the baseline's
 animals): the bootstrap measures the bias of the estimate at the
-baseline as it is.
+baseline as it is. Fits to data with pool animals of known origin are
+refused: their simulated mixtures would need a design for the known
+fish that is not simulated.
 
 The refits have the fit's model, priors, burn-in, draws and thinning,
 and one chain, unless \code{...} says otherwise. Simulation \eqn{k}

@@ -147,8 +147,14 @@ test_that("bad arguments of the bias correction are refused", {
   fit <- msa_bayes(example_data(), chains = 1, burnin = 10, draws = 10, seed = 1,
                    progress = FALSE)
   ml <- msa_ml(example_data())
+  tags <- matrix(0L, nrow(msa_example$sources), ncol(msa_example$sources),
+                 dimnames = dimnames(msa_example$sources))
+  tags[1, "north"] <- 3L
+  tagged <- msa_bayes(msa_data(msa_example$pool, msa_example$sources, known = tags),
+                      chains = 1, burnin = 10, draws = 10, seed = 1, progress = FALSE)
   cases <- list(
     bad(msa_bias_correct, list(ml), "argument", "fit", "maximum-likelihood fit"),
+    bad(msa_bias_correct, list(tagged), "data", "fit", "pool animals of known origin"),
     bad(msa_bias_correct, list(fit, nsim = 1), "argument", "nsim", "at least 2"),
     bad(msa_bias_correct, list(fit, 2, NULL, 1, 1L, NULL, 5), "argument", "...",
         "must be named"),
