@@ -14,6 +14,11 @@ data_sources.msa_data <- function(data) colnames(data$sources)
 # The haplotypes.
 data_classes.msa_data <- function(data) rownames(data$sources)
 
+# One chain per source, chain k at 0.95 on source k.
+default_chain_starts.msa_data <- function(data) {
+  seq_len(ncol(data$sources))
+}
+
 data_description.msa_data <- function(data) {
   sprintf("%d haplotypes", nrow(data$sources))
 }

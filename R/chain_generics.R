@@ -33,6 +33,11 @@ data_sources <- function(data) UseMethod("data_sources")
 # frequencies' draws.
 data_classes <- function(data) UseMethod("data_classes")
 
+# The start rules of the chains msa_bayes() runs when `chains` is NULL, one
+# per chain (see chain_start.h: -1 a draw from the contributions' prior, 0
+# even contributions, k 0.95 on source k).
+default_chain_starts <- function(data) UseMethod("default_chain_starts")
+
 # The samples in a few words, for the first line of a fit's print.
 data_description <- function(data) UseMethod("data_description")
 

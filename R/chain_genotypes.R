@@ -21,6 +21,18 @@ data_sources.msa_genotypes <- function(data) data$sources
 # The alleles, "<locus>:<allele>", locus after locus.
 data_classes.msa_genotypes <- function(data) allele_names(data)
 
+# A fixed number of chains, whatever the number of sources (baselines have
+# dozens to hundreds): the first at even contributions, the others each
+# from a draw of the contributions' prior on its own stream, which under
+# the default Dirichlet(1/R) puts most of every pool on a few sources
+# picked at random. The prior is wider than any posterior, so the chains
+# start over-dispersed and R-hat can tell whether they met.
+default_chain_starts.msa_genotypes <- function(data) {
+  c(0L, rep(-1L, genotype_default_chains - 1L))
+}
+
+genotype_default_chains <- 4L
+
 data_description.msa_genotypes <- function(data) {
   sprintf("%d animals typed at %d loci", nrow(data$pool_alleles),
           length(data$loci))
