@@ -88,8 +88,10 @@ finished_fit <- function(data, fit) UseMethod("finished_fit")
 
 # The baseline's leave-one-out assignment: a list of the probabilities
 # (a matrix animals x sources, columns named by source), the animals' `id`
-# and true `source`, and the reporting units the data define (`groups`,
-# NULL for none).
+# and true `source`, the reporting units the data define (`groups`, NULL
+# for none), and every animal's log predictive probability (`loglik`) and
+# z-score (`z`) under its most probable source, the animal taken out of
+# its own source's sample.
 self_assign_parts <- function(data, allele_prior, threads) {
   UseMethod("self_assign_parts")
 }

@@ -117,8 +117,13 @@ self_assign_parts.msa_genotypes <- function(data, allele_prior, threads) {
   }
   loglik <- genotype_loglik(data$source_alleles, data, values,
                             leave_out = data$source_of, threads = threads)
-  list(probabilities = normalised_rows(loglik), id = data$source_id,
-       source = data$sources[data$source_of], groups = data$groups)
+  probabilities <- normalised_rows(loglik)
+  typical <- animal_z(data$source_alleles, data, values, loglik,
+                      max.col(probabilities, "first"),
+                      leave_out = data$source_of)
+  list(probabilities = probabilities, id = data$source_id,
+       source = data$sources[data$source_of], groups = data$groups,
+       loglik = typical$loglik, z = typical$z)
 }
 
 baseline_animals.msa_genotypes <- function(data) {

@@ -11,13 +11,25 @@ msa_animals(fit, level = c("source", "group"))
 object.}
 
 \item{level}{\code{"source"}, or \code{"group"} for the reporting units
-(the fit's data need a group column).}
+  (the fit's data need a group column).
+The log-likelihood \code{loglik} is the log of that predictive
+probability at the most probable source, the observed value that z
+standardises; being a sum over loci it falls with every locus typed, so
+compare it between animals typed at the same number of loci. The
+numbers of loci an animal is typed and not typed at, and the names of
+the latter, tell what z and \code{loglik} rest on: an animal typed at
+few loci is assigned on little evidence.}
 }
 \value{
 A data frame with one row per pool animal and source (or
   unit), the sources varying fastest: \code{pool}, \code{id},
-  \code{source} (or \code{group}), \code{probability} and \code{z} (the
-  same for all rows of an animal).
+  \code{source} (or \code{group}), \code{probability}, then columns
+  that are the same for all rows of an animal: \code{z}; \code{loglik},
+  the log predictive probability of its genotype under its most
+  probable source; \code{n_typed} and \code{n_missing}, its numbers of
+  loci typed and not typed (a diploid call with one allele missing
+  counts as missing); and \code{missing_loci}, the names of the loci it
+  is not typed at separated by \code{", "}, \code{""} for none.
 }
 \description{
 For every pool animal of a fit of multi-locus genotypes, the posterior
