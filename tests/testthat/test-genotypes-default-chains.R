@@ -61,6 +61,9 @@ for (case in cases) {
     expect_false(isTRUE(all.equal(starts[[2]], starts[[3]])))
     expect_gt(max(abs(starts[[1]] - 1 / case$R)), 0.01)
 
+    expect_output(suppressWarnings(print(fit)), paste(
+      "4 chains of 40 draws.*\nStarts: chain 1 at even contributions;",
+      "chains 2-4 at draws of the contributions' prior\n"))
     s <- suppressWarnings(summary(fit))
     expect_equal(nrow(s), case$R)
     expect_true(all(is.finite(s$rhat)))
@@ -86,4 +89,6 @@ test_that("given chains of genotypes and default chains of counts start on one s
   R <- ncol(msa_example$sources)
   expect_identical(counts$settings$chains, R)
   expect_identical(counts$settings$starts, seq_len(R))
+  expect_output(suppressWarnings(print(counts)),
+                "\nStarts: chains 1-4 at 0.95 on one source each\n")
 })
