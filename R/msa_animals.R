@@ -99,12 +99,8 @@ animal_z <- function(codes, data, values, loglik, at,
   variance <- moments$variance[, at, drop = FALSE]
   home <- which(leave_out == at)
   if (length(home) > 0L) {
-    without <- data$source_counts[, at[home], drop = FALSE] -
-      allele_counts(codes[home, , drop = FALSE], seq_along(home), data,
-                    samples = seq_along(home))
-    storage.mode(without) <- "integer"
-    data$source_counts <- without
-    held <- genotype_moments(data, values)
+    held <- held_out_moments(codes[home, , drop = FALSE], data, values,
+                             at[home])
     mean[, home] <- held$mean
     variance[, home] <- held$variance
   }
@@ -115,6 +111,35 @@ animal_z <- function(codes, data, values, loglik, at,
   z <- (observed - expected) / sqrt(spread)
   z[spread <= 0] <- NA_real_
   list(loglik = observed, z = z)
+}
+
+# genotype_moments() of the sample of source at[i] without animal i (row i
+# of `codes`), one column per animal. The animals' samples are made a
+# chunk at a time, so that a large baseline needs no matrix of all its
+# alleles by all its animals.
+held_out_moments <- function(codes, data, values, at, chunk = 1000L) {
+  offsets <- c(0L, cumsum(data$n_alleles))
+  L <- length(data$loci)
+  mean <- variance <- matrix(0, L, length(at))
+  samples <- data$source_counts
+  for (first in seq(1L, length(at), by = chunk)) {
+    k <- first:min(first + chunk - 1L, length(at))
+    counts <- samples[, at[k], drop = FALSE]
+    for (l in seq_len(L)) {
+      columns <- if (data$ploidy[l] == 1L) 2L * l - 1L else 2L * l - c(1L, 0L)
+      # One allele copy per column: a homozygote loses two.
+      for (column in columns) {
+        typed <- which(!is.na(codes[k, column]))
+        cells <- cbind(offsets[l] + codes[k[typed], column], typed)
+        counts[cells] <- counts[cells] - 1L
+      }
+    }
+    data$source_counts <- counts
+    moments <- genotype_moments(data, values)
+    mean[, k] <- moments$mean
+    variance[, k] <- moments$variance
+  }
+  list(mean = mean, variance = variance)
 }
 
 # The loci every animal is typed at and those it misses: their numbers and

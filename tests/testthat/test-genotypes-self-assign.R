@@ -147,3 +147,19 @@ test_that("a counted individual's z and loglik are those of its haplotype left o
   expect_equal(s$animals$loglik, unname(expected[, "loglik"]))
   expect_equal(s$animals$z, unname(expected[, "z"]))
 })
+
+test_that("the held-out moments are the same made a chunk at a time", {
+  d <- tiny_genotypes()
+  values <- brelmora:::allele_prior_values(msa_allele_prior(), d)
+  whole <- brelmora:::held_out_moments(d$source_alleles, d, values,
+                                       d$source_of)
+  chunked <- brelmora:::held_out_moments(d$source_alleles, d, values,
+                                         d$source_of, chunk = 2L)
+  expect_identical(chunked, whole)
+  # Animal 1's column is its source's sample without it.
+  held <- d
+  held$source_counts[, 1] <- d$source_counts[, 1] -
+    brelmora:::allele_counts(d$source_alleles[1, , drop = FALSE], 1L, d,
+                             samples = "x")[, 1]
+  expect_equal(whole$mean[, 1], ref_moments(held, values)$mean[, 1])
+})
