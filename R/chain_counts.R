@@ -14,6 +14,11 @@ data_sources.msa_data <- function(data) colnames(data$sources)
 # The haplotypes.
 data_classes.msa_data <- function(data) rownames(data$sources)
 
+# One chain per source, chain k at 0.95 on source k.
+default_chain_starts.msa_data <- function(data) {
+  seq_len(ncol(data$sources))
+}
+
 data_description.msa_data <- function(data) {
   sprintf("%d haplotypes", nrow(data$sources))
 }
@@ -93,8 +98,31 @@ self_assign_parts.msa_data <- function(data, allele_prior, threads) {
   likelihood[self] <- (counts[cbind(h, own)] - 1 + prior[h]) /
     (sizes[own] - 1 + sum(prior))
   colnames(likelihood) <- colnames(counts)
-  list(probabilities = likelihood / rowSums(likelihood),
-       id = rownames(counts)[h], source = colnames(counts)[own], groups = NULL)
+  probabilities <- likelihood / rowSums(likelihood)
+  best <- max.col(probabilities, "first")
+  # The predictive distribution of the haplotypes at every individual's
+  # most probable source, its own taken out where that is its source.
+  home <- best == own
+  taken <- outer(seq_len(nrow(counts)), h, "==") & rep(home, each = nrow(counts))
+  predictive <- (counts[, best, drop = FALSE] - taken + prior) /
+    rep(sizes[best] - home + sum(prior), each = nrow(counts))
+  observed <- log(likelihood[cbind(seq_along(h), best)])
+  list(probabilities = probabilities,
+       id = rownames(counts)[h], source = colnames(counts)[own], groups = NULL,
+       loglik = observed, z = log_probability_z(observed, predictive))
+}
+
+# The z-score of log probabilities `observed`, each of an outcome drawn
+# from the distribution in the matching column of `p`: less the mean of
+# the log probability over that distribution, divided by its standard
+# deviation; NA where it has none. Outcomes of probability 0 add nothing.
+log_probability_z <- function(observed, p) {
+  logs <- ifelse(p > 0, log(p), 0)
+  expected <- colSums(p * logs)
+  spread <- colSums(p * logs^2) - expected^2
+  z <- (observed - expected) / sqrt(pmax(spread, 0))
+  z[spread <= 0] <- NA_real_
+  z
 }
 
 # One animal per counted source individual, with its haplotype in

@@ -33,6 +33,11 @@ data_sources <- function(data) UseMethod("data_sources")
 # frequencies' draws.
 data_classes <- function(data) UseMethod("data_classes")
 
+# The start rules of the chains msa_bayes() runs when `chains` is NULL, one
+# per chain (see chain_start.h: -1 a draw from the contributions' prior, 0
+# even contributions, k 0.95 on source k).
+default_chain_starts <- function(data) UseMethod("default_chain_starts")
+
 # The samples in a few words, for the first line of a fit's print.
 data_description <- function(data) UseMethod("data_description")
 
@@ -83,8 +88,10 @@ finished_fit <- function(data, fit) UseMethod("finished_fit")
 
 # The baseline's leave-one-out assignment: a list of the probabilities
 # (a matrix animals x sources, columns named by source), the animals' `id`
-# and true `source`, and the reporting units the data define (`groups`,
-# NULL for none).
+# and true `source`, the reporting units the data define (`groups`, NULL
+# for none), and every animal's log predictive probability (`loglik`) and
+# z-score (`z`) under its most probable source, the animal taken out of
+# its own source's sample.
 self_assign_parts <- function(data, allele_prior, threads) {
   UseMethod("self_assign_parts")
 }

@@ -21,6 +21,18 @@ data_sources.msa_genotypes <- function(data) data$sources
 # The alleles, "<locus>:<allele>", locus after locus.
 data_classes.msa_genotypes <- function(data) allele_names(data)
 
+# A fixed number of chains, whatever the number of sources (baselines have
+# dozens to hundreds): the first at even contributions, the others each
+# from a draw of the contributions' prior on its own stream, which under
+# the default Dirichlet(1/R) puts most of every pool on a few sources
+# picked at random. The prior is wider than any posterior, so the chains
+# start over-dispersed and R-hat can tell whether they met.
+default_chain_starts.msa_genotypes <- function(data) {
+  c(0L, rep(-1L, genotype_default_chains - 1L))
+}
+
+genotype_default_chains <- 4L
+
 data_description.msa_genotypes <- function(data) {
   sprintf("%d animals typed at %d loci", nrow(data$pool_alleles),
           length(data$loci))
@@ -122,8 +134,13 @@ self_assign_parts.msa_genotypes <- function(data, allele_prior, threads) {
   }
   loglik <- genotype_loglik(data$source_alleles, data, values,
                             leave_out = data$source_of, threads = threads)
-  list(probabilities = normalised_rows(loglik), id = data$source_id,
-       source = data$sources[data$source_of], groups = data$groups)
+  probabilities <- normalised_rows(loglik)
+  typical <- animal_z(data$source_alleles, data, values, loglik,
+                      max.col(probabilities, "first"),
+                      leave_out = data$source_of)
+  list(probabilities = probabilities, id = data$source_id,
+       source = data$sources[data$source_of], groups = data$groups,
+       loglik = typical$loglik, z = typical$z)
 }
 
 baseline_animals.msa_genotypes <- function(data) {

@@ -219,12 +219,37 @@ print.msa_bayes <- function(x, ...) {
   cat(sprintf("%s model, %s\n", if (identical(s$model, "conditional"))
     "conditional" else "full", prior_description(s$contrib_prior)))
   cat(sprintf(paste("%d chains of %d draws (burn-in %d, thinning %d,",
-                    "seed %d)\n\n"),
+                    "seed %d)\n"),
               s$chains, s$draws, s$burnin, s$thin, s$seed))
+  if (is.numeric(s$starts)) cat(start_description(s$starts), "\n", sep = "")
+  cat("\n")
   print(summary(x))
   note <- if (!is.null(x$hyper)) prior_hyper_note(s$contrib_prior, x$hyper)
   if (!is.null(note)) cat(sprintf("\n%s\n", note))
   invisible(x)
+}
+
+# Where the chains of a fit started, from their start rules (-1 a draw of
+# the contributions' prior, 0 even contributions, k 0.95 on source k).
+start_description <- function(starts) {
+  kind <- ifelse(starts < 0, 3L, ifelse(starts == 0, 1L, 2L))
+  words <- c("at even contributions", "at 0.95 on one source each",
+             "at draws of the contributions' prior")
+  parts <- vapply(sort(unique(kind)), function(k) {
+    chains <- which(kind == k)
+    one <- length(chains) == 1L
+    if (one) words[k] <- sub(" each$", "", sub("^at draws", "at a draw", words[k]))
+    sprintf("%s %s", chain_numbers(chains), words[k])
+  }, "")
+  sprintf("Starts: %s", paste(parts, collapse = "; "))
+}
+
+# "chain 2", "chains 2-4" or "chains 1, 3, 4".
+chain_numbers <- function(k) {
+  if (length(k) == 1L) return(sprintf("chain %d", k))
+  run <- length(k) > 2L && all(diff(k) == 1L)
+  sprintf("chains %s", if (run) sprintf("%d-%d", k[1], k[length(k)]) else
+    paste(k, collapse = ", "))
 }
 
 #' Point estimates and credible intervals of a Bayesian fit

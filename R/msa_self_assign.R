@@ -28,7 +28,12 @@
 #'       counts the haplotype), \code{source}, \code{group}, the most
 #'       probable source and unit (\code{assigned_source},
 #'       \code{assigned_group}) and the probabilities put on the true ones
-#'       (\code{p_source}, \code{p_group});}
+#'       (\code{p_source}, \code{p_group}); how typical the animal is of
+#'       its most probable source, as \code{\link{msa_animals}} gives it
+#'       for pool animals, but with the animal left out of that source's
+#'       sample where that is its own: its z-score \code{z} and the log
+#'       predictive probability \code{loglik} of its genotype there (for
+#'       counts, of its haplotype);}
 #'     \item{\code{probabilities}}{the matrix animals x sources of the
 #'       probabilities;}
 #'     \item{\code{by_source}, \code{by_group}}{one row per source (unit):
@@ -53,10 +58,13 @@ msa_self_assign <- function(data, allele_prior = msa_allele_prior(),
   units <- if (is.null(groups)) as.list(stats::setNames(sources, sources)) else {
     group_list(groups, sources)
   }
-  self_assign_result(parts$probabilities, parts$id, parts$source, units)
+  self_assign_result(parts, units)
 }
 
-self_assign_result <- function(probabilities, id, source, units) {
+# The result from the parts that self_assign_parts() gives.
+self_assign_result <- function(parts, units) {
+  probabilities <- parts$probabilities
+  source <- parts$source
   sources <- colnames(probabilities)
   unit_of <- stats::setNames(rep(names(units), lengths(units)), unlist(units))
   membership <- outer(unit_of[sources], names(units), "==")
@@ -67,11 +75,12 @@ self_assign_result <- function(probabilities, id, source, units) {
   own_unit <- match(group, names(units))
   n <- length(own)
   animals <- data.frame(
-    id = id, source = source, group = group,
+    id = parts$id, source = source, group = group,
     assigned_source = sources[max.col(probabilities, "first")],
     assigned_group = names(units)[max.col(by_unit, "first")],
     p_source = probabilities[cbind(seq_len(n), own)],
     p_group = by_unit[cbind(seq_len(n), own_unit)],
+    z = parts$z, loglik = parts$loglik,
     stringsAsFactors = FALSE)
   rownames(probabilities) <- NULL
   summarise <- function(key, levels, p, correct) {
@@ -102,5 +111,11 @@ print.msa_self_assign <- function(x, digits = 3, ...) {
   shown(x$by_source)
   cat("\nBy reporting unit:\n")
   shown(x$by_group)
+  z <- x$animals$z
+  if (!is.null(z)) {
+    cat(sprintf(paste("\n%d of %d animals with z below -3 (unlike their most",
+                      "probable source)\n"),
+                sum(z < -3, na.rm = TRUE), length(z)))
+  }
   invisible(x)
 }

@@ -16,11 +16,16 @@ object.}
 \value{
 A data frame with one row per pool animal and source (or
   unit), the sources varying fastest: \code{pool}, \code{id},
-  \code{source} (or \code{group}), \code{probability} and \code{z} (the
-  same for all rows of an animal); for genotypes read with a
-  \code{known} column (\code{\link{msa_genotypes}}), also \code{known},
-  \code{TRUE} for the animals of known origin, whose probability is 1
-  at their source.
+  \code{source} (or \code{group}), \code{probability}, then columns
+  that are the same for all rows of an animal: \code{z}; \code{loglik},
+  the log predictive probability of its genotype under its most
+  probable source; \code{n_typed} and \code{n_missing}, its numbers of
+  loci typed and not typed (a diploid call with one allele missing
+  counts as missing); \code{missing_loci}, the names of the loci it
+  is not typed at separated by \code{", "}, \code{""} for none; and for
+  genotypes read with a \code{known} column (\code{\link{msa_genotypes}}),
+  \code{known}, \code{TRUE} for the animals of known origin, whose
+  probability is 1 at their source.
 }
 \description{
 For every pool animal of a fit of multi-locus genotypes, the posterior
@@ -41,6 +46,14 @@ has a z near a standard normal draw; \strong{animals with z below -3
 deserve a look}: they may come from a source that was not sampled, or
 carry errors of typing. z is \code{NA} for an animal whose loci leave no
 variance (typed at no locus, or only at loci with a single allele).
+
+The log-likelihood \code{loglik} is the log of that predictive
+probability at the most probable source, the observed value that z
+standardises; being a sum over loci it falls with every locus typed, so
+compare it between animals typed at the same number of loci. The
+numbers of loci an animal is typed and not typed at, and the names of
+the latter, tell what z and \code{loglik} rest on: an animal typed at
+few loci is assigned on little evidence.
 }
 \examples{
 g <- msa_sim_genotypes(sources = 3, loci = 8, pool_size = 30, seed = 2,

@@ -28,7 +28,10 @@ msa_bayes(
 or an \code{msa_genotypes} object (multi-locus genotypes of animals),
 with one or several pools.}
 
-\item{chains}{Number of chains; \code{NULL} for one per source.}
+\item{chains}{Number of chains, each starting with 0.95 of every pool on
+one source, source after source (see Details); \code{NULL} for the
+default: one chain per source for haplotype counts, and 4 chains from
+dispersed starts for genotypes.}
 
 \item{burnin}{Sweeps that each chain discards first, at least 0. The
 proposals of the hierarchical and the covariate prior are tuned
@@ -186,15 +189,27 @@ Each chain runs \code{burnin} sweeps that are discarded, then keeps every
 kept sweep: its last state is its last draw, from which
 \code{\link[=update.msa_bayes]{update}} continues it.
 
-By default there is one chain per source, and chain \code{k} starts with
-source number \code{(k - 1) \%\% R + 1} at a contribution of 0.95 in
-every pool and the other sources sharing 0.05, so that the chains start
-far apart and their agreement (the R-hat of
+The chains start far apart, so that their agreement (the R-hat of
 \code{\link[=summary.msa_bayes]{summary}}) says something about
-convergence. The frequencies of the sources start from a draw of their
-prior. With one pool, an independent prior and the full model, a chain
-is exactly the chain of \code{\link{msa_gibbs}} on the same random
-stream, unless haplotypes seen only in the pool are kept (see below).
+convergence. For haplotype counts there is by default one chain per
+source. Whenever \code{chains} is given, and for counts by default,
+chain \code{k} starts with source number \code{(k - 1) \%\% R + 1} at a
+contribution of 0.95 in every pool and the other sources sharing 0.05.
+For genotypes, whose baselines have dozens or hundreds of sources, there
+are by default 4 chains whatever the number of sources: chain 1 starts
+at even contributions, \eqn{1/R} each, and chains 2 to 4 each at a draw
+of the contributions' prior (of every pool) from the chain's own random
+stream, so that the starts depend on \code{seed} alone. The default
+prior, a Dirichlet with \eqn{1/R} for every source, puts most of a
+pool's contribution on a few sources picked at random; being wider than
+the posterior, the prior spreads the starts wider than the draws the
+chains are to agree on. The start rule of every chain is kept in
+\code{settings$starts} (-1 for a draw of the prior, 0 for even
+contributions, \code{k} for 0.95 on source \code{k}). The haplotype
+frequencies of the sources start from a draw of their prior. With one
+pool, an independent prior and the full model, a chain is exactly the
+chain of \code{\link{msa_gibbs}} on the same random stream, unless
+haplotypes seen only in the pool are kept (see below).
 
 Haplotypes seen in the pools but in no source sample (kept by
 \code{\link{msa_data}(pool_only = "keep")}) would get the prior weight

@@ -31,7 +31,12 @@ An object of class \code{msa_self_assign}: a list with
       counts the haplotype), \code{source}, \code{group}, the most
       probable source and unit (\code{assigned_source},
       \code{assigned_group}) and the probabilities put on the true ones
-      (\code{p_source}, \code{p_group});}
+      (\code{p_source}, \code{p_group}); how typical the animal is of
+      its most probable source, as \code{\link{msa_animals}} gives it
+      for pool animals, but with the animal left out of that source's
+      sample where that is its own: its z-score \code{z} and the log
+      predictive probability \code{loglik} of its genotype there (for
+      counts, of its haplotype);}
     \item{\code{probabilities}}{the matrix animals x sources of the
       probabilities;}
     \item{\code{by_source}, \code{by_group}}{one row per source (unit):

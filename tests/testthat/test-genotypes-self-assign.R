@@ -94,3 +94,72 @@ test_that("alleles seen only in the pools do not change self-assignment", {
   scaled <- msa_self_assign(with_pool)$probabilities
   expect_false(isTRUE(all.equal(scaled, msa_self_assign(without)$probabilities)))
 })
+
+test_that("every source animal's z and loglik are left out of its own source", {
+  d <- tiny_genotypes()
+  values <- brelmora:::allele_prior_values(msa_allele_prior(), d)
+  loglik <- ref_loglik(d$source_alleles, d, values, leave_out = d$source_of)
+  best <- max.col(loglik, "first")
+  s <- msa_self_assign(d)
+  n <- nrow(d$source_alleles)
+  expect_equal(s$animals$loglik, loglik[cbind(seq_len(n), best)])
+  # The moments at the animal's most probable source, of that source's
+  # sample without the animal where it is the animal's own.
+  z <- vapply(seq_len(n), function(i) {
+    held <- d
+    if (best[i] == d$source_of[i]) {
+      own <- brelmora:::allele_counts(d$source_alleles[i, , drop = FALSE], 1L,
+                                      d, samples = "x")
+      held$source_counts[, best[i]] <- d$source_counts[, best[i]] - own[, 1]
+    }
+    moments <- ref_moments(held, values)
+    typed <- !is.na(d$source_alleles[i, c(1, 3, 5)])
+    (loglik[i, best[i]] - sum(moments$mean[typed, best[i]])) /
+      sqrt(sum(moments$variance[typed, best[i]]))
+  }, 0)
+  expect_equal(s$animals$z, z)
+  expect_true(any(best == d$source_of) && any(best != d$source_of))
+  expect_output(print(s), sprintf("%d of 7 animals with z below -3",
+                                  sum(z < -3)))
+})
+
+test_that("a counted individual's z and loglik are those of its haplotype left out", {
+  sources <- matrix(c(3, 1, 0, 1, 2, 2), 3,
+                    dimnames = list(c("h1", "h2", "h3"), c("a", "b")))
+  s <- msa_self_assign(msa_data(c(h1 = 1, h2 = 1, h3 = 1), sources))
+  n <- colSums(sources)
+  prior <- sqrt(2 / sum(1 / n)) * (sources[, 1] / n[1] + sources[, 2] / n[2]) / 2
+  expected <- list()
+  for (r in 1:2) for (h in 1:3) for (k in seq_len(sources[h, r])) {
+    held <- sources
+    held[h, r] <- held[h, r] - 1
+    # Predictive probabilities of the haplotypes at each source, the
+    # individual out of its own.
+    p <- sweep(sources + prior, 2, n + sum(prior), "/")
+    p[, r] <- (held[, r] + prior) / (n[r] - 1 + sum(prior))
+    best <- which.max(p[h, ])
+    q <- unname(p[, best])
+    m <- sum(q * log(q))
+    expected[[length(expected) + 1]] <- c(
+      loglik = log(q[h]), z = (log(q[h]) - m) / sqrt(sum(q * log(q)^2) - m^2))
+  }
+  expected <- do.call(rbind, expected)
+  expect_equal(s$animals$loglik, unname(expected[, "loglik"]))
+  expect_equal(s$animals$z, unname(expected[, "z"]))
+})
+
+test_that("the held-out moments are the same made a chunk at a time", {
+  d <- tiny_genotypes()
+  values <- brelmora:::allele_prior_values(msa_allele_prior(), d)
+  whole <- brelmora:::held_out_moments(d$source_alleles, d, values,
+                                       d$source_of)
+  chunked <- brelmora:::held_out_moments(d$source_alleles, d, values,
+                                         d$source_of, chunk = 2L)
+  expect_identical(chunked, whole)
+  # Animal 1's column is its source's sample without it.
+  held <- d
+  held$source_counts[, 1] <- d$source_counts[, 1] -
+    brelmora:::allele_counts(d$source_alleles[1, , drop = FALSE], 1L, d,
+                             samples = "x")[, 1]
+  expect_equal(whole$mean[, 1], ref_moments(held, values)$mean[, 1])
+})
