@@ -206,11 +206,14 @@ simulate_genotypes <- function(design) {
                prob = design$contributions[, j])
   }))
   origin <- c(source_origin, pool_origin)
+  # The animals of every source, found once: a locus's alleles are drawn
+  # source by source, in this order.
+  members <- split(seq_along(origin), factor(origin, seq_len(R)))
   calls <- lapply(seq_along(design$alleles), function(l) {
     draw <- function() {
       allele <- integer(length(origin))
       for (r in seq_len(R)) {
-        from <- which(origin == r)
+        from <- members[[r]]
         allele[from] <- sample.int(design$alleles[l], length(from),
                                    replace = TRUE, prob = frequencies[[l]][, r])
       }
@@ -218,21 +221,24 @@ simulate_genotypes <- function(design) {
     }
     first <- draw()
     second <- if (design$ploidy[l] == 2L) draw() else rep(NA_integer_, length(origin))
-    cbind(first, second)
+    list(first, second)
   })
   n_source <- length(source_origin)
   pool_of <- rep(pools, design$pool_size)
-  table <- data.frame(
+  columns <- list(
     type = rep(c("source", "pool"), c(n_source, length(pool_origin))),
     sample = c(design$names[source_origin], pool_of),
     group = c(design$groups[source_origin], rep(NA_character_, length(pool_origin))),
-    id = paste0("a", seq_along(origin)), stringsAsFactors = FALSE)
+    id = paste0("a", seq_along(origin)))
   for (l in seq_along(calls)) {
     gone <- stats::runif(length(origin)) < design$missing
-    calls[[l]][gone, ] <- NA_integer_
-    table[[paste0("L", l)]] <- calls[[l]][, 1L]
-    table[[paste0("L", l, ".1")]] <- calls[[l]][, 2L]
+    calls[[l]][[1L]][gone] <- NA_integer_
+    calls[[l]][[2L]][gone] <- NA_integer_
+    columns[[paste0("L", l)]] <- calls[[l]][[1L]]
+    columns[[paste0("L", l, ".1")]] <- calls[[l]][[2L]]
+    calls[[l]] <- list()
   }
+  table <- as.data.frame(columns, stringsAsFactors = FALSE, optional = TRUE)
   contributions <- design$contributions
   dimnames(contributions) <- list(source = design$names, pool = pools)
   attr(table, "truth") <- list(
