@@ -206,18 +206,10 @@ simulate_genotypes <- function(design) {
                prob = design$contributions[, j])
   }))
   origin <- c(source_origin, pool_origin)
-  # The animals of every source, found once: a locus's alleles are drawn
-  # source by source, in this order.
   members <- split(seq_along(origin), factor(origin, seq_len(R)))
   calls <- lapply(seq_along(design$alleles), function(l) {
     draw <- function() {
-      allele <- integer(length(origin))
-      for (r in seq_len(R)) {
-        from <- members[[r]]
-        allele[from] <- sample.int(design$alleles[l], length(from),
-                                   replace = TRUE, prob = frequencies[[l]][, r])
-      }
-      allele
+      source_alleles(frequencies[[l]], design$alleles[l], origin, members)
     }
     first <- draw()
     second <- if (design$ploidy[l] == 2L) draw() else rep(NA_integer_, length(origin))
@@ -247,3 +239,27 @@ simulate_genotypes <- function(design) {
     origin = stats::setNames(design$names[pool_origin], table$id[-seq_len(n_source)]))
   table
 }
+
+# Every animal's allele at one locus, drawn from the frequencies (alleles x
+# sources) of its source in `origin`: source after source, each source's
+# animals (`members`) in their order, as sample.int() draws them with those
+# frequencies. The native draws give the same numbers as sample.int() for
+# up to 200 alleles, without a call per source; beyond, sample.int() may
+# take another method, and is called.
+source_alleles <- function(frequencies, A, origin, members) {
+  if (A <= max_native_alleles) {
+    return(.Call(C_categorical_draws, as.double(frequencies), as.integer(A),
+                 origin))
+  }
+  allele <- integer(length(origin))
+  for (r in seq_along(members)) {
+    from <- members[[r]]
+    allele[from] <- sample.int(A, length(from), replace = TRUE,
+                               prob = frequencies[, r])
+  }
+  allele
+}
+
+# The most categories whose weighted draws sample.int() always makes by
+# the method that the native draws repeat.
+max_native_alleles <- 200L

@@ -32,6 +32,7 @@ SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M, SEXP ploidy,
 
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
+SEXP brelmora_categorical_draws(SEXP prob, SEXP K, SEXP group);
 
 SEXP brelmora_prop_to_coord(SEXP p);
 SEXP brelmora_coord_to_prop(SEXP v, SEXP contin);

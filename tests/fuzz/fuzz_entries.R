@@ -411,6 +411,16 @@ gen_call_multinomial_draws <- function() {
                  prob = p), huge_ok = FALSE, spoil = !huge)
 }
 
+gen_call_categorical_draws <- function() {
+  K <- if (chance(0.05)) pick(c(0L, 201L, 1000L)) else small_size(20L)
+  G <- max(1L, small_size(5L))
+  prob <- if (chance(0.6)) as.vector(replicate(G, proportions(max(K, 1L)))) else doubles(max(K, 1L) * G)
+  n <- pick(c(0L, 1L, 10L, 100L))
+  group <- if (chance(0.8)) sample.int(G, n, replace = TRUE) else pick(list(special_ints, as.double(seq_len(n))))
+  call_case(list(prob = prob, K = if (chance(0.9)) as.integer(K) else pick(special_ints), group = group),
+            huge_ok = FALSE, spoil = TRUE)
+}
+
 gen_call_vector <- function(with_switch = FALSE) {
   n <- any_size()
   if (len(n) > max_elements) n <- as.integer(pick(c(max_elements, 101, 1)))
@@ -655,6 +665,7 @@ call_entries <- list(
   gibbs_run = gen_call_gibbs_run,
   dirichlet_draws = gen_call_dirichlet_draws,
   multinomial_draws = gen_call_multinomial_draws,
+  categorical_draws = gen_call_categorical_draws,
   prop_to_coord = gen_call_prop_to_coord,
   coord_to_prop = gen_call_coord_to_prop,
   remainders = gen_call_remainders,

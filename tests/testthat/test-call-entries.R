@@ -223,6 +223,8 @@ good_arguments <- function(dir) {
                      trace_prefix = file.path(dir, "trace"), print_every = 0L),
     dirichlet_draws = list(n = 2L, alpha = c(1, 2)),
     multinomial_draws = list(n = 2L, size = 5L, prob = c(0.5, 0.5)),
+    categorical_draws = list(prob = c(0.5, 0.5, 0, 1), K = 2L,
+                             group = c(2L, 1L, 1L)),
     prop_to_coord = list(p = c(0.5, 0.5)),
     coord_to_prop = list(v = c(0, 0), contin = 1L),
     remainders = list(p = c(0.5, 0.5)),
@@ -272,6 +274,16 @@ bad_arguments <- list(
   list("multinomial_draws", "prob", c(1L, 0L)),
   list("multinomial_draws", "prob", 1),
   list("multinomial_draws", "prob", c(-0.5, 1.5)),
+  list("categorical_draws", "K", 0L),
+  list("categorical_draws", "K", 201L),
+  list("categorical_draws", "prob", c(0.5, 0.5, 0)),
+  list("categorical_draws", "prob", c(1L, 0L, 0L, 1L)),
+  list("categorical_draws", "prob", c(0.5, 0.5, 0, 0)),
+  list("categorical_draws", "prob", c(0.5, NaN, 0, 1)),
+  list("categorical_draws", "prob", c(1.5, -0.5, 0, 1)),
+  list("categorical_draws", "group", c(2, 1, 1)),
+  list("categorical_draws", "group", c(2L, 3L, 1L)),
+  list("categorical_draws", "group", c(2L, NA, 1L)),
   list("prop_to_coord", "p", 1:2),
   list("coord_to_prop", "v", c(TRUE, FALSE)),
   list("coord_to_prop", "contin", 1),
@@ -502,7 +514,8 @@ test_that("the package library exports the public functions it holds and R_init_
                   c("capacities", "gibbs_run", "dirichlet_draws", "multinomial_draws",
                     "prop_to_coord", "coord_to_prop", "remainders", "stick_jacobian",
                     "nll_packed", "nll_plain", "write_coda", "mixture_run", "ml_fit",
-                    "ml_profile", "genotype_loglik", "genotype_moments", "genotype_run"))
+                    "ml_profile", "genotype_loglik", "genotype_moments", "genotype_run",
+                    "categorical_draws"))
   # The .Call entries are found through their registration only.
   expect_false(any(grepl("^brelmora_", exported)))
   expect_identical(routines$.C$gibbswrap$numParameters, 18L)
