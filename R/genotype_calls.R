@@ -19,12 +19,19 @@ locus_calls <- function(table, loci, fixed, is_source, quiet) {
   firsts <- loci[c(TRUE, FALSE)]
   L <- length(firsts)
   names <- list(NULL, paste0(rep(firsts, each = 2L), c("", ".1")))
-  source <- matrix(NA_integer_, sum(is_source), 2L * L, dimnames = names)
-  pool <- matrix(NA_integer_, sum(!is_source), 2L * L, dimnames = names)
+  native <- integer_loci(table, loci, fixed, is_source, names)
+  source <- native$source
+  pool <- native$pool
   alleles <- vector("list", L)
   reads <- vector("list", L)
   notes <- character()
   for (l in seq_len(L)) {
+    if (!is.na(native$ploidy[l])) {
+      alleles[[l]] <- sprintf("%.0f", native$alleles[[l]])
+      reads[[l]] <- list(ploidy = native$ploidy[l],
+                         ignored = native$ignored[[l]], locus = firsts[l])
+      next
+    }
     pair <- coded_pair(allele_levels(table, loci[2L * l - 1L]),
                        allele_levels(table, loci[2L * l]))
     read <- locus_call(pair$codes, firsts[l], fixed[l])
@@ -44,6 +51,26 @@ locus_calls <- function(table, loci, fixed, is_source, quiet) {
   list(source = source, pool = pool,
        alleles = stats::setNames(alleles, firsts),
        ploidy = vapply(reads, `[[`, integer(1), "ploidy"))
+}
+
+# The loci whose two columns both hold plain integer codes, read natively
+# to what the code below reads them to (integer codes are their own
+# spellings, so such a locus has no alleles to merge or to tell apart):
+# list(source, pool), the matrices of codes of all loci with these loci
+# filled in, and, by locus, the ploidy, the alleles as numbers and the rows
+# whose alleles were left out. A locus the native reader leaves (other
+# columns, or one whose calls the R code refuses with an error) has ploidy
+# NA.
+integer_loci <- function(table, loci, fixed, is_source, names) {
+  plain <- function(column) {
+    value <- table[[column]]
+    if (is.integer(value) && is.null(attributes(value))) value
+  }
+  columns <- lapply(loci, plain)
+  either <- vapply(columns, is.null, logical(1))
+  columns[rep(either[c(TRUE, FALSE)] | either[c(FALSE, TRUE)], each = 2L)] <- list(NULL)
+  .Call(C_integer_loci, columns, as.integer(fixed), as.integer(is_source),
+        names)
 }
 
 # The values of a genotype column as the distinct allele names `text` and

@@ -230,12 +230,16 @@ check_animal_ids <- function(ids) {
 }
 
 # Whether each row of a matrix of codes (see locus_calls()) is typed at
-# some locus.
+# some locus. Each locus is looked at only in the rows not yet found typed,
+# which after the first few loci are none or a handful.
 typed_at_some_locus <- function(codes) {
-  typed <- logical(nrow(codes))
+  untyped <- seq_len(nrow(codes))
   for (column in seq.int(1L, ncol(codes), by = 2L)) {
-    typed <- typed | !is.na(codes[, column])
+    if (length(untyped) == 0L) break
+    untyped <- untyped[is.na(codes[untyped, column])]
   }
+  typed <- rep(TRUE, nrow(codes))
+  typed[untyped] <- FALSE
   typed
 }
 

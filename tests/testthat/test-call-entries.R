@@ -225,6 +225,9 @@ good_arguments <- function(dir) {
     multinomial_draws = list(n = 2L, size = 5L, prob = c(0.5, 0.5)),
     categorical_draws = list(prob = c(0.5, 0.5, 0, 1), K = 2L,
                              group = c(2L, 1L, 1L)),
+    integer_loci = list(columns = list(c(1L, 2L, NA), c(2L, 2L, NA), NULL, NULL),
+                        ploidy = c(NA, 1L), is_source = c(1L, 0L, 1L),
+                        dimnames = list(NULL, c("a", "a.1", "b", "b.1"))),
     prop_to_coord = list(p = c(0.5, 0.5)),
     coord_to_prop = list(v = c(0, 0), contin = 1L),
     remainders = list(p = c(0.5, 0.5)),
@@ -284,6 +287,19 @@ bad_arguments <- list(
   list("categorical_draws", "group", c(2, 1, 1)),
   list("categorical_draws", "group", c(2L, 3L, 1L)),
   list("categorical_draws", "group", c(2L, NA, 1L)),
+  list("integer_loci", "columns", list(1:3, 1:3, NULL)),
+  list("integer_loci", "columns", list(1:3, NULL, NULL, NULL)),
+  list("integer_loci", "columns", list(1:3, c(1, 2, 3), NULL, NULL)),
+  list("integer_loci", "columns", list(1:2, 1:2, NULL, NULL)),
+  list("integer_loci", "columns", c(1L, 2L)),
+  list("integer_loci", "ploidy", c(NA, 3L)),
+  list("integer_loci", "ploidy", c(1, 2)),
+  list("integer_loci", "ploidy", 1L),
+  list("integer_loci", "is_source", c(1L, 2L, 0L)),
+  list("integer_loci", "is_source", c(TRUE, FALSE, TRUE)),
+  list("integer_loci", "dimnames", list(NULL, c("a", "a.1"))),
+  list("integer_loci", "dimnames", list("x", c("a", "a.1", "b", "b.1"))),
+  list("integer_loci", "dimnames", NULL),
   list("prop_to_coord", "p", 1:2),
   list("coord_to_prop", "v", c(TRUE, FALSE)),
   list("coord_to_prop", "contin", 1),
@@ -515,7 +531,7 @@ test_that("the package library exports the public functions it holds and R_init_
                     "prop_to_coord", "coord_to_prop", "remainders", "stick_jacobian",
                     "nll_packed", "nll_plain", "write_coda", "mixture_run", "ml_fit",
                     "ml_profile", "genotype_loglik", "genotype_moments", "genotype_run",
-                    "categorical_draws"))
+                    "categorical_draws", "integer_loci"))
   # The .Call entries are found through their registration only.
   expect_false(any(grepl("^brelmora_", exported)))
   expect_identical(routines$.C$gibbswrap$numParameters, 18L)
