@@ -23,6 +23,7 @@ export R_LIBS := $(LIB)
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
         bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
+        bench-genotype-reading \
         validate clean
 
 all: install
@@ -115,6 +116,11 @@ bench-many: install
 bench-genotypes: install
 	@bash scripts/setup-bench.sh || echo "bench-genotypes: rubias could not be installed"
 	$(RSCRIPT) bench/bench_genotypes.R
+
+# Simulating and reading genotypes at the size of today's baselines, this
+# build against main's (BENCH_OLD_LIB, /work/old/lib by default).
+bench-genotype-reading: install
+	$(RSCRIPT) bench/genotype_reading.R
 
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
