@@ -12,31 +12,52 @@
 # not typed. Unless quiet, messages tell the calls left out so and the
 # alleles that look alike (see canonical_codes()).
 #
-# Every locus is read to its final codes before the next: the distinct
-# values of a column are turned into allele names once, not every call, and
-# the table's calls are held once, in the two matrices of codes.
+# The loci are read natively (see integer_loci()): columns of integer codes
+# as they are, other columns as the positions of their values among the
+# locus's distinct names, so that R turns only those names into alleles.
+# A locus that the native reader leaves is read here, its columns' distinct
+# values turned into allele names once, not every call. The table's calls
+# are held in the two matrices of codes, and for columns other than integer
+# codes once more as positions.
 locus_calls <- function(table, loci, fixed, is_source, quiet) {
   firsts <- loci[c(TRUE, FALSE)]
   L <- length(firsts)
   names <- list(NULL, paste0(rep(firsts, each = 2L), c("", ".1")))
-  native <- integer_loci(table, loci, fixed, is_source, names)
+  prepared <- native_columns(table, loci)
+  native <- integer_loci(prepared$columns, fixed, is_source, names)
   source <- native$source
   pool <- native$pool
+  # Held by these names alone, the matrices take the other loci's codes in
+  # place instead of being copied at the first.
+  native[c("source", "pool")] <- list(NULL)
   alleles <- vector("list", L)
   reads <- vector("list", L)
   notes <- character()
   for (l in seq_len(L)) {
+    columns <- 2L * l - c(1L, 0L)
     if (!is.na(native$ploidy[l])) {
-      alleles[[l]] <- sprintf("%.0f", native$alleles[[l]])
-      reads[[l]] <- list(ploidy = native$ploidy[l],
-                         ignored = native$ignored[[l]], locus = firsts[l])
+      read <- list(ploidy = native$ploidy[l], ignored = native$ignored[[l]],
+                   locus = firsts[l])
+      levels <- prepared$levels[[l]]
+      if (is.null(levels)) {
+        alleles[[l]] <- sprintf("%.0f", native$alleles[[l]])
+      } else {
+        named <- native_alleles(levels, native$alleles[[l]], read,
+                                prepared$columns[columns])
+        alleles[[l]] <- named$alleles
+        if (!is.null(named$recode)) {
+          source[, columns] <- named$recode[as.vector(source[, columns])]
+          pool[, columns] <- named$recode[as.vector(pool[, columns])]
+        }
+        notes <- c(notes, named$notes)
+      }
+      reads[[l]] <- read
       next
     }
     pair <- coded_pair(allele_levels(table, loci[2L * l - 1L]),
                        allele_levels(table, loci[2L * l]))
-    read <- locus_call(pair$codes, firsts[l], fixed[l])
+    read <- locus_call(cbind(pair$first, pair$second), firsts[l], fixed[l])
     coded <- canonical_codes(read$call, pair$levels, firsts[l])
-    columns <- 2L * l - c(1L, 0L)
     source[, columns] <- coded$codes[is_source, , drop = FALSE]
     pool[, columns] <- coded$codes[!is_source, , drop = FALSE]
     alleles[[l]] <- coded$alleles
@@ -53,24 +74,73 @@ locus_calls <- function(table, loci, fixed, is_source, quiet) {
        ploidy = vapply(reads, `[[`, integer(1), "ploidy"))
 }
 
-# The loci whose two columns both hold plain integer codes, read natively
-# to what the code below reads them to (integer codes are their own
-# spellings, so such a locus has no alleles to merge or to tell apart):
-# list(source, pool), the matrices of codes of all loci with these loci
-# filled in, and, by locus, the ploidy, the alleles as numbers and the rows
-# whose alleles were left out. A locus the native reader leaves (other
-# columns, or one whose calls the R code refuses with an error) has ploidy
-# NA.
-integer_loci <- function(table, loci, fixed, is_source, names) {
-  plain <- function(column) {
-    value <- table[[column]]
-    if (is.integer(value) && is.null(attributes(value))) value
+# The columns of the loci as the native reader takes them, two per locus:
+# plain integer columns as they are, the others as the positions of their
+# values among `levels`, the locus's distinct names in their alleles'
+# order where no spellings merge (see coded_pair()). A locus whose columns
+# the R reader refuses, and every later one, are left to that reader
+# (NULL), so that the errors come in the order of the loci.
+native_columns <- function(table, loci) {
+  L <- length(loci) %/% 2L
+  columns <- vector("list", 2L * L)
+  levels <- vector("list", L)
+  for (l in seq_len(L)) {
+    first <- table[[loci[2L * l - 1L]]]
+    second <- table[[loci[2L * l]]]
+    if (plain_integers(first) && plain_integers(second)) {
+      columns[2L * l - c(1L, 0L)] <- list(first, second)
+      next
+    }
+    pair <- tryCatch(coded_pair(allele_levels(table, loci[2L * l - 1L]),
+                                allele_levels(table, loci[2L * l])),
+                     error = function(e) NULL)
+    if (is.null(pair)) break
+    columns[2L * l - c(1L, 0L)] <- list(pair$first, pair$second)
+    levels[[l]] <- pair$levels
   }
-  columns <- lapply(loci, plain)
-  either <- vapply(columns, is.null, logical(1))
-  columns[rep(either[c(TRUE, FALSE)] | either[c(FALSE, TRUE)], each = 2L)] <- list(NULL)
+  list(columns = columns, levels = levels)
+}
+
+plain_integers <- function(value) is.integer(value) && is.null(attributes(value))
+
+# The loci of the columns of native_columns() read natively and coded as
+# the R reader codes them (see src/support/integer_loci.h): the values
+# kept sorted and numbered from 1. Gives list(source, pool), the matrices
+# of codes of all loci with these loci filled in, and, by locus, the
+# ploidy, the values kept (the alleles of integer columns, the positions
+# of the names used otherwise) and the rows whose alleles were left out.
+# A locus the native reader leaves (NULL columns, or calls that the R
+# reader refuses with an error) has ploidy NA.
+integer_loci <- function(columns, fixed, is_source, names) {
   .Call(C_integer_loci, columns, as.integer(fixed), as.integer(is_source),
         names)
+}
+
+# The alleles of a locus read natively from the positions of its names:
+# `used`, the positions kept, sorted (the native codes are their ranks);
+# `read`, its ploidy and the rows left out; `positions`, its two columns
+# as positions. Gives the alleles in code order, `recode`, the allele of
+# every native code (NULL where they are the same), and the notes about
+# the names (see allele_spellings()), which list the names in the order
+# the kept calls first show them, column after column.
+native_alleles <- function(levels, used, read, positions) {
+  spelled <- allele_spellings(levels[used], read$locus)
+  notes <- spelled$notes
+  if (length(notes) > 0L) {
+    first <- positions[[1L]]
+    second <- if (read$ploidy == 2L) positions[[2L]]
+    if (read$ploidy == 2L && length(read$ignored) > 0L) {
+      first[read$ignored] <- NA
+      second[read$ignored] <- NA
+    }
+    seen <- unique(c(first, second))
+    notes <- allele_spellings(levels[seen[!is.na(seen)]], read$locus)$notes
+  }
+  alleles <- locus_alleles(spelled$named)
+  recode <- match(spelled$named, alleles)
+  list(alleles = alleles,
+       recode = if (!identical(recode, seq_along(recode))) recode,
+       notes = notes)
 }
 
 # The values of a genotype column as the distinct allele names `text` and
@@ -96,8 +166,9 @@ allele_levels <- function(table, column) {
     index <- position[shifted]
     text <- sprintf("%.0f", present + low)
   } else {
-    distinct <- unique(value)
-    index <- match(value, distinct)
+    found <- distinct_values(value)
+    distinct <- found$distinct
+    index <- found$index
     text <- as.character(distinct)
     if (is.numeric(distinct)) {
       whole <- is.finite(distinct) & distinct == trunc(distinct)
@@ -118,6 +189,28 @@ allele_levels <- function(table, column) {
   list(text = text, index = index)
 }
 
+# The distinct values of a column and the position among them of every
+# row's value. A genotype column holds few, nearly all seen in its first
+# rows: matching the column against those of the first rows, then the rows
+# they miss against their own, is several times faster than unique() of
+# the whole column. Classed vectors, whose values c() may not keep, are
+# left to unique().
+distinct_values <- function(value) {
+  if (!is.null(attributes(value))) {
+    distinct <- unique(value)
+    return(list(distinct = distinct, index = match(value, distinct)))
+  }
+  distinct <- unique(value[seq_len(min(length(value), 1000L))])
+  index <- match(value, distinct)
+  missed <- which(is.na(index))
+  if (length(missed) > 0L) {
+    more <- unique(value[missed])
+    index[missed] <- length(distinct) + match(value[missed], more)
+    distinct <- c(distinct, more)
+  }
+  list(distinct = distinct, index = index)
+}
+
 # Whether the values of an integer column, not all missing, span few
 # enough numbers to be told apart by counting (as a genotype column's codes
 # do); such a column is read without hashing.
@@ -127,15 +220,18 @@ narrow_integers <- function(value) {
   is.finite(span) && span < max(1e5, length(value))
 }
 
-# The two columns of a locus read by allele_levels() as one two-column
-# integer matrix `codes` of positions in `levels`, the distinct names seen
-# in either column; NA where a value is missing.
+# The two columns of a locus read by allele_levels() as the positions
+# `first` and `second` of their values in `levels`, the distinct names seen
+# in either column, NA where a value is missing. The names are in the
+# order of their alleles where no two spellings merge (see
+# locus_alleles()), so that codes numbered by position rarely need
+# recoding.
 coded_pair <- function(first, second) {
   levels <- unique(c(first$text, second$text))
-  levels <- levels[!is.na(levels)]
-  codes <- cbind(match(first$text, levels)[first$index],
-                 match(second$text, levels)[second$index])
-  list(codes = codes, levels = levels)
+  levels <- locus_alleles(levels[!is.na(levels)])
+  list(first = match(first$text, levels)[first$index],
+       second = match(second$text, levels)[second$index],
+       levels = levels)
 }
 
 # One locus's calls, a two-column matrix NA where an allele is missing,
