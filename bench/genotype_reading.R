@@ -17,7 +17,9 @@
 # "max used" of gc(reset = TRUE)); both relative to object.size() of the
 # table read (for the simulation, of the table made). Reading reads the
 # same table in both builds, simulated once with this build (the two
-# simulate the same tables) and saved to a temporary file.
+# simulate the same tables) and saved to a temporary file: as it is, of
+# integer codes ("read"), and with every column as text, as a file gives
+# it ("read_text").
 
 cases <- list(
   snp = list(label = "22 000 fish x 1000 SNPs", sources = 200, loci = 1000,
@@ -42,7 +44,9 @@ status_bytes <- function(field) {
 run_child <- function(task, case_name, input) {
   suppressPackageStartupMessages(library(brelmora))
   case <- cases[[case_name]]
-  table <- if (task == "read") readRDS(input)
+  table <- if (task != "sim") readRDS(input)
+  # The table as a file gives it: every column as text.
+  if (task == "read_text") table[] <- lapply(table, as.character)
   invisible(gc(reset = TRUE))
   reset <- tryCatch({
     writeLines("5", "/proc/self/clear_refs")
@@ -50,7 +54,7 @@ run_child <- function(task, case_name, input) {
   }, error = function(e) FALSE, warning = function(w) FALSE)
   rss <- status_bytes("VmRSS")
   heap <- sum(gc(reset = TRUE)[, 2]) * 1e6  # Mb used now
-  seconds <- system.time(result <- if (task == "read") {
+  seconds <- system.time(result <- if (task != "sim") {
     msa_genotypes(table, "sample", "type", loci = 5:ncol(table), id = "id",
                   quiet = TRUE)
   } else {
@@ -58,7 +62,7 @@ run_child <- function(task, case_name, input) {
   })[["elapsed"]]
   peak_heap <- sum(gc()[, 6]) * 1e6  # Mb max used since the reset
   peak <- if (reset) status_bytes("VmHWM") - rss else NA
-  size <- as.double(utils::object.size(if (task == "read") table else result))
+  size <- as.double(utils::object.size(if (task != "sim") table else result))
   if (task == "sim" && nzchar(input)) saveRDS(result, input, compress = FALSE)
   cat(sprintf("seconds=%.2f\ntable_mb=%.1f\npeak_mb=%.1f\nheap_mb=%.1f\n",
               seconds, size / 1e6, peak / 1e6, (peak_heap - heap) / 1e6))
@@ -101,10 +105,12 @@ run_driver <- function() {
       rows[[length(rows) + 1L]] <- c(case = cases[[case_name]]$label,
                                      task = "simulate", build = build, m)
     }
-    for (build in names(builds)) {
-      m <- measure(builds[[build]], "read", case_name, input)
-      rows[[length(rows) + 1L]] <- c(case = cases[[case_name]]$label,
-                                     task = "read", build = build, m)
+    for (task in c("read", "read_text")) {
+      for (build in names(builds)) {
+        m <- measure(builds[[build]], task, case_name, input)
+        rows[[length(rows) + 1L]] <- c(case = cases[[case_name]]$label,
+                                       task = task, build = build, m)
+      }
     }
     unlink(input)
   }
