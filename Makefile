@@ -140,6 +140,12 @@ bench-bias-correct: install
 	@bash scripts/setup-bench.sh || echo "bench-bias-correct: rubias could not be installed"
 	$(RSCRIPT) bench/bias_correct_rubias.R
 
+# Simulating and reading genotypes at the size of today's baselines, this
+# build against main's (BENCH_OLD_LIB, /work/old/lib by default).
+.PHONY: bench-genotype-reading
+bench-genotype-reading: install
+	$(RSCRIPT) bench/genotype_reading.R
+
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
 # genotype fit against rubias on its chinook baseline.

@@ -76,12 +76,32 @@ core_run.chain_problem_genotypes <- function(problem, call, start, state,
   run
 }
 
-# The assignment probabilities A and the likelihood table L are kept by
-# pool animal and source; the frequencies C are of the alleles.
+# The assignment probabilities A are kept by pool animal and source; the
+# frequencies C are of the alleles. The working tables L of the native
+# path, in numbers of 8 bytes: the likelihood ratios and the sums of the
+# assignment probabilities, pool animals x sources; the log-probabilities
+# of every distinct genotype that the pool animals carry (at most G, see
+# distinct_genotype_bound()) in every source; the logs of the frequencies
+# and the counts of assigned alleles, alleles x sources; and the coded
+# animals, an int per animal and typed locus and 12 bytes per distinct
+# genotype. A fit that needs too much memory is told what to change.
 fit_memory_sizes.msa_genotypes <- function(data, M) {
   R <- length(data$sources)
-  N <- nrow(data$pool_alleles)
-  list(R = R, C = nrow(data$source_counts), M = M, A = N * R, L = N * R)
+  N <- as.double(nrow(data$pool_alleles))
+  S <- as.double(nrow(data$source_counts))
+  G <- distinct_genotype_bound(data, N)
+  coded <- (4 * N * length(data$loci) + 12 * G + 8 * (N + 1)) / 8
+  list(R = R, C = S, M = M, A = N * R,
+       L = 2 * N * R + G * R + 2 * S * R + coded, advise = TRUE)
+}
+
+# At most as many distinct genotypes as the N pool animals carry at every
+# locus: each locus has at most N, and no more than A (A + 1) / 2 pairs of
+# its A alleles at a diploid locus, A at a haploid one.
+distinct_genotype_bound <- function(data, N) {
+  A <- as.double(data$n_alleles)
+  pairs <- ifelse(data$ploidy == 2L, A * (A + 1) / 2, A)
+  sum(pmin(N, pairs))
 }
 
 checked_fit_data.msa_genotypes <- function(data) {

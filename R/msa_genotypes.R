@@ -55,6 +55,17 @@
 #' scaled allele prior gives them weight; under the empirical prior
 #' \code{\link{msa_bayes}} leaves them out as \code{msa_data} does).
 #'
+#' The time and memory grow with the size of the table. 22 000 animals at
+#' 1000 biallelic loci, a data frame of integer codes of 182 MB (as
+#' \code{\link{msa_sim_genotypes}} makes them and rubias's data frames hold
+#' them), read in about a second, at a peak of 1.7 times the table's size
+#' in memory above what the table takes; the object holds the codes once,
+#' 172 MB. Other columns (text, as from a file, factors or numbers) are
+#' read through their distinct values and take longer: the same table as
+#' text, 358 MB, in about 3.5 seconds, at a peak of 1.8 times its size. A
+#' table of 50 000 animals at 17 loci of 50 alleles reads in a tenth of a
+#' second.
+#'
 #' Errors have the class \code{brelmora_error_argument} and name the
 #' argument at fault: the column argument for a column that \code{x}
 #' lacks, \code{type} for unknown types, \code{loci} for an odd number of
@@ -150,13 +161,11 @@ msa_genotypes <- function(x, sample, type, loci, group = NULL, id = NULL,
   loci <- locus_columns(table, loci, unlist(columns))
   fixed <- check_ploidy(ploidy, loci[c(TRUE, FALSE)])
   animals <- genotype_animals(table, columns)
-  read <- locus_calls(table, loci, fixed, quiet)
-  calls <- canonical_calls(read$calls, quiet)
+  calls <- locus_calls(table, loci, fixed, animals$type == "source", quiet)
   kept <- typed_rows(calls, animals, quiet)
+  calls <- typed_calls(calls, kept$typed, animals$type == "source")
   animals <- animals[kept$rows, , drop = FALSE]
-  calls <- lapply(calls, function(call) call[kept$rows, , drop = FALSE])
-  data <- genotype_data(animals, calls, read$ploidy, kept$dropped,
-                        !is.null(columns$group))
+  data <- genotype_data(animals, calls, kept$dropped, !is.null(columns$group))
   if (!is.null(columns$known)) {
     data$pool_known <- known_pool_sources(table, columns$known, kept$rows,
                                           animals$type, data)
@@ -264,13 +273,28 @@ check_animal_ids <- function(ids) {
   }
 }
 
-# Whether a row is typed at a locus.
-typed_at <- function(call) !is.na(call[, 1L])
+# Whether each row of a matrix of codes (see locus_calls()) is typed at
+# some locus. Each locus is looked at only in the rows not yet found typed,
+# which after the first few loci are none or a handful.
+typed_at_some_locus <- function(codes) {
+  untyped <- seq_len(nrow(codes))
+  for (column in seq.int(1L, ncol(codes), by = 2L)) {
+    if (length(untyped) == 0L) break
+    untyped <- untyped[is.na(codes[untyped, column])]
+  }
+  typed <- rep(TRUE, nrow(codes))
+  typed[untyped] <- FALSE
+  typed
+}
 
-# The rows of animals typed at some locus, and the others as a data frame
-# of dropped animals, told in a message unless quiet.
+# Whether every animal is typed at some locus, the rows of those that are,
+# and the others as a data frame of dropped animals, told in a message
+# unless quiet.
 typed_rows <- function(calls, animals, quiet) {
-  typed <- Reduce(`|`, lapply(calls, typed_at))
+  is_source <- animals$type == "source"
+  typed <- logical(nrow(animals))
+  typed[is_source] <- typed_at_some_locus(calls$source)
+  typed[!is_source] <- typed_at_some_locus(calls$pool)
   gone <- animals[!typed, c("id", "sample", "type"), drop = FALSE]
   rownames(gone) <- NULL
   gone$reason <- rep("typed at no locus", nrow(gone))
@@ -278,18 +302,21 @@ typed_rows <- function(calls, animals, quiet) {
     message(sprintf("dropped %d animal(s) typed at no locus: %s", nrow(gone),
                     row_list(gone$id)))
   }
-  list(rows = which(typed), dropped = gone)
+  list(typed = typed, rows = which(typed), dropped = gone)
 }
 
-# The coded object from the kept animals and their calls.
-genotype_data <- function(animals, calls, ploidy, dropped, has_group) {
-  alleles <- lapply(calls, locus_alleles)
-  codes <- matrix(NA_integer_, nrow(animals), 2L * length(calls))
-  for (l in seq_along(calls)) {
-    codes[, 2L * l - 1L] <- match(calls[[l]][, 1L], alleles[[l]])
-    codes[, 2L * l] <- match(calls[[l]][, 2L], alleles[[l]])
-  }
-  colnames(codes) <- paste0(rep(names(calls), each = 2L), c("", ".1"))
+# The calls of locus_calls() of the typed animals alone; copied only when
+# some animal is dropped.
+typed_calls <- function(calls, typed, is_source) {
+  if (all(typed)) return(calls)
+  calls$source <- calls$source[typed[is_source], , drop = FALSE]
+  calls$pool <- calls$pool[typed[!is_source], , drop = FALSE]
+  calls
+}
+
+# The coded object from the kept animals and their calls (see
+# locus_calls()).
+genotype_data <- function(animals, calls, dropped, has_group) {
   is_source <- animals$type == "source"
   sources <- unique(animals$sample[is_source])
   pools <- unique(animals$sample[!is_source])
@@ -306,13 +333,13 @@ genotype_data <- function(animals, calls, ploidy, dropped, has_group) {
     sources = sources, pools = pools,
     groups = source_groups(animals[is_source, , drop = FALSE], sources,
                            has_group),
-    loci = names(calls),
-    ploidy = ploidy,
-    n_alleles = lengths(alleles), alleles = alleles,
-    source_alleles = codes[is_source, , drop = FALSE],
+    loci = names(calls$alleles),
+    ploidy = calls$ploidy,
+    n_alleles = lengths(calls$alleles), alleles = calls$alleles,
+    source_alleles = calls$source,
     source_of = match(animals$sample[is_source], sources),
     source_id = animals$id[is_source],
-    pool_alleles = codes[!is_source, , drop = FALSE],
+    pool_alleles = calls$pool,
     pool_of = match(animals$sample[!is_source], pools),
     pool_id = animals$id[!is_source],
     dropped = dropped)
@@ -340,19 +367,21 @@ source_groups <- function(animals, sources, has_group) {
 }
 
 # Allele counts, alleles x samples: a typed animal adds its two gene copies
-# at a diploid locus and its one at a haploid locus.
+# at a diploid locus and its one at a haploid locus. Counted locus by
+# locus, each into its own rows.
 allele_counts <- function(codes, sample_of, data, samples = data$sources) {
   offsets <- c(0L, cumsum(data$n_alleles))
   S <- offsets[length(offsets)]
   counts <- matrix(0L, S, length(samples),
                    dimnames = list(allele_names(data), samples))
+  before <- sample_of - 1L
   for (l in seq_along(data$loci)) {
+    A <- data$n_alleles[l]
     columns <- if (data$ploidy[l] == 1L) 2L * l - 1L else 2L * l - c(1L, 0L)
-    for (column in columns) {
-      typed <- !is.na(codes[, column])
-      cells <- cbind(offsets[l] + codes[typed, column], sample_of[typed])
-      counts <- counts + tabulate_cells(cells, dim(counts))
-    }
+    # Cell (allele, sample) of every gene copy, column-major in A x samples;
+    # NA where not typed, which tabulate() leaves out.
+    cells <- before * A + codes[, columns, drop = FALSE]
+    counts[offsets[l] + seq_len(A), ] <- tabulate(cells, A * length(samples))
   }
   counts
 }

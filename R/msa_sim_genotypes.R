@@ -15,6 +15,12 @@
 #' frequencies, the source samples source by source, the pools' origins
 #' and genotypes pool by pool, the missing calls.
 #'
+#' A locus's alleles are drawn for all animals at once, source after
+#' source, as \code{sample.int(A, n, replace = TRUE, prob)} would draw each
+#' source's animals (and by it, for more than 200 alleles): 200 sources of
+#' 100 animals and a pool of 2000 at 1000 biallelic loci are simulated in
+#' about 3 seconds.
+#'
 #' Before it draws, the simulation estimates the memory it needs (about 24
 #' bytes per animal and locus, and 8 per allele and source) and refuses
 #' with an error of class \code{brelmora_error_argument}, naming the
@@ -206,33 +212,31 @@ simulate_genotypes <- function(design) {
                prob = design$contributions[, j])
   }))
   origin <- c(source_origin, pool_origin)
+  members <- split(seq_along(origin), factor(origin, seq_len(R)))
   calls <- lapply(seq_along(design$alleles), function(l) {
     draw <- function() {
-      allele <- integer(length(origin))
-      for (r in seq_len(R)) {
-        from <- which(origin == r)
-        allele[from] <- sample.int(design$alleles[l], length(from),
-                                   replace = TRUE, prob = frequencies[[l]][, r])
-      }
-      allele
+      source_alleles(frequencies[[l]], design$alleles[l], origin, members)
     }
     first <- draw()
     second <- if (design$ploidy[l] == 2L) draw() else rep(NA_integer_, length(origin))
-    cbind(first, second)
+    list(first, second)
   })
   n_source <- length(source_origin)
   pool_of <- rep(pools, design$pool_size)
-  table <- data.frame(
+  columns <- list(
     type = rep(c("source", "pool"), c(n_source, length(pool_origin))),
     sample = c(design$names[source_origin], pool_of),
     group = c(design$groups[source_origin], rep(NA_character_, length(pool_origin))),
-    id = paste0("a", seq_along(origin)), stringsAsFactors = FALSE)
+    id = paste0("a", seq_along(origin)))
   for (l in seq_along(calls)) {
     gone <- stats::runif(length(origin)) < design$missing
-    calls[[l]][gone, ] <- NA_integer_
-    table[[paste0("L", l)]] <- calls[[l]][, 1L]
-    table[[paste0("L", l, ".1")]] <- calls[[l]][, 2L]
+    calls[[l]][[1L]][gone] <- NA_integer_
+    calls[[l]][[2L]][gone] <- NA_integer_
+    columns[[paste0("L", l)]] <- calls[[l]][[1L]]
+    columns[[paste0("L", l, ".1")]] <- calls[[l]][[2L]]
+    calls[[l]] <- list()
   }
+  table <- as.data.frame(columns, stringsAsFactors = FALSE, optional = TRUE)
   contributions <- design$contributions
   dimnames(contributions) <- list(source = design$names, pool = pools)
   attr(table, "truth") <- list(
@@ -241,3 +245,27 @@ simulate_genotypes <- function(design) {
     origin = stats::setNames(design$names[pool_origin], table$id[-seq_len(n_source)]))
   table
 }
+
+# Every animal's allele at one locus, drawn from the frequencies (alleles x
+# sources) of its source in `origin`: source after source, each source's
+# animals (`members`) in their order, as sample.int() draws them with those
+# frequencies. The native draws give the same numbers as sample.int() for
+# up to 200 alleles, without a call per source; beyond, sample.int() may
+# take another method, and is called.
+source_alleles <- function(frequencies, A, origin, members) {
+  if (A <= max_native_alleles) {
+    return(.Call(C_categorical_draws, as.double(frequencies), as.integer(A),
+                 origin))
+  }
+  allele <- integer(length(origin))
+  for (r in seq_along(members)) {
+    from <- members[[r]]
+    allele[from] <- sample.int(A, length(from), replace = TRUE,
+                               prob = frequencies[, r])
+  }
+  allele
+}
+
+# The most categories whose weighted draws sample.int() always makes by
+# the method that the native draws repeat.
+max_native_alleles <- 200L

@@ -376,13 +376,15 @@ check_ploidy <- function(ploidy, loci, arg = "ploidy") {
 # Stops with an error naming `arg` when `what`, which needs `bytes` of
 # memory, needs more than the machine has (MemTotal in /proc/meminfo), or
 # more than the option brelmora.memory_limit (in bytes) allows where it is
-# set. Where neither is known nothing is checked. Returns `bytes`
-# invisibly.
-check_memory_need <- function(bytes, arg, what) {
+# set. Where neither is known nothing is checked. `advice`, when given,
+# ends the message: what to change. Returns `bytes` invisibly.
+check_memory_need <- function(bytes, arg, what, advice = NULL) {
   limit <- memory_limit()
   if (is.null(limit) || bytes <= limit$bytes) return(invisible(bytes))
-  abort_argument(sprintf("%s would need %s of memory, more than %s", what,
-                         format_bytes(bytes), limit$text), arg, bytes = bytes)
+  abort_argument(sprintf("%s would need %s of memory, more than %s%s", what,
+                         format_bytes(bytes), limit$text,
+                         if (is.null(advice)) "" else paste0(": ", advice)),
+                 arg, bytes = bytes)
 }
 
 # The memory a request may use: list(bytes, text), or NULL when unknown.

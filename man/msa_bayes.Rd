@@ -233,6 +233,21 @@ error of class \code{brelmora_error_argument} that names \code{chains},
 \code{draws} or \code{keep_frequencies} and the size it would need; so
 is an \code{\link[=update.msa_bayes]{update}} that would.
 
+A fit of genotypes also counts, for every chain, the tables of its
+working memory: the likelihood ratios and the sums of the assignment
+probabilities (pool animals x sources), the log-probabilities of every
+distinct genotype the pool animals carry in every source, the logs of
+the frequencies and the counts of assigned alleles (alleles x sources)
+and the coded animals; its error also says what to change (with
+\code{keep_frequencies = FALSE}, and what that would need, or fewer draws
+or chains). With 200 sources, 1000 biallelic loci (2000 alleles) and a
+pool of 2000 animals a chain holds some 40 MB besides its draws, and 4
+chains of 1000 draws are estimated at 173 MB; keeping the frequencies,
+400 000 numbers a draw, they would need 39 GB, more than most machines
+have. The fit object is then mostly the data it keeps: 181 MB for
+genotypes of 172 MB (measured with 2 chains of 10 draws, whose run
+peaked at 62 MB above the data).
+
 Every chain draws its random numbers from a stream of its own of the
 \code{"L'Ecuyer-CMRG"} generator: the one that \code{set.seed(seed, kind
 = "L'Ecuyer-CMRG")} starts, advanced by \code{parallel::nextRNGStream}

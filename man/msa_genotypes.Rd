@@ -134,6 +134,17 @@ haplotypes seen only in the pools are kept here as alleles (the
 scaled allele prior gives them weight; under the empirical prior
 \code{\link{msa_bayes}} leaves them out as \code{msa_data} does).
 
+The time and memory grow with the size of the table. 22 000 animals at
+1000 biallelic loci, a data frame of integer codes of 182 MB (as
+\code{\link{msa_sim_genotypes}} makes them and rubias's data frames hold
+them), read in about a second, at a peak of 1.7 times the table's size
+in memory above what the table takes; the object holds the codes once,
+172 MB. Other columns (text, as from a file, factors or numbers) are
+read through their distinct values and take longer: the same table as
+text, 358 MB, in about 3.5 seconds, at a peak of 1.8 times its size. A
+table of 50 000 animals at 17 loci of 50 alleles reads in a tenth of a
+second.
+
 Errors have the class \code{brelmora_error_argument} and name the
 argument at fault: the column argument for a column that \code{x}
 lacks, \code{type} for unknown types, \code{loci} for an odd number of

@@ -76,6 +76,12 @@ with probability \code{missing}. The draws come in this order: the
 frequencies, the source samples source by source, the pools' origins
 and genotypes pool by pool, the missing calls.
 
+A locus's alleles are drawn for all animals at once, source after
+source, as \code{sample.int(A, n, replace = TRUE, prob)} would draw each
+source's animals (and by it, for more than 200 alleles): 200 sources of
+100 animals and a pool of 2000 at 1000 biallelic loci are simulated in
+about 3 seconds.
+
 Before it draws, the simulation estimates the memory it needs (about 24
 bytes per animal and locus, and 8 per allele and source) and refuses
 with an error of class \code{brelmora_error_argument}, naming the

@@ -30,8 +30,14 @@ SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M, SEXP ploidy,
                            SEXP n_alleles, SEXP source_counts, SEXP allele_prior,
                            SEXP prior, SEXP settings);
 
+// The loci of a table of genotypes with integer codes in both columns,
+// coded as msa_genotypes() codes them (support/integer_loci.h).
+SEXP brelmora_integer_loci(SEXP columns, SEXP ploidy, SEXP is_source,
+                           SEXP dimnames);
+
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
+SEXP brelmora_categorical_draws(SEXP prob, SEXP K, SEXP group);
 
 SEXP brelmora_prop_to_coord(SEXP p);
 SEXP brelmora_coord_to_prop(SEXP v, SEXP contin);

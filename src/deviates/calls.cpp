@@ -1,10 +1,13 @@
 // The deviates' entries for R's .Call: n draws at once, one per column of
 // the result, the same numbers as n calls of the .C entries.
+#include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "call_arguments.h"
 #include "call_entries.h"
 #include "call_results.h"
+#include "deviates/categorical.h"
 #include "deviates/dirichlet.h"
 #include "deviates/multinomial.h"
 #include "r_boundary.h"
@@ -71,6 +74,70 @@ extern "C" SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob) {
     draw_columns(draws, [&](int j) {
       draw_checked_multinomial(trials, p, K, out + static_cast<std::ptrdiff_t>(j) * K);
     });
+    return result.get();
+  });
+}
+
+// Every element's category, drawn with the weights of its group: column g
+// of the K x G matrix `prob` for the elements whose `group` is g. The
+// groups are drawn one after the other, each group's elements in their
+// order, as G calls of sample.int(K, n_g, replace = TRUE, prob) would draw
+// them.
+extern "C" SEXP brelmora_categorical_draws(SEXP prob, SEXP K, SEXP group) {
+  using namespace brelmora;
+  return run_entry([&]() -> SEXP {
+    int categories = count_scalar(K, "K");
+    if (categories < 1 || categories > kMaxSampleIntCategories)
+      raise_error(ErrorKind::kArgument, "K", "'K' must be from 1 to %d",
+                  kMaxSampleIntCategories);
+    expect_type(prob, REALSXP, "prob");
+    long long cells = XLENGTH(prob);
+    if (cells % categories != 0)
+      raise_error(ErrorKind::kArgument, "prob", "'prob' must hold K weights per group");
+    const long long G = cells / categories;
+    const double *p = real_data(prob);
+    for (long long g = 0; g < G; ++g) {
+      bool positive = false;
+      for (int k = 0; k < categories; ++k) {
+        double w = p[g * categories + k];
+        if (!std::isfinite(w) || w < 0)
+          raise_error(ErrorKind::kArgument, "prob",
+                      "'prob' must hold finite weights of at least 0");
+        positive = positive || w > 0;
+      }
+      if (!positive)
+        raise_error(ErrorKind::kArgument, "prob",
+                    "every group of 'prob' needs a weight above 0");
+    }
+    expect_type(group, INTSXP, "group");
+    int n = int_length(group, "group");
+    const int *of = int_data(group);
+    std::vector<int> start(static_cast<size_t>(G) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+      if (of[i] == NA_INTEGER || of[i] < 1 || of[i] > G)
+        raise_error(ErrorKind::kArgument, "group",
+                    "'group' must number the columns of 'prob'");
+      ++start[of[i]];
+    }
+    for (long long g = 0; g < G; ++g) start[g + 1] += start[g];
+    std::vector<int> members(static_cast<size_t>(n));
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int i = 0; i < n; ++i) members[next[of[i] - 1]++] = i;
+    Protected result(allocate_vector(INTSXP, n, "group"));
+    int *out = INTEGER(result.get());
+    std::vector<int> drawn(static_cast<size_t>(n));
+    std::vector<double> weights;
+    std::vector<int> order;
+    {
+      RngScope scope;
+      for (long long g = 0; g < G; ++g) {
+        int size = start[g + 1] - start[g];
+        if (size == 0) continue;
+        draw_categories(p + g * categories, categories, size, drawn.data() + start[g],
+                        weights, order);
+      }
+    }
+    for (int i = 0; i < n; ++i) out[members[i]] = drawn[i];
     return result.get();
   });
 }

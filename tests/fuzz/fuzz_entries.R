@@ -411,6 +411,35 @@ gen_call_multinomial_draws <- function() {
                  prob = p), huge_ok = FALSE, spoil = !huge)
 }
 
+gen_call_categorical_draws <- function() {
+  K <- if (chance(0.05)) pick(c(0L, 201L, 1000L)) else small_size(20L)
+  G <- max(1L, small_size(5L))
+  prob <- if (chance(0.6)) as.vector(replicate(G, proportions(max(K, 1L)))) else doubles(max(K, 1L) * G)
+  n <- pick(c(0L, 1L, 10L, 100L))
+  group <- if (chance(0.8)) sample.int(G, n, replace = TRUE) else pick(list(special_ints, as.double(seq_len(n))))
+  call_case(list(prob = prob, K = if (chance(0.9)) as.integer(K) else pick(special_ints), group = group),
+            huge_ok = FALSE, spoil = TRUE)
+}
+
+gen_call_integer_loci <- function() {
+  n <- small_size(30L)
+  L <- small_size(4L)
+  column <- function() {
+    if (chance(0.1)) return(pick(list(doubles(n), as.character(seq_len(n)), NULL, integer(0))))
+    values <- pick(list(c(1L, 2L, 3L), c(-2L, 7L), c(int_max, -int_max), special_ints))
+    v <- values[sample.int(length(values), n, replace = TRUE)]
+    v[runif(n) < 0.3] <- NA_integer_
+    v
+  }
+  columns <- lapply(seq_len(2L * L), function(i) column())
+  names <- paste0("c", seq_len(2L * L))
+  call_case(list(columns = columns,
+                 ploidy = if (chance(0.9)) sample(c(NA, 1L, 2L), L, replace = TRUE) else pick(special_ints),
+                 is_source = if (chance(0.9)) sample(0:1, n, replace = TRUE) else pick(special_ints),
+                 dimnames = if (chance(0.9)) list(NULL, names) else pick(list(NULL, list(NULL, "a"), names))),
+            huge_ok = FALSE, spoil = TRUE)
+}
+
 gen_call_vector <- function(with_switch = FALSE) {
   n <- any_size()
   if (len(n) > max_elements) n <- as.integer(pick(c(max_elements, 101, 1)))
@@ -655,6 +684,8 @@ call_entries <- list(
   gibbs_run = gen_call_gibbs_run,
   dirichlet_draws = gen_call_dirichlet_draws,
   multinomial_draws = gen_call_multinomial_draws,
+  categorical_draws = gen_call_categorical_draws,
+  integer_loci = gen_call_integer_loci,
   prop_to_coord = gen_call_prop_to_coord,
   coord_to_prop = gen_call_coord_to_prop,
   remainders = gen_call_remainders,

@@ -75,3 +75,32 @@ test_that("the memory limit of the simulator follows the option", {
   options(brelmora.memory_limit = 1e7)
   expect_identical(dim(msa_sim_genotypes(seed = 1)), c(250L, 24L))
 })
+
+test_that("the native categorical draws are sample.int's numbers, group after group", {
+  # weights of every group as columns: ties, zeros, one category, unscaled,
+  # and 200 categories (the most that sample.int draws the same way).
+  cases <- list(
+    ties = cbind(c(.25, .25, .5), c(1, 1, 1) / 3),
+    zeros = cbind(c(0, .3, 0, .7), c(1, 0, 0, 0)),
+    one = matrix(1, 1, 2),
+    unscaled = cbind(c(2, 6, 2), c(0.1, 0.1, 0.3)),
+    many = cbind(seq_len(200) / sum(seq_len(200)), rep(1 / 200, 200)))
+  group <- c(2L, 1L, 1L, 2L, 2L, 1L, 2L, 1L, 1L, 1L)
+  saved <- brelmora:::save_rng()
+  on.exit(brelmora:::restore_rng(saved))
+  for (name in names(cases)) {
+    prob <- cases[[name]]
+    set.seed(3)
+    native <- .Call(brelmora:::C_categorical_draws, as.double(prob),
+                    nrow(prob), group)
+    after_native <- .Random.seed
+    set.seed(3)
+    reference <- integer(length(group))
+    for (g in seq_len(ncol(prob))) {
+      reference[group == g] <- sample.int(nrow(prob), sum(group == g),
+                                          replace = TRUE, prob = prob[, g])
+    }
+    expect_identical(native, reference, info = name)
+    expect_identical(after_native, .Random.seed, info = name)
+  }
+})

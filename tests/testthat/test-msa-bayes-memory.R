@@ -56,3 +56,69 @@ test_that("the estimate covers what a fit holds, and fits within it run", {
     seed = 1))
   expect_identical(again$contributions, fit$contributions)
 })
+
+# A baseline of genotypes whose pool animals carry many distinct genotypes
+# (12 alleles at 30 diploid loci): the log-probability table of the native
+# path, distinct genotypes x sources, is far larger than the pool animals'
+# assignment probabilities.
+many_genotypes <- function() {
+  g <- msa_sim_genotypes(sources = 3, loci = 30, alleles = 12, source_size = 15,
+                         pool_size = 60, seed = 4)
+  msa_genotypes(g, "sample", "type", loci = 5:ncol(g), id = "id", quiet = TRUE)
+}
+
+test_that("the estimate of a genotype fit covers the native path's tables", {
+  d <- many_genotypes()
+  R <- length(d$sources)
+  N <- nrow(d$pool_alleles)
+  # The distinct genotypes that the pool animals carry, counted here.
+  distinct <- sum(vapply(seq_along(d$loci), function(l) {
+    calls <- d$pool_alleles[, 2L * l - c(1L, 0L), drop = FALSE]
+    calls <- calls[stats::complete.cases(calls), , drop = FALSE]
+    nrow(unique(cbind(pmin(calls[, 1], calls[, 2]), pmax(calls[, 1], calls[, 2]))))
+  }, numeric(1)))
+  expect_gt(distinct, 10 * N)
+  estimate <- brelmora:::fit_memory_bytes(
+    brelmora:::fit_memory_sizes(d, 1), chains = 1, draws = 1,
+    keep_frequencies = FALSE, hyper_columns = 0)
+  # ratios and sums (N x R), the assignment twice, the log table, the
+  # logs of the frequencies (alleles x R).
+  tables <- 8 * (4 * N * R + distinct * R + nrow(d$source_counts) * R)
+  expect_gt(estimate, tables)
+  expect_lt(estimate, 10 * tables)
+})
+
+test_that("a genotype fit too large for the memory is refused, saying what to change", {
+  d <- many_genotypes()
+  need <- function(...) {
+    brelmora:::fit_memory_bytes(brelmora:::fit_memory_sizes(d, 1), ...,
+                                hyper_columns = 0)
+  }
+  with_frequencies <- need(chains = 2, draws = 400, keep_frequencies = TRUE)
+  without <- need(chains = 2, draws = 400, keep_frequencies = FALSE)
+  cases <- list(
+    list(limit = (with_frequencies + without) / 2, keep = TRUE,
+         argument = "keep_frequencies",
+         advice = sprintf("with keep_frequencies = FALSE it would need %s$",
+                          brelmora:::format_bytes(without))),
+    list(limit = without / 2, keep = FALSE, argument = "draws",
+         advice = paste("fewer draws or chains need less; besides its draws",
+                        "every chain holds [0-9.]+ [kMGT]?B for its 60 pool",
+                        "animals and 3 sources$")))
+  for (case in cases) {
+    error <- with_memory_limit(case$limit, tryCatch(
+      fast_fit(d, chains = 2, burnin = 0, draws = 400,
+               keep_frequencies = case$keep, seed = 1),
+      error = function(e) e))
+    expect_s3_class(error, "brelmora_error_argument")
+    expect_identical(error$argument, case$argument)
+    expect_match(conditionMessage(error), paste0(
+      "^2 chains of 400 draws.* would need [0-9.]+ [kMGT]?B of memory, more ",
+      "than the [0-9.]+ [kMGT]?B that the option brelmora.memory_limit ",
+      "allows: ", case$advice))
+  }
+  # The advice holds: without the frequencies' draws the fit runs.
+  fit <- with_memory_limit(cases[[1]]$limit, fast_fit(
+    d, chains = 2, burnin = 0, draws = 400, keep_frequencies = FALSE, seed = 1))
+  expect_s3_class(fit, "msa_bayes")
+})
