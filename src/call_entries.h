@@ -30,6 +30,10 @@ SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M, SEXP ploidy,
                            SEXP n_alleles, SEXP source_counts, SEXP allele_prior,
                            SEXP prior, SEXP settings);
 
+// Pairs of animals whose genotype codes mostly agree (msa_duplicates()).
+SEXP brelmora_duplicate_pairs(SEXP codes, SEXP min_loci, SEXP min_match,
+                              SEXP threads);
+
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
 
