@@ -11,16 +11,6 @@
 namespace brelmora {
 namespace {
 
-int popcount(std::uint64_t x) {
-#if defined(__GNUC__) || defined(__clang__)
-  return __builtin_popcountll(x);
-#else
-  int n = 0;
-  for (; x != 0; x &= x - 1) ++n;
-  return n;
-#endif
-}
-
 // The codes of every animal packed into `words` 64-bit words of lanes of
 // `bits` bits, loci in order, the unused lanes of the last word 0
 // (untyped).
@@ -53,21 +43,37 @@ PackedCodes pack_codes(const int *codes, int N, int L) {
   return packed;
 }
 
-// The top bit of every lane of x that is not zero, for lanes of 8 or 16
-// bits: adding the low bits of a lane to all-ones-but-the-top carries into
-// its top bit unless they are all zero.
+// Lanes of 8 or 16 bits: the low bits of every lane, its top bit, and the
+// multiplier that sums the lanes into the top lane.
 struct LaneMasks {
   std::uint64_t low;
   std::uint64_t top;
+  std::uint64_t sum;
+  int bits;
 };
 
 LaneMasks lane_masks(int bits) {
-  if (bits == 8) return {0x7F7F7F7F7F7F7F7FULL, 0x8080808080808080ULL};
-  return {0x7FFF7FFF7FFF7FFFULL, 0x8000800080008000ULL};
+  if (bits == 8)
+    return {0x7F7F7F7F7F7F7F7FULL, 0x8080808080808080ULL, 0x0101010101010101ULL, 8};
+  return {0x7FFF7FFF7FFF7FFFULL, 0x8000800080008000ULL, 0x0001000100010001ULL, 16};
 }
 
+// The top bit of every lane of x that is not zero: adding the low bits of
+// a lane to all-ones-but-the-top carries into its top bit unless they are
+// all zero, and no lane carries into the next.
 std::uint64_t nonzero_lanes(std::uint64_t x, LaneMasks m) {
   return (((x & m.low) + m.low) | x) & m.top;
+}
+
+// 1 in every lane whose top bit is set, so that lane counts add up word
+// after word (up to kWordsPerCheck, far below a lane's room).
+std::uint64_t lane_ones(std::uint64_t top_bits, LaneMasks m) {
+  return top_bits >> (m.bits - 1);
+}
+
+// The sum of all lanes, each holding a small count.
+int lane_total(std::uint64_t lanes, LaneMasks m) {
+  return static_cast<int>((lanes * m.sum) >> (64 - m.bits));
 }
 
 // Words compared between two checks of a pair's mismatches.
@@ -98,11 +104,14 @@ void search_row(const Search &s, int i, std::vector<MatchedPair> &out) {
     int typed = 0, mismatched = 0;
     for (int w = 0; w < p.words; w += kWordsPerCheck) {
       const int end = std::min(p.words, w + kWordsPerCheck);
+      std::uint64_t typed_lanes = 0, mismatched_lanes = 0;
       for (int k = w; k < end; ++k) {
         const std::uint64_t both = nonzero_lanes(a[k], masks) & nonzero_lanes(b[k], masks);
-        typed += popcount(both);
-        mismatched += popcount(both & nonzero_lanes(a[k] ^ b[k], masks));
+        typed_lanes += lane_ones(both, masks);
+        mismatched_lanes += lane_ones(both & nonzero_lanes(a[k] ^ b[k], masks), masks);
       }
+      typed += lane_total(typed_lanes, masks);
+      mismatched += lane_total(mismatched_lanes, masks);
       if (mismatched > allowed) break;
     }
     const int matching = typed - mismatched;

@@ -4,8 +4,8 @@
 // Every animal's genotype at a locus is one code, 0 where it is not typed;
 // two animals match at a locus when both are typed there with the same
 // code. The codes are packed into 64-bit words, 8 bits a locus when every
-// code fits in 8 bits and 16 bits otherwise, so that one word compares 8 (4)
-// loci at once and a population count tallies them. A pair is dropped as
+// code fits in 8 bits and 16 bits otherwise, so that a few operations on
+// one word compare 8 (4) loci and tally them, lane by lane. A pair is dropped as
 // soon as its mismatches exceed what the wanted fraction allows at the loci
 // the two could share at most, which ends most pairs of unrelated animals
 // after a few words.
