@@ -23,6 +23,7 @@ export R_LIBS := $(LIB)
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
         bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
+        bench-assess bench-duplicates \
         validate clean
 
 all: install
@@ -115,6 +116,18 @@ bench-many: install
 bench-genotypes: install
 	@bash scripts/setup-bench.sh || echo "bench-genotypes: rubias could not be installed"
 	$(RSCRIPT) bench/bench_genotypes.R
+
+# msa_assess's coverage on rubias's chinook baseline for both models and
+# both designs (about 15 minutes on 4 cores), then the held-out design
+# against fresh mixtures on a small simulated baseline (about 2 minutes).
+bench-assess: install
+	@bash scripts/setup-bench.sh || echo "bench-assess: rubias could not be installed"
+	$(RSCRIPT) bench/assess_coverage.R
+	$(RSCRIPT) bench/assess_holdout.R
+
+# msa_duplicates on 20 000 fish at 300 and 1000 loci (a few minutes, 1 GB).
+bench-duplicates: install
+	$(RSCRIPT) bench/bench_duplicates.R
 
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the

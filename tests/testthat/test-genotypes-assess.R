@@ -210,3 +210,45 @@ test_that("bad scenarios and holdouts are refused, naming the argument", {
     bad(msa_assess, list(d, size = 24, holdout = 0.1), "argument", "size",
         "at most 23")))
 })
+
+test_that("on a small baseline of alike sources the held-out design tells the error of fresh mixtures", {
+  # 10 sources of 10 fish at 100 loci, their frequencies close to one shared
+  # set; mixtures of 20 fish.
+  set.seed(1)
+  frequencies <- lapply(1:100, function(l) {
+    shared <- rgamma(4, 1)
+    vapply(1:10, function(r) {
+      g <- rgamma(4, 300 * shared / sum(shared))
+      g / sum(g)
+    }, numeric(4))
+  })
+  rows <- msa_sim_genotypes(sources = 10, loci = 100, source_size = 10,
+                            pool_size = 0, frequencies = frequencies, seed = 1)
+  loci <- 5:ncol(rows)
+  baseline <- msa_genotypes(rows, "sample", "type", loci = loci, id = "id")
+  rmse <- function(a) sqrt(mean((a$simulations$estimate - a$simulations$true)^2))
+  assess <- function(holdout) {
+    suppressWarnings(msa_assess(baseline, nsim = 10, size = 20, draws = 200,
+                                seed = 3, holdout = holdout))
+  }
+  by_mixture <- assess("mixture")
+  held_out <- assess(0.3)
+  # Fresh mixtures: new fish of the same truths, fitted against the whole
+  # baseline.
+  fresh <- vapply(1:10, function(k) {
+    truth <- by_mixture$simulations$true[by_mixture$simulations$sim == k]
+    mix <- msa_sim_genotypes(sources = 10, loci = 100, source_size = 1,
+                             pool_size = 20, frequencies = frequencies,
+                             contributions = truth, seed = 100 + k)
+    mix <- mix[mix$type == "pool", ]
+    mix$id <- paste0("m", seq_len(nrow(mix)))
+    data <- msa_genotypes(rbind(rows, mix), "sample", "type", loci = loci,
+                          id = "id", quiet = TRUE)
+    fit <- msa_bayes(data, draws = 200, burnin = 100, chains = 1, seed = k,
+                     progress = FALSE)
+    colMeans(as.matrix(fit$contributions[[1]])) - truth
+  }, numeric(10))
+  fresh_rmse <- sqrt(mean(fresh^2))
+  expect_lt(abs(rmse(held_out) / fresh_rmse - 1), 0.25)
+  expect_lt(abs(rmse(held_out) - fresh_rmse), abs(rmse(by_mixture) - fresh_rmse))
+})
