@@ -399,9 +399,12 @@ assess_summary <- function(rows, keys) {
 #' @export
 print.msa_assess <- function(x, digits = 3, ...) {
   s <- x$settings
-  cat(sprintf(paste("Simulated mixtures: %d of %d animals, %s model, %d draws",
-                    "each (seed %d)\n"), s$nsim, s$size, s$model, s$draws,
-              s$seed))
+  scenarios <- if (is.list(s$proportions)) {
+    sprintf(" in each of %d scenarios", length(s$proportions))
+  } else ""
+  cat(sprintf(paste("Simulated mixtures: %d%s of %d animals, %s model, %d draws",
+                    "each (seed %d)\n"), s$nsim, scenarios, s$size, s$model,
+              s$draws, s$seed))
   if (!identical(s$holdout, "mixture")) {
     cat(sprintf(paste("Drawn from %g%% of every source's animals, held out",
                       "of the fits\n"), 100 * s$holdout))
