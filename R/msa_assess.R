@@ -54,13 +54,23 @@
 #' Which model's intervals to trust: the conditional model (the default)
 #' takes the baseline's allele (haplotype) frequencies as known, so its
 #' intervals leave the baseline's sampling error out and are too narrow
-#' when the sources are sampled sparsely or are alike; on rubias's chinook
-#' baseline its 90\% intervals held the truth in about three quarters of
-#' the cases. The full model draws the frequencies along with the
-#' contributions and carries that error into its intervals, at a greater
-#' cost per fit. Where the two models' coverage differs, the full model's
-#' intervals are the ones to report; the conditional model's posterior
-#' means are as good as the full model's for the bias and the RMSE.
+#' where the sources are sampled sparsely (tens of animals per source) or
+#' are alike; the full model draws the frequencies along with the
+#' contributions and carries that error into its intervals, at many times
+#' the cost of a fit. There, trust and report the full model's intervals
+#' (see \code{model} in \code{\link{msa_bayes}}). On rubias's chinook
+#' baseline (7301 fish in 69 collections, 91 SNPs), with the defaults here
+#' and 150 simulations, the two models' 90\% intervals held the true unit
+#' share equally often: 0.745 (conditional) and 0.741 (full), 0.59 to 0.91
+#' by unit, the full model taking 25 times as long. With some hundred fish
+#' per collection the baseline's error is small beside the mixture's own;
+#' the intervals that miss are those of small shares, where a mixture of
+#' 200 holds a few of the unit's fish or none and the prior of the
+#' contributions draws the share towards 0, so that the interval lies
+#' below the truth: coverage was about 0.48 for true shares up to 0.2\%,
+#' 0.58 up to 1\%, 0.80 up to 3\% and 0.85 to 0.88 above (the study is
+#' \code{bench/assess_coverage.R} in the package's repository). Read the
+#' intervals of shares under 1\% as bounds, whichever the model.
 #'
 #' For haplotype counts (\code{msa_data}) every source individual is an
 #' animal, and the mixtures are fitted as counts.
@@ -113,9 +123,9 @@
 #' baseline <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g), id = "id")
 #' a <- msa_assess(baseline, nsim = 3, size = 30, draws = 200, seed = 1)
 #' a
-#' # Two scenarios, by source, with a tenth of every source held out
+#' # Two scenarios, with a quarter of every source held out
 #' b <- msa_assess(baseline, nsim = 2, size = 12, draws = 200, seed = 1,
-#'                 holdout = 0.1,
+#'                 holdout = 0.25,
 #'                 proportions = list(even = c(S1 = 1/3, S2 = 1/3, S3 = 1/3),
 #'                                    no_S3 = c(S1 = 0.7, S2 = 0.3, S3 = 0)))
 #' b$source_summary

@@ -502,7 +502,8 @@ test_that("the package library exports the public functions it holds and R_init_
                   c("capacities", "gibbs_run", "dirichlet_draws", "multinomial_draws",
                     "prop_to_coord", "coord_to_prop", "remainders", "stick_jacobian",
                     "nll_packed", "nll_plain", "write_coda", "mixture_run", "ml_fit",
-                    "ml_profile", "genotype_loglik", "genotype_moments", "genotype_run"))
+                    "ml_profile", "genotype_loglik", "genotype_moments", "genotype_run",
+                    "duplicate_pairs"))
   # The .Call entries are found through their registration only.
   expect_false(any(grepl("^brelmora_", exported)))
   expect_identical(routines$.C$gibbswrap$numParameters, 18L)
