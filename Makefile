@@ -146,6 +146,20 @@ bench-bias-correct: install
 bench-genotype-reading: install
 	$(RSCRIPT) bench/genotype_reading.R
 
+# msa_assess's coverage on rubias's chinook baseline for both models and
+# both designs (about 15 minutes on 4 cores), then the held-out design
+# against fresh mixtures on a small simulated baseline (about 2 minutes).
+.PHONY: bench-assess
+bench-assess: install
+	@bash scripts/setup-bench.sh || echo "bench-assess: rubias could not be installed"
+	$(RSCRIPT) bench/assess_coverage.R
+	$(RSCRIPT) bench/assess_holdout.R
+
+# msa_duplicates on 20 000 fish at 300 and 1000 loci (a few minutes, 1 GB).
+.PHONY: bench-duplicates
+bench-duplicates: install
+	$(RSCRIPT) bench/bench_duplicates.R
+
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
 # genotype fit against rubias on its chinook baseline.

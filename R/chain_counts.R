@@ -138,9 +138,9 @@ baseline_animals.msa_data <- function(data) {
 
 assess_fit_args.msa_data <- function(data, allele_prior) list()
 
-assess_data.msa_data <- function(b, mixture) {
+assess_data.msa_data <- function(b, mixture, removed = mixture) {
   data <- b$data
-  keep <- setdiff(seq_along(b$source_of), mixture)
+  keep <- setdiff(seq_along(b$source_of), removed)
   H <- nrow(data$sources)
   sources <- tabulate_cells(cbind(data$haplotype_of[keep], b$source_of[keep]),
                             c(H, length(b$sources)))

@@ -113,8 +113,11 @@ baseline_animals.default <- function(data) abort_not_msa_data()
 assess_fit_args <- function(data, allele_prior) UseMethod("assess_fit_args")
 
 # The data of one fit of msa_assess(): the baseline `b` (assess_baseline())
-# without the animals `mixture`, and those animals as its one pool.
-assess_data <- function(b, mixture) UseMethod("assess_data", b$data)
+# without the animals `removed`, and the animals `mixture` as its one pool.
+# msa_assess() gives `removed` only when it holds more than the mixture.
+assess_data <- function(b, mixture, removed = mixture) {
+  UseMethod("assess_data", b$data)
+}
 
 # The sources' frequencies that msa_bias_correct() simulates from: their
 # posterior means given the baseline alone under the prior of `fit`.

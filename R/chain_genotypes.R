@@ -173,9 +173,9 @@ assess_fit_args.msa_genotypes <- function(data, allele_prior) {
   list(allele_prior = check_allele_prior(allele_prior))
 }
 
-assess_data.msa_genotypes <- function(b, mixture) {
+assess_data.msa_genotypes <- function(b, mixture, removed = mixture) {
   data <- b$data
-  keep <- setdiff(seq_along(b$source_of), mixture)
+  keep <- setdiff(seq_along(b$source_of), removed)
   data$pool_alleles <- data$source_alleles[mixture, , drop = FALSE]
   data$pool_of <- rep(1L, length(mixture))
   data$pool_id <- data$source_id[mixture]

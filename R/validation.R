@@ -760,3 +760,45 @@ check_strata <- function(strata, pools, arg = "strata") {
   if (length(twice) > 0L) bad(sprintf("puts pool '%s' in more than one fishery", twice[1]))
   strata
 }
+
+# Simulated mixtures of msa_assess() and duplicate samples of msa_duplicates()
+
+# The true proportions of msa_assess(): NULL (drawn), one vector of the
+# reporting units (named by unit, or in their order) or of the sources
+# (named by source), or a list of such vectors, one per scenario. Returns
+# the checked vectors, each named in the order of the units or sources.
+check_assess_proportions <- function(p, units, sources) {
+  if (is.list(p) && !is.data.frame(p)) {
+    if (length(p) == 0L || any(vapply(p, is.null, logical(1)))) {
+      abort_argument("'proportions' as a list must give one vector per scenario",
+                     "proportions")
+    }
+    return(lapply(p, check_assess_proportions, units = units,
+                  sources = sources))
+  }
+  by_source <- !is.null(p) && !is.null(names(p)) &&
+    setequal(names(p), sources) && !setequal(names(p), names(units))
+  if (!by_source) return(check_unit_proportions(p, names(units)))
+  ok <- is.numeric(p) && length(p) == length(sources) && all(is.finite(p)) &&
+    all(p >= 0) && abs(sum(p) - 1) < 1e-8
+  if (!ok) {
+    abort_argument(sprintf(paste("'proportions' by source must give the %d",
+                                 "sources numbers from 0 that sum to 1"),
+                           length(sources)), "proportions")
+  }
+  stats::setNames(as.double(p[sources]), sources)
+}
+
+# How msa_assess() keeps a mixture's animals out of its fit: "mixture"
+# (they leave the baseline) or a fraction strictly between 0 and 1 that
+# every source holds out.
+check_holdout <- function(holdout, arg = "holdout") {
+  if (identical(holdout, "mixture")) return(holdout)
+  ok <- is.numeric(holdout) && length(holdout) == 1L && is.finite(holdout) &&
+    holdout > 0 && holdout < 1
+  if (!ok) {
+    abort_argument(sprintf(paste("'%s' must be \"mixture\" or a fraction",
+                                 "strictly between 0 and 1"), arg), arg)
+  }
+  as.double(holdout)
+}

@@ -17,6 +17,7 @@ msa_assess(
   level = 0.9,
   groups = NULL,
   allele_prior = msa_allele_prior(),
+  holdout = "mixture",
   ...
 )
 }
@@ -24,12 +25,14 @@ msa_assess(
 \item{data}{The baseline: an \code{msa_genotypes} object (its pools are
 not used) or an \code{msa_data} object of haplotype counts.}
 
-\item{nsim}{Number of simulated mixtures, at least 1.}
+\item{nsim}{Number of simulated mixtures (of every scenario), at least 1.}
 
 \item{size}{Animals per mixture, at least 1.}
 
-\item{proportions}{\code{NULL}, or the true proportions of the reporting
-units, named by unit (or in the order of the units), summing to 1.}
+\item{proportions}{\code{NULL}; the true proportions of the reporting
+units, named by unit (or in the order of the units), summing to 1; the
+true proportions of the sources, named by source, summing to 1; or a
+list of such vectors, one per scenario.}
 
 \item{model}{\code{"conditional"} or \code{"full"}, as for
 \code{\link{msa_bayes}}.}
@@ -49,6 +52,9 @@ else every source a unit of its own.}
 
 \item{allele_prior}{For genotypes: the allele prior of the fits.}
 
+\item{holdout}{\code{"mixture"}, or the fraction of every source's
+animals held out to draw the mixture from (see Details).}
+
 \item{...}{Further arguments of \code{\link{msa_bayes}}, such as
 \code{burnin}, \code{thin}, \code{chains} or \code{contrib_prior}
 (one chain by default).}
@@ -59,37 +65,96 @@ An object of class \code{msa_assess}: a list with
   \code{group}, \code{true}, \code{realised}, \code{estimate},
   \code{lower}, \code{upper}, \code{covered}); \code{summary}, one row
   per unit (\code{group}, \code{mean_true}, \code{bias}, \code{rmse},
-  \code{coverage}); and \code{settings}.
+  \code{coverage}); \code{settings}; and \code{source_simulations} and
+  \code{source_summary}, the same per source, with the columns
+  \code{source} and \code{group} (its unit). With a list of scenarios
+  every table starts with the column \code{scenario}, and the summaries
+  have one row per scenario and unit (source).
 }
 \description{
 Draws mixtures of known composition from the baseline itself, fits each
-with \code{\link{msa_bayes}} and reports, per reporting unit, the bias,
-the root mean squared error and the coverage of the credible intervals.
+with \code{\link{msa_bayes}} and reports, per reporting unit and per
+source, the bias, the root mean squared error and the coverage of the
+credible intervals.
 }
 \details{
-Each simulation takes the true proportions of the reporting units from
-\code{proportions}, or draws them from a flat Dirichlet, and splits every
-unit's share evenly among its sources. It draws the number of mixture
-animals of every source from the multinomial of \code{size} animals with
-those proportions, picks that many of the source's animals without
-replacement, and takes them out of the baseline that the fit uses. A
-source keeps at least one animal: when a draw asks for all of them, the
-mixture takes one fewer (with a warning at the end), and the column
-\code{realised} of the simulations shows the mixture's actual make-up.
+Each simulation takes the true proportions from \code{proportions}, or
+draws those of the reporting units from a flat Dirichlet. Proportions of
+the units are split evenly among each unit's sources; proportions of the
+sources (a vector named by source) are used as they are. A list of such
+vectors gives several scenarios, each run \code{nsim} times in the one
+call; the results then start with a column \code{scenario} (the list's
+names, or the scenarios' numbers). The number of mixture animals of
+every source is drawn from the multinomial of \code{size} animals with
+the sources' proportions, and that many of the source's animals are
+picked without replacement.
+
+How the mixture is kept out of the baseline that its fit uses is set by
+\code{holdout}:
+\describe{
+  \item{\code{"mixture"}}{(the default) the mixture's animals are taken
+    out of the baseline, every other animal stays in it. A source keeps
+    at least one animal: when a draw asks for all of them, the mixture
+    takes one fewer. Every fit then sees nearly the whole baseline, which
+    suits a baseline with many animals per source beside mixtures of a
+    few hundred; but a source that gives many mixture animals is
+    estimated from fewer of its own, while a source absent from the
+    mixture keeps all of them.}
+  \item{a fraction in (0, 1)}{every source holds out that share of its
+    animals (rounded, at least one and never all of them), a fresh
+    choice in every simulation; the mixture is drawn from the held-out
+    animals alone, and all of them leave the baseline, whether the
+    mixture took them or not. Every source is then estimated from the
+    same share of its sample, whatever the mixture's make-up, as it is
+    for a mixture sampled apart from the baseline. This is the design for
+    small samples per source, where the removal of a mixture's animals
+    shifts the baseline unevenly; \code{size} is at most the number of
+    animals held out.}
+}
+In both designs a source with too few animals for the mixture drawn
+gives what it has (with a warning at the end), and the column
+\code{realised} shows the mixture's actual make-up.
+
 Each mixture is fitted with one chain of \code{draws} kept draws after a
-burn-in of \code{draws / 2} sweeps (unless \code{burnin} is given in
-\code{...}); the truth is compared with the posterior mean and the
-central credible interval of every unit's share.
+burn-in of \code{draws / 2} sweeps (unless \code{burnin} or
+\code{chains} are given in \code{...}); the truth is compared with the
+posterior mean and the central credible interval of every unit's and
+every source's share. A true share of 0 (or 1) lies outside every
+central interval of a share that the fit keeps strictly between 0 and
+1: its coverage is 0, and its bias and RMSE tell how well the baseline
+does there.
+
+Which model's intervals to trust: the conditional model (the default)
+takes the baseline's allele (haplotype) frequencies as known, so its
+intervals leave the baseline's sampling error out and are too narrow
+where the sources are sampled sparsely (tens of animals per source) or
+are alike; the full model draws the frequencies along with the
+contributions and carries that error into its intervals, at many times
+the cost of a fit. There, trust and report the full model's intervals
+(see \code{model} in \code{\link{msa_bayes}}). On rubias's chinook
+baseline (7301 fish in 69 collections, 91 SNPs), with the defaults here
+and 150 simulations, the two models' 90\% intervals held the true unit
+share equally often: 0.745 (conditional) and 0.741 (full), 0.59 to 0.91
+by unit, the full model taking 25 times as long. With some hundred fish
+per collection the baseline's error is small beside the mixture's own;
+the intervals that miss are those of small shares, where a mixture of
+200 holds a few of the unit's fish or none and the prior of the
+contributions draws the share towards 0, so that the interval lies
+below the truth: coverage was about 0.48 for true shares up to 0.2\%,
+0.58 up to 1\%, 0.80 up to 3\% and 0.85 to 0.88 above (the study is
+\code{bench/assess_coverage.R} in the package's repository). Read the
+intervals of shares under 1\% as bounds, whichever the model.
 
 For haplotype counts (\code{msa_data}) every source individual is an
 animal, and the mixtures are fitted as counts.
 
-Simulation \eqn{k} draws from its own L'Ecuyer-CMRG stream, the
-\eqn{k}-th after \code{set.seed(seed, kind = "L'Ecuyer-CMRG")}, which
-also gives its fit's seed; the result is therefore the same whether the
-simulations run one after the other, on forked cores or on a cluster.
-The session's generator is left as it was; with \code{seed = NULL} the
-seed is drawn from it.
+Simulation \eqn{k} of scenario \eqn{s} draws from its own L'Ecuyer-CMRG
+stream, the \eqn{((s - 1) n + k)}-th after \code{set.seed(seed, kind =
+"L'Ecuyer-CMRG")} for \code{nsim} \eqn{= n}, which also gives its fit's
+seed; the result is therefore the same whether the simulations run one
+after the other, on forked cores or on a cluster. The session's
+generator is left as it was; with \code{seed = NULL} the seed is drawn
+from it.
 }
 \examples{
 g <- msa_sim_genotypes(sources = 3, loci = 10, source_size = 40,
@@ -97,4 +162,10 @@ g <- msa_sim_genotypes(sources = 3, loci = 10, source_size = 40,
 baseline <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g), id = "id")
 a <- msa_assess(baseline, nsim = 3, size = 30, draws = 200, seed = 1)
 a
+# Two scenarios, with a quarter of every source held out
+b <- msa_assess(baseline, nsim = 2, size = 12, draws = 200, seed = 1,
+                holdout = 0.25,
+                proportions = list(even = c(S1 = 1/3, S2 = 1/3, S3 = 1/3),
+                                   no_S3 = c(S1 = 0.7, S2 = 0.3, S3 = 0)))
+b$source_summary
 }

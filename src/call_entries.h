@@ -35,6 +35,10 @@ SEXP brelmora_genotype_run(SEXP pool_alleles, SEXP pool_of, SEXP M, SEXP ploidy,
 SEXP brelmora_integer_loci(SEXP columns, SEXP ploidy, SEXP is_source,
                            SEXP dimnames);
 
+// Pairs of animals whose genotype codes mostly agree (msa_duplicates()).
+SEXP brelmora_duplicate_pairs(SEXP codes, SEXP min_loci, SEXP min_match,
+                              SEXP threads);
+
 SEXP brelmora_dirichlet_draws(SEXP n, SEXP alpha);
 SEXP brelmora_multinomial_draws(SEXP n, SEXP size, SEXP prob);
 SEXP brelmora_categorical_draws(SEXP prob, SEXP K, SEXP group);

@@ -57,7 +57,7 @@ const R_CallMethodDef call_entries[] = {
     CALL_ENTRY(ml_fit, 7),            CALL_ENTRY(ml_profile, 10),
     CALL_ENTRY(genotype_loglik, 7),   CALL_ENTRY(genotype_moments, 4),
     CALL_ENTRY(genotype_run, 9),      CALL_ENTRY(categorical_draws, 3),
-    CALL_ENTRY(integer_loci, 4),
+    CALL_ENTRY(integer_loci, 4),      CALL_ENTRY(duplicate_pairs, 4),
     {nullptr, nullptr, 0}};
 
 #define C_CALLABLE(name) \

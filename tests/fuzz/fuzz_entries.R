@@ -635,6 +635,17 @@ gen_call_genotype_loglik <- function() {
                  threads = pick(c(1L, 1L, 2L, 3L, 0L, int_max))), spoil = !valid)
 }
 
+gen_call_duplicate_pairs <- function() {
+  valid <- chance(0.6)
+  N <- small_size(30L)
+  L <- small_size(70L)
+  codes <- matrix(if (valid) sample(c(0L, 1L, 2L, 3L, 300L), N * L, TRUE) else ints(N * L),
+                  N, L)
+  call_case(list(codes = codes, min_loci = pick(c(1L, 2L, L, 0L, NA_integer_)),
+                 min_match = pick(c(0.9, 0, 1, 0.5, NaN, -1, 2)),
+                 threads = pick(c(1L, 2L, 3L, 0L, int_max))), spoil = !valid)
+}
+
 gen_call_genotype_moments <- function() {
   valid <- chance(0.6)
   d <- genotype_data(valid)
@@ -698,6 +709,7 @@ call_entries <- list(
   mixture_run = gen_call_mixture_run,
   genotype_loglik = gen_call_genotype_loglik,
   genotype_moments = gen_call_genotype_moments,
+  duplicate_pairs = gen_call_duplicate_pairs,
   genotype_run = gen_call_genotype_run
 )
 

@@ -531,7 +531,8 @@ test_that("the package library exports the public functions it holds and R_init_
                     "prop_to_coord", "coord_to_prop", "remainders", "stick_jacobian",
                     "nll_packed", "nll_plain", "write_coda", "mixture_run", "ml_fit",
                     "ml_profile", "genotype_loglik", "genotype_moments", "genotype_run",
-                    "categorical_draws", "integer_loci"))
+                    "categorical_draws", "integer_loci",
+                    "duplicate_pairs"))
   # The .Call entries are found through their registration only.
   expect_false(any(grepl("^brelmora_", exported)))
   expect_identical(routines$.C$gibbswrap$numParameters, 18L)
