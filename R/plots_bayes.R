@@ -101,39 +101,61 @@ plot.msa_bayes <- function(x, type = c("intervals", "trace", "density"),
                            truth = NULL, pools = NULL, main = NULL,
                            xlab = NULL,
                            ask = grDevices::dev.interactive(),
-                           what = c("contributions", "hyper"), ...) {
+                           what = c("contributions", "hyper", "groups"), ...) {
   # Every argument is checked before anything is drawn, so that a refusal
   # leaves no half-drawn plot behind.
   check_bayes_fit(x, "x")
-  what <- check_choice(what, c("contributions", "hyper"), "what")
+  what <- check_choice(what, c("contributions", "hyper", "groups"), "what")
   type <- check_choice(type, c("intervals", "trace", "density"), "type")
   level <- check_level(level)
   point <- check_choice(point, c("mean", "median"), "point")
+  check_flag(ask, "ask")
   if (what == "hyper") {
     hyper_plot(x, type, level, point, truth, pools, main, xlab, ask, ...)
     return(invisible(x))
   }
-  chains <- pool_chains(x)
-  if (!is.null(truth)) truth <- check_truth(truth, fit_sources(x), names(chains))
+  rows_of <- plotted_rows(x, what)
+  chains <- rows_of$chains
+  if (!is.null(truth)) truth <- check_truth(truth, rows_of$labels, names(chains))
   # A fit of several pools names the pool of every panel or page, also
   # when only one of them is drawn.
   pool_titles <- length(chains) > 1L
   chosen <- check_pool_choice(pools, names(chains))
   chains <- chains[chosen]
   truth <- truth[, chosen, drop = FALSE]
-  if (is.null(main)) main <- default_bayes_title(type)
+  if (is.null(main)) main <- default_bayes_title(type, what)
   if (type == "intervals") {
-    posterior_intervals(contribution_draws(x)[chosen], level, point, truth, main,
+    draws <- if (what == "groups") lapply(chains, pooled_draws) else
+      contribution_draws(x)[chosen]
+    posterior_intervals(draws, level, point, truth, main,
                         if (is.null(xlab)) "Contribution" else xlab,
-                        pool_titles, ...)
+                        pool_titles, ask = ask, row_word = rows_of$word,
+                        by_size = what == "groups", ...)
   } else {
-    check_flag(ask, "ask")
-    chain_pages(chains, type, truth, main, xlab, ask, pool_titles, ...)
+    chain_pages(chains, type, truth, main, xlab, ask, pool_titles,
+                row_word = rows_of$word, ...)
   }
   invisible(x)
 }
 
-default_bayes_title <- function(type) {
+# The chains that a plot of `what` draws, by pool (see pool_chains()),
+# the labels of their columns and the word that names them in titles.
+plotted_rows <- function(fit, what) {
+  if (what == "groups") {
+    units <- unique(fit$data$groups)
+    chains <- pool_chains(fit, chains = as.mcmc.list.msa_bayes(fit, "groups"),
+                          labels = units, kind = "reporting units")
+    return(list(chains = chains, labels = units, word = "units"))
+  }
+  list(chains = pool_chains(fit), labels = fit_sources(fit), word = "sources")
+}
+
+default_bayes_title <- function(type, what = "contributions") {
+  if (what == "groups") {
+    return(c(intervals = "Contributions of the reporting units",
+             trace = "Traces of the reporting units",
+             density = "Posterior densities of the reporting units")[[type]])
+  }
   c(intervals = "Contributions", trace = "Traces of the contributions",
     density = "Posterior densities of the contributions")[[type]]
 }
@@ -141,9 +163,14 @@ default_bayes_title <- function(type) {
 # The posterior's point estimates and credible intervals, pool by pool;
 # `draws` holds the stacked draws of every pool.
 # Every pool's panel shows the columns of its draws; with `own_scales` on a
-# scale of its own (see interval_page()).
+# scale of its own (see interval_page()), all on one page; else the rows
+# take as many pages as keep their labels readable (see interval_pages()),
+# asking before a new one when `ask` is TRUE. With `by_size` the rows go
+# from the largest point estimate (the largest of all pools) to the
+# smallest, else in the order of the draws' columns.
 posterior_intervals <- function(draws, level, point, truth, main, xlab,
-                                pool_titles, own_scales = FALSE, ...) {
+                                pool_titles, own_scales = FALSE, ask = FALSE,
+                                row_word = "sources", by_size = FALSE, ...) {
   rows <- do.call(rbind, lapply(names(draws), function(pool) {
     table <- draw_table(draws[[pool]], level)
     data.frame(pool = pool, series = "posterior", source = table$source,
@@ -153,11 +180,20 @@ posterior_intervals <- function(draws, level, point, truth, main, xlab,
   }))
   rows$pool <- factor(rows$pool, levels = names(draws))
   rows$series <- factor(rows$series)
-  rows$source <- factor(rows$source, levels = unique(unlist(lapply(draws, colnames))))
+  labels <- unique(unlist(lapply(draws, colnames)))
+  if (by_size) {
+    largest <- tapply(rows$point, factor(rows$source, levels = labels), max)
+    labels <- labels[order(-largest)]
+  }
+  rows$source <- factor(rows$source, levels = labels)
   colour <- series_colours(1)
   key <- list(legend = c(paste("posterior", point),
                          sprintf("%g%% credible interval", 100 * level)),
               col = c(colour, colour), pch = c(series_symbols(1), NA),
               lty = c(NA, 1))
-  interval_page(rows, truth, main, xlab, key, pool_titles, own_scales, ...)
+  if (own_scales) {
+    interval_page(rows, truth, main, xlab, key, pool_titles, own_scales, ...)
+  } else {
+    interval_pages(rows, truth, main, xlab, key, pool_titles, ask, row_word, ...)
+  }
 }
