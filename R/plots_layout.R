@@ -168,7 +168,7 @@ page_title <- function(main) {
   parts <- regmatches(main, regexpr(": ", main), invert = TRUE)[[1]]
   if (cex < min_row_cex && length(parts) == 2L) {
     # Two lines in the two lines that begin_page() keeps for the title.
-    cex <- min(fitting_cex(parts, 1 / shrunk, inches) * shrunk)
+    cex <- fitting_cex(parts, 1, inches) * shrunk
     graphics::mtext(parts, side = 3, outer = TRUE, line = c(1, 0.1), font = 2,
                     cex = cex)
     return(invisible())
