@@ -146,6 +146,10 @@ expect_readable_rows <- function(pages, labels, info) {
                     panel$mg * axis$cex <= panel$pin[2] / (rows[1] + 0.5) &&
                     axis$inches <= panel$mai[2], label = info)
     }
+    # Panels of the pools side by side keep plots of one width.
+    widths <- vapply(page$panels, function(panel) panel$pin[1], numeric(1))
+    expect_equal(widths, rep(widths[1], length(widths)), tolerance = 1e-6,
+                 label = info)
     written <- c(written, named[[1]]$labels)
   }
   expect_identical(written, labels, label = info)
@@ -295,4 +299,19 @@ test_that("the reporting units' plots mark a truth of one number per unit and re
   expect_identical(err$argument, "truth")
   grDevices::dev.off()
   expect_false(file.exists(file))
+})
+
+test_that("a plot drawn again on the same device lays out its pages as before", {
+  fit <- many_source_fit(69, 2)
+  for (type in c("intervals", "density")) {
+    pages <- record_pages({
+      plot(fit, type = type, ask = FALSE)
+      plot(fit, type = type, ask = FALSE)
+    }, 480, 480)
+    half <- length(pages) / 2
+    sizes <- lapply(pages, function(page) {
+      lapply(page$panels, `[`, c("fin", "pin", "mai", "cex"))
+    })
+    expect_identical(sizes[half + seq_len(half)], sizes[seq_len(half)], label = type)
+  }
 })
