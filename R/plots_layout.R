@@ -34,21 +34,22 @@ begin_page <- function(panels, left_labels = character(),
   # refuses to draw into margins that leave no room for a plot.
   scale <- 1
   repeat {
-    layout <- page_layout(columns, rows, given * scale, left_labels,
-                          legend_labels, title, shared_labels)
-    if (layout$fits || scale < 0.05) break
+    page <- page_layout(columns, rows, given * scale, left_labels,
+                        legend_labels, title, shared_labels)
+    if (page$fits || scale < 0.05) break
     scale <- 0.8 * scale
     graphics::par(cex = cex * scale)
   }
-  if (!layout$fits) layout$outer[] <- layout$margins[] <- 0
-  if (shared_labels && layout$fits) {
-    # layout() keeps the size of characters that mfrow gave the grid.
+  if (!page$fits) page$outer[] <- page$margins[] <- 0
+  if (shared_labels && page$fits) {
+    # layout() resets the size of characters: the grid's, perhaps shrunk
+    # above, is set again.
     shrunk <- graphics::par("cex")
     graphics::layout(matrix(seq_len(rows * columns), rows, byrow = TRUE),
-                     widths = layout$widths)
+                     widths = page$widths)
     graphics::par(cex = shrunk)
   }
-  graphics::par(omi = layout$outer, mai = layout$margins)
+  graphics::par(omi = page$outer, mai = page$margins)
   old
 }
 
