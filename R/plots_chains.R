@@ -6,17 +6,37 @@
 # `pool_titles`: whether the titles name the pool. `scale_of`: see
 # chain_page().
 chain_pages <- function(chains, type, truth, main, xlab, ask, pool_titles,
-                        scale_of = contribution_scale, ...) {
-  if (ask && length(chains) > 1L) {
-    old_ask <- grDevices::devAskNewPage(TRUE)
-    on.exit(grDevices::devAskNewPage(old_ask))
-  }
-  for (pool in names(chains)) {
-    title <- if (pool_titles) sprintf("%s: %s", main, pool) else main
-    # Named even when the page has one panel, which truth[, pool] is not.
-    page_truth <- if (!is.null(truth)) stats::setNames(truth[, pool], rownames(truth))
-    chain_page(chains[[pool]], type, page_truth, title, xlab, scale_of, ...)
-  }
+                        scale_of = contribution_scale, row_word = "sources",
+                        ...) {
+  # As many panels on a page as keep them readable on this device, the
+  # sources of a pool over as many pages as that takes.
+  columns <- colnames(chains[[1]][[1]])
+  per_page <- page_capacity(legend_labels = chain_key(chains[[1]], truth)$legend)
+  pages <- page_split(length(columns), per_page)
+  with_page_asks(ask, length(chains) * length(pages), function() {
+    for (pool in names(chains)) {
+      title <- if (pool_titles) sprintf("%s: %s", main, pool) else main
+      # Named even when the page has one panel, which truth[, pool] is not.
+      pool_truth <- if (!is.null(truth)) stats::setNames(truth[, pool], rownames(truth))
+      for (page in pages) {
+        shown <- lapply(chains[[pool]], function(chain) chain[, page, drop = FALSE])
+        span <- page_span(page, length(columns), row_word)
+        chain_page(shown, type, pool_truth,
+                   spanned_title(title, span, if (pool_titles) ", " else ": "),
+                   xlab, scale_of, ...)
+      }
+    }
+  })
+  invisible(length(chains) * length(pages))
+}
+
+# The legend of the chains, and of the true values when there are any.
+chain_key <- function(chains, truth) {
+  n <- length(chains)
+  key <- list(legend = paste("chain", seq_len(n)), col = series_colours(n),
+              pch = rep(NA, n), lty = chain_lines(n))
+  if (!is.null(truth)) key <- add_truth_key(key, pch = NA, lty = 2)
+  key
 }
 
 # `scale_of(column)` gives the axis label and the bounds of a column's
@@ -24,10 +44,7 @@ chain_pages <- function(chains, type, truth, main, xlab, ask, pool_titles,
 chain_page <- function(chains, type, truth, main, xlab,
                        scale_of = contribution_scale, ...) {
   sources <- colnames(chains[[1]])
-  n <- length(chains)
-  key <- list(legend = paste("chain", seq_len(n)), col = series_colours(n),
-              pch = rep(NA, n), lty = chain_lines(n))
-  if (!is.null(truth)) key <- add_truth_key(key, pch = NA, lty = 2)
+  key <- chain_key(chains, truth)
   old <- begin_page(length(sources), legend_labels = key$legend, title = TRUE)
   on.exit(graphics::par(old))
   draw <- if (type == "trace") trace_panel else density_panel

@@ -1,6 +1,6 @@
 # Plots of the draws of the prior's parameters (a fit's `hyper`): their
 # intervals, a panel per kind of parameter on a scale of its own, or their
-# traces and densities, a panel per parameter, all on one page.
+# traces and densities, a panel per parameter, over as many pages as they need.
 
 hyper_plot <- function(x, type, level, point, truth, pools, main, xlab, ask, ...) {
   chains <- as.mcmc.list.msa_bayes(x, "hyper")
@@ -23,25 +23,16 @@ hyper_plot <- function(x, type, level, point, truth, pools, main, xlab, ask, ...
 
 # Traces or densities, a panel per parameter; the many means of many
 # sources take as many pages as the device needs to keep every panel
-# readable, each page titled by its number.
+# readable, each page titled by the parameters it shows.
 hyper_chain_pages <- function(chains, scales, type, truth, main, xlab, ask, ...) {
   parameters <- scales$parameter
-  # As many panels on every page as can be, the last no emptier than need be.
-  per_page <- ceiling(length(parameters) / ceiling(length(parameters) / page_capacity()))
-  by_page <- lapply(split(parameters, ceiling(seq_along(parameters) / per_page)),
-                    function(columns) {
-                      lapply(chains, function(chain) chain[, columns, drop = FALSE])
-                    })
-  pages <- length(by_page)
-  titles <- sprintf("page %d of %d", seq_len(pages), pages)
-  names(by_page) <- titles
   if (!is.null(truth)) {
-    truth <- matrix(truth, length(parameters), pages,
-                    dimnames = list(parameters, titles))
+    truth <- matrix(truth, length(parameters), 1L,
+                    dimnames = list(parameters, "prior"))
   }
   scale_of <- function(parameter) as.list(scales[scales$parameter == parameter, ])
-  chain_pages(by_page, type, truth, main, xlab, ask, pool_titles = pages > 1L,
-              scale_of, ...)
+  chain_pages(list(prior = chains), type, truth, main, xlab, ask,
+              pool_titles = FALSE, scale_of, row_word = "parameters", ...)
 }
 
 default_hyper_title <- function(type) {

@@ -14,7 +14,7 @@
   main = NULL,
   xlab = NULL,
   ask = grDevices::dev.interactive(),
-  what = c("contributions", "hyper"),
+  what = c("contributions", "hyper", "groups"),
   ...
 )
 }
@@ -33,7 +33,8 @@ One pool: a numeric vector with one number per source, by name when
 named, else in the order of the sources. Several pools: a matrix with
 one row per source and one column per pool, matched by its dimnames
 when it has them (a matrix of pools by sources is taken when its
-dimnames say so). \code{NULL} marks none. With \code{what = "hyper"},
+dimnames say so). \code{NULL} marks none. With \code{what = "groups"}
+the same with one number (or row) per reporting unit. With \code{what = "hyper"},
 a numeric vector named by parameter, as \code{"beta:size"} or
 \code{"concentration"}; it may give any of them.}
 
@@ -46,12 +47,14 @@ common to all pools.}
 \item{xlab}{Label of the horizontal axis; \code{NULL} gives one that
 fits the type.}
 
-\item{ask}{Whether to ask before a new page of traces or densities.}
+\item{ask}{Whether to ask before a new page, when the plot takes more
+than one.}
 
-\item{what}{\code{"contributions"}, or \code{"hyper"} for the parameters
-of the prior (as for \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}):
-only under \code{\link{msa_covariates}} and
-\code{\link{msa_hierarchical}}.}
+\item{what}{\code{"contributions"}; \code{"groups"} for the
+contributions of the reporting units, only for genotypes with a group
+column; or \code{"hyper"} for the parameters of the prior, only under
+\code{\link{msa_covariates}} and \code{\link{msa_hierarchical}} (as
+for \code{\link[=as.mcmc.list.msa_bayes]{as.mcmc.list}}).}
 
 \item{...}{Further graphical parameters for \code{graphics::plot} of
 every panel.}
@@ -62,14 +65,17 @@ every panel.}
 \description{
 Draws the posterior of every source's contribution in base graphics:
 its point estimate and central credible interval, or the chains' traces,
-or the chains' densities. With \code{what = "hyper"} draws those of the
-parameters of the prior instead.
+or the chains' densities. With \code{what = "groups"} draws those of the
+reporting units' contributions, with \code{what = "hyper"} those of the
+parameters of the prior.
 }
 \details{
 \describe{
   \item{\code{"intervals"}}{one panel per pool, the sources from top to
     bottom: the posterior mean (or median) as a point on a line that
-    spans the credible interval of probability \code{level}.}
+    spans the credible interval of probability \code{level}. The panels
+    of several pools share the sources' names, written left of the
+    first column of panels.}
   \item{\code{"trace"}}{one panel per source: every chain's draws
     against the sweep they were recorded at, one colour per chain.
     Chains that have converged overlap as one band.}
@@ -77,15 +83,43 @@ parameters of the prior instead.
     estimate of every chain's draws, one colour per chain, cut at 0
     and 1. Chains that have converged give the same curve.}
 }
-Traces and densities of several pools take one page per pool (choose
-pools with \code{pools}); on a screen the plot asks before a new page,
-into a file every pool gets a page of its own (use a file name such as
-\code{"trace-\%d.png"} for bitmaps, or one PDF file).
+
+\strong{Many sources.} Every source's name is written whole and at a
+readable size, whatever the number of sources: where they do not all
+fit on one page, the plot takes several pages, each titled by the
+sources it shows (\dQuote{sources 1-35 of 69}). Intervals put on a page
+as many sources as their names fit beside at no less than 0.7 of the
+device's point size (in a grid of 5 or more pools, the smaller size R
+gives such a grid), each page showing the same sources in every pool's
+panel; a name too long for the margin beside a narrow panel is written
+smaller. Traces and densities put on a page as many panels as the
+device holds at no less than about 1.5 by 1.6 inches each, and of
+several pools every pool takes pages of its own. The number of pages
+thus follows the device's size: on the 480 x 480 pixels of a default
+\code{png()}, the 69 sources of one pool take 2 pages of intervals and
+8 of traces of 2 chains; a larger device, or a \code{pdf()} of larger
+pages, takes fewer, and \code{pools} chooses the pools to draw. On a
+screen the plot asks before a new page (\code{ask}); into a file every
+page is a page of its own (use a file name such as
+\code{"trace-\%03d.png"} for bitmaps, or one PDF file). On a device too small for even one panel at the size
+of its characters, the characters and margins shrink until the panel
+fits.
+
+\strong{Reporting units.} A fit of genotypes whose sources have
+reporting units (the \code{group} column read by
+\code{\link{msa_genotypes}}) draws with \code{what = "groups"} the
+units' contributions, the sums of their sources' (the draws of
+\code{coda::as.mcmc.list(x, "groups")}). Their intervals go from the
+unit of the largest point estimate (the largest of all pools drawn) to
+the smallest, so that the units that matter come first; traces and
+densities take a panel per unit, in the order of the data. A fit without
+reporting units is refused.
 
 True values, for data simulated from known contributions, are marked by
 black crosses (intervals) or dashed black lines (traces and densities).
 The margin left of the panels grows with the source names, and a legend
-at the right explains every mark. The colours (from the Okabe-Ito
+at the right explains every mark (its characters shrink on a narrow
+device, to leave the panels room). The colours (from the Okabe-Ito
 palette) stay apart for readers with colour-blindness, and the point
 symbols differ in shape too.
 
@@ -96,12 +130,12 @@ covariates, \eqn{\beta}{beta} (columns \code{"beta:<covariate>"} of
 \eqn{\mu}{mu} (\code{"mean:<source>"}). \code{what = "hyper"} draws
 these as the contributions are drawn, but the intervals take one panel
 per kind of parameter (the effects, the concentration, the mean), each
-on a scale that fits its values, and the densities are cut only where
-the parameter ends: at 0 for the concentration, at 0 and 1 for the mean,
-nowhere for the effects. Traces and densities take a panel per
-parameter, and as many pages as the device needs to keep every panel
-readable (the mean of many sources). A fit with the independent prior
-draws no such parameters and is refused.
+on a scale that fits its values, all on one page, and the densities are
+cut only where the parameter ends: at 0 for the concentration, at 0 and
+1 for the mean, nowhere for the effects. Traces and densities take a
+panel per parameter, and as many pages as the device needs to keep
+every panel readable (the mean of many sources). A fit with the
+independent prior draws no such parameters and is refused.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)
@@ -111,6 +145,17 @@ plot(fit, truth = msa_example$contributions)
 plot(fit, point = "median", level = 0.9)
 plot(fit, type = "trace")
 plot(fit, type = "density", truth = msa_example$contributions)
+
+# Reporting units of simulated genotypes: 12 sources in 4 units.
+g <- msa_sim_genotypes(sources = 12, loci = 8, pool_size = 100,
+                       groups = rep(c("north", "bay", "south", "east"), 3),
+                       seed = 2)
+units_data <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g),
+                            id = "id", group = "group")
+units_fit <- msa_bayes(units_data, chains = 2, burnin = 50, draws = 100,
+                       seed = 2, progress = FALSE)
+plot(units_fit, what = "groups")
+plot(units_fit, type = "trace", what = "groups")
 
 # The effects of the rookeries' sizes and distances on the turtle grounds,
 # with the values the data were simulated from.
