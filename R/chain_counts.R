@@ -114,3 +114,12 @@ assess_data.msa_data <- function(b, mixture) {
                           rownames(data$sources))
   msa_data(pool, sources, quiet = TRUE)
 }
+
+pool_data.msa_data <- function(data, j) {
+  pools <- pool_matrix(data)
+  data$pool <- stats::setNames(pools[, j], rownames(pools))
+  data
+}
+
+# By haplotype, source and pool: pool after pool.
+merged_assignment.msa_data <- function(data, sums) unlist(sums, use.names = FALSE)

@@ -108,3 +108,12 @@ assess_fit_args <- function(data, allele_prior) UseMethod("assess_fit_args")
 # The data of one fit of msa_assess(): the baseline `b` (assess_baseline())
 # without the animals `mixture`, and those animals as its one pool.
 assess_data <- function(b, mixture) UseMethod("assess_data", b$data)
+
+# Pool j of checked data as data of its one pool, with the same sources
+# and the same classes, for a fit with separate source frequencies.
+pool_data <- function(data, j) UseMethod("pool_data")
+
+# The sums of the assignment probabilities of a chain of every pool apart
+# (`sums`, pool after pool, each as a one-pool chain of pool_data() gives
+# it) in the order a chain of all pools gives them.
+merged_assignment <- function(data, sums) UseMethod("merged_assignment")
