@@ -291,3 +291,22 @@ test_that("the pools of a separate fit draw on streams of their own", {
   draws <- contribution_draws(fit)
   expect_false(isTRUE(all.equal(draws$bay, draws$reef)))
 })
+
+test_that("the memory a separate fit needs counts a copy of the frequencies per pool", {
+  pools <- matrix(1L, 200, 5, dimnames = list(NULL, paste0("P", 1:5)))
+  wide <- msa_data(pools, matrix(1L, 200, 20), quiet = TRUE)
+  fit <- function(frequencies) {
+    msa_bayes(wide, chains = 2, burnin = 0, draws = 50, seed = 1,
+              keep_frequencies = TRUE, frequencies = frequencies,
+              progress = FALSE)
+  }
+  held <- as.double(utils::object.size(fit("separate")))
+  old <- options(brelmora.memory_limit = held)
+  on.exit(options(old))
+  # Within what the separate fit holds, its estimate does not fit; the
+  # shared fit, with one copy of the frequencies, does.
+  error <- tryCatch(fit("separate"), error = function(e) e)
+  expect_s3_class(error, "brelmora_error_argument")
+  expect_identical(error$argument, "keep_frequencies")
+  expect_s3_class(fit("shared"), "msa_bayes")
+})
