@@ -40,16 +40,7 @@ ref_shared_means <- function(data, values, alpha) {
   logw <- numeric(nrow(z))
   means <- array(0, c(nrow(z), M, R))
   for (k in seq_len(nrow(z))) {
-    added <- brelmora:::allele_counts(data$pool_alleles, z[k, ], data,
-                                      samples = data$sources)
-    total <- 0
-    for (r in seq_len(R)) {
-      for (l in seq_along(data$loci)) {
-        beta <- ref_beta(data, values, l, r)
-        copies <- ref_beta(data, 0 * values, l, r, added)
-        total <- total + log_beta_fn(beta + copies) - log_beta_fn(beta)
-      }
-    }
+    total <- ref_frequency_loglik(data, values, z[k, ])
     for (j in seq_len(M)) {
       counts <- tabulate(z[k, data$pool_of == j], R)
       total <- total + log_beta_fn(alpha + counts) - log_beta_fn(alpha)
