@@ -301,3 +301,22 @@ test_that("the memory a separate fit needs counts a copy of the frequencies per 
   expect_identical(error$argument, "keep_frequencies")
   expect_s3_class(fit("shared"), "msa_bayes")
 })
+
+test_that("the CODA files of a separate fit name every pool's frequencies", {
+  pools <- cbind(bay = c(3L, 1L, 0L), reef = c(0L, 2L, 4L))
+  sources <- matrix(c(5L, 2L, 1L, 1L, 2L, 6L), 3, 2,
+                    dimnames = list(c("h1", "h2", "h3"), c("north", "south")))
+  fit <- msa_bayes(msa_data(pools, sources, quiet = TRUE), chains = 1,
+                   burnin = 2, draws = 3, seed = 1, frequencies = "separate",
+                   keep_frequencies = TRUE, progress = FALSE)
+  files <- msa_write_coda(fit, tempfile("separate"))
+  on.exit(unlink(files))
+  back <- coda::read.coda(files[2], files[1], quiet = TRUE)
+  expect_identical(coda::varnames(back)[5:7],
+                   c("frequency[bay,north,h1]", "frequency[bay,north,h2]",
+                     "frequency[bay,north,h3]"))
+  expect_identical(coda::varnames(back)[16], "frequency[reef,south,h3]")
+  expect_equal(unname(unclass(back)), unname(cbind(
+    unclass(fit$contributions[[1]]), unclass(fit$frequencies[[1]]))),
+    tolerance = 1e-6, ignore_attr = TRUE)
+})
