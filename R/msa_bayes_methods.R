@@ -36,7 +36,8 @@
 #'   frequencies were: \code{"shared"} by the pools, \code{"separate"}
 #'   for every pool (see \code{\link{msa_bayes}}'s argument
 #'   \code{frequencies}) or \code{"fixed"} (the conditional model), which
-#'   \code{print} says in words. A fit of genotypes with reporting units adds the attribute
+#'   \code{print} says in words, and the attribute \code{pools} the names
+#'   of the fit's pools. A fit of genotypes with reporting units adds the attribute
 #'   \code{groups}: the same table for the units' contributions, with a
 #'   column \code{group} for \code{source}; \code{print} shows both.
 #' @examples
@@ -69,6 +70,7 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
     stuck <- c(stuck, stuck_columns(object$hyper))
   }
   attr(out, "frequencies") <- fit_frequencies(object$settings)
+  attr(out, "pools") <- fit_pools(object)
   warn_unconverged(labels, rhat, stuck)
   out
 }
@@ -193,8 +195,8 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
   print_summary_table(x, digits, whole = "ess")
   kind <- attr(x, "frequencies")
   if (!is.null(kind)) {
-    pools <- if (is.null(x$pool)) 1L else length(unique(x$pool))
-    cat(frequencies_description(kind, pools), "\n", sep = "")
+    cat(frequencies_description(kind, length(attr(x, "pools"))), "\n",
+        sep = "")
   }
   units <- attr(x, "groups")
   if (!is.null(units)) {

@@ -34,7 +34,8 @@ A data frame of class \code{summary.msa_bayes}, one row per
   frequencies were: \code{"shared"} by the pools, \code{"separate"}
   for every pool (see \code{\link{msa_bayes}}'s argument
   \code{frequencies}) or \code{"fixed"} (the conditional model), which
-  \code{print} says in words. A fit of genotypes with reporting units adds the attribute
+  \code{print} says in words, and the attribute \code{pools} the names
+  of the fit's pools. A fit of genotypes with reporting units adds the attribute
   \code{groups}: the same table for the units' contributions, with a
   column \code{group} for \code{source}; \code{print} shows both.
 }

@@ -227,6 +227,9 @@ test_that("the summary and the print say which frequencies the fit had", {
     printed <- capture.output(print(table))
     expect_identical(printed[nrow(table) + 3L], case$line)
     expect_true(case$line %in% suppressWarnings(capture.output(print(fit))))
+    # Rows of one pool still belong to a fit of all of them.
+    one_pool <- capture.output(print(table[table$pool %in% "bay", ]))
+    expect_identical(one_pool[length(one_pool)], case$line)
   }
 })
 
