@@ -77,8 +77,8 @@
 #' fitted alone (rubias's method \code{"BR"} fits each mixture so): right
 #' for pools whose sources may differ (other years, seasons or fisheries),
 #' for estimates that must not change with the other pools, and to compare
-#' with one-pool analyses. The two differ most where the source samples
-#' are small against the pools. In one call, the chains of every pool then
+#' with one-pool analyses. The pools move the frequencies the more, the
+#' smaller the source samples are against them. In one call, the chains of every pool then
 #' run pool after pool, with one progress bar per pool; chain \code{k} of
 #' pool \code{j} takes stream number \code{(j - 1) * chains + k} of those
 #' described below, so pool 1's chains are those of the pool fitted alone

@@ -21,7 +21,7 @@
 # (20261224). Run from the repository with `make bench-frequencies`; it
 # skips with a message when rubias cannot be loaded (scripts/setup-bench.sh
 # installs it into .build/benchlib, or BRELMORA_BENCH_LIB). With the
-# defaults it takes about 10 minutes, most of them rubias's.
+# defaults it took 25 minutes on a busy machine, 21 of them rubias's.
 
 options(width = 160)
 settings <- list(
