@@ -239,7 +239,7 @@ test_that("separate frequencies are refused where they do not apply", {
     msa_bayes(counts, chains = 1, burnin = 1, draws = 1, seed = 1,
               progress = FALSE, ...)
   }
-  expect_bad_cases(list(
+  cases <- list(
     bad(fit, list(frequencies = "both"), "argument", "frequencies",
         "'frequencies' must be one of \"shared\", \"separate\"", fixed = TRUE),
     bad(fit, list(frequencies = NA), "argument", "frequencies"),
@@ -249,7 +249,9 @@ test_that("separate frequencies are refused where they do not apply", {
         "argument", "frequencies", "hierarchical contributions.*links the pools"),
     bad(fit, list(frequencies = "separate",
                   trace_prefix = file.path(tempdir(), "separate")),
-        "argument", "trace_prefix", "shared source frequencies only")))
+        "argument", "trace_prefix", "shared source frequencies only"))
+  expect_bad_cases(cases)
+  expect_generator_untouched(cases)
 })
 
 test_that("update() refuses a separate fit whose pools' states are damaged", {
