@@ -23,7 +23,7 @@ export R_LIBS := $(LIB)
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
         bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
-        validate clean
+        bench-frequencies validate clean
 
 all: install
 
@@ -174,6 +174,14 @@ validate: install
 bench-covariates: install
 	@bash scripts/setup-bench.sh || echo "bench-covariates: JAGS or rjags could not be installed"
 	$(RSCRIPT) bench/covariates_jags.R
+
+# Shared against separate source frequencies of several pools: the
+# genotype fit of both against JAGS, and on rubias's chinook mixtures
+# against rubias's method "BR" (each mixture on its own).
+bench-frequencies: install
+	@bash scripts/setup-bench.sh || echo "bench-frequencies: JAGS, rjags or rubias could not be installed"
+	$(RSCRIPT) bench/frequencies_jags.R
+	$(RSCRIPT) bench/frequencies_rubias.R
 
 # The native maximum-likelihood fit and bootstrap against the optim-based
 # reference, and the coverage of their intervals.

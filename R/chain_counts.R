@@ -171,3 +171,13 @@ simulated_mixtures.msa_data <- function(data, simulated, frequencies) {
   }
   msa_data(pools, data$sources, quiet = TRUE)
 }
+
+pool_data.msa_data <- function(data, j) {
+  pools <- pool_matrix(data)
+  data$pool <- stats::setNames(pools[, j], rownames(pools))
+  if (!is.null(data$known)) data$known <- data$known[, , j, drop = FALSE]
+  data
+}
+
+# By haplotype, source and pool: pool after pool.
+merged_assignment.msa_data <- function(data, sums) unlist(sums, use.names = FALSE)

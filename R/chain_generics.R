@@ -129,3 +129,12 @@ baseline_frequencies <- function(fit) UseMethod("baseline_frequencies", fit$data
 simulated_mixtures <- function(data, simulated, frequencies) {
   UseMethod("simulated_mixtures")
 }
+
+# Pool j of checked data as data of its one pool, with the same sources
+# and the same classes, for a fit with separate source frequencies.
+pool_data <- function(data, j) UseMethod("pool_data")
+
+# The sums of the assignment probabilities of a chain of every pool apart
+# (`sums`, pool after pool, each as a one-pool chain of pool_data() gives
+# it) in the order a chain of all pools gives them.
+merged_assignment <- function(data, sums) UseMethod("merged_assignment")

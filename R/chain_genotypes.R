@@ -235,3 +235,20 @@ simulated_mixtures.msa_genotypes <- function(data, simulated, frequencies) {
   data$pool_alleles <- calls
   data
 }
+
+pool_data.msa_genotypes <- function(data, j) {
+  mine <- data$pool_of == j
+  data$pool_alleles <- data$pool_alleles[mine, , drop = FALSE]
+  data$pool_of <- rep(1L, sum(mine))
+  data$pool_id <- data$pool_id[mine]
+  data$pools <- data$pools[j]
+  if (!is.null(data$pool_known)) data$pool_known <- data$pool_known[mine]
+  data
+}
+
+# By pool animal and source, the animals in the data's order.
+merged_assignment.msa_genotypes <- function(data, sums) {
+  total <- matrix(0, nrow(data$pool_alleles), length(data$sources))
+  for (j in seq_along(sums)) total[data$pool_of == j, ] <- sums[[j]]
+  total
+}

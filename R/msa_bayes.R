@@ -8,7 +8,8 @@
 #' Every individual of pool \eqn{j} comes from source \eqn{r} with
 #' probability \eqn{\theta_{jr}}{theta[j,r]}, its contribution, and carries a
 #' haplotype drawn from that source's haplotype frequencies \eqn{q_r}; all
-#' pools share the \eqn{q_r}, which the source samples inform too. Each
+#' pools share the \eqn{q_r}, which the source samples inform too (unless
+#' \code{frequencies = "separate"} gives every pool its own). Each
 #' sweep draws the origins of the pool individuals, the contributions of
 #' every pool, the haplotype frequencies of the sources (unless
 #' \code{model = "conditional"} holds them fixed) and, under the
@@ -89,6 +90,33 @@
 #' the one draw that picks the seed, so that \code{set.seed} before the call
 #' makes the fit repeatable.
 #'
+#' Several pools under the full model share the frequencies of the
+#' sources by default (\code{frequencies = "shared"}): the animals of every
+#' pool inform the one set of frequencies, which makes all pools' estimates
+#' more precise when the sources' frequencies are the same for all of them
+#' (pools sampled from the same source populations at about the same
+#' time). A pool's estimates then depend on the other pools: adding or
+#' dropping a pool changes them, and a pool with animals of a source that
+#' was not sampled pulls the frequencies of the sources it is taken for
+#' towards those animals, for every pool. \code{frequencies = "separate"}
+#' fits every pool on its own, with its own copy of the frequencies that
+#' only the source samples and that pool's animals inform, as if it were
+#' fitted alone (rubias's method \code{"BR"} fits each mixture so): right
+#' for pools whose sources may differ (other years, seasons or fisheries),
+#' for estimates that must not change with the other pools, and to compare
+#' with one-pool analyses. The pools move the frequencies the more, the
+#' smaller the source samples are against them. In one call, the chains of every pool then
+#' run pool after pool, with one progress bar per pool; chain \code{k} of
+#' pool \code{j} takes stream number \code{(j - 1) * chains + k} of those
+#' described below, so pool 1's chains are those of the pool fitted alone
+#' with the same seed, and the fit again depends on \code{seed} alone. Its
+#' draws have the columns of a shared fit; its frequencies, when kept, come
+#' pool after pool. Under the conditional model the frequencies are fixed,
+#' the same for all pools and for both choices, and \code{"separate"} is
+#' refused, as it is with the hierarchical and the covariate prior, which
+#' link the pools through their parameters, and with trace files; with one
+#' pool the two choices give the same fit.
+#'
 #' Multi-locus genotypes (an \code{msa_genotypes} object, see
 #' \code{\link{msa_genotypes}}) are fitted animal by animal: given its
 #' source, an animal's loci are independent and a diploid genotype follows
@@ -163,6 +191,12 @@
 #'   (Monte Carlo standard errors 2 to 3 points; the study is
 #'   \code{bench/coverage_models.R} in the package's repository). Prefer
 #'   the full model unless the source samples are large.
+#' @param frequencies Under the full model with several pools:
+#'   \code{"shared"}, one set of source frequencies that all pools inform,
+#'   or \code{"separate"}, a copy for every pool, informed by the source
+#'   samples and that pool alone (see Details for when each is right).
+#'   Only \code{"shared"} applies to the conditional model and to the
+#'   hierarchical and the covariate prior.
 #' @param keep_frequencies Keep the draws of the haplotype frequencies of
 #'   the sources, \eqn{R H} numbers per draw; off by default, since they
 #'   take far more memory than the contributions. What
@@ -214,15 +248,19 @@
 #'     \item{\code{data}}{the samples;}
 #'     \item{\code{settings}}{the settings of the fit, with \code{draws}
 #'       the number of draws per chain so far, \code{seed}, \code{starts}
-#'       (the start rule of each chain), \code{model},
+#'       (the start rule of each chain), \code{model}, \code{frequencies}
+#'       (\code{"shared"} or \code{"separate"}),
 #'       \code{keep_frequencies} and \code{pools}, the names of the pools;}
 #'     \item{\code{contributions}}{a \code{coda::mcmc.list} with one chain
 #'       of draws per chain, its columns named by source for one pool and
 #'       \code{"<pool>:<source>"}, pool after pool, for several (see
 #'       \code{\link{contribution_draws}} for the draws by pool);}
 #'     \item{\code{frequencies}}{the draws of the haplotype frequencies in
-#'       columns \code{"<source>:<haplotype>"}, source after source, or
-#'       \code{NULL} when not kept;}
+#'       columns \code{"<source>:<haplotype>"}, source after source (for
+#'       genotypes \code{"<source>:<locus>:<allele>"}); with separate
+#'       frequencies of several pools, pool after pool in columns
+#'       \code{"<pool>:<source>:<haplotype>"}; or \code{NULL} when not
+#'       kept;}
 #'     \item{\code{hyper}}{under the hierarchical prior the draws of its
 #'       concentration and mean, columns \code{"concentration"} and
 #'       \code{"mean:<source>"}; under the covariate prior those of its
@@ -242,7 +280,9 @@
 #'       the effects under the covariate prior) and of the concentration
 #'       over the kept sweeps (\code{NA} under an independent prior);}
 #'     \item{\code{last}}{per chain its last state, the state of its random
-#'       stream (\code{seed}) and its number of \code{sweeps}.}
+#'       stream (\code{seed}) and its number of \code{sweeps}; with
+#'       separate frequencies, per chain a list \code{pools} of those of
+#'       every pool's chain.}
 #'   }
 #' @seealso \code{\link[=summary.msa_bayes]{summary}},
 #'   \code{\link[=plot.msa_bayes]{plot}},
@@ -264,10 +304,19 @@
 #' gfit <- msa_bayes(genotypes, burnin = 200, draws = 300, seed = 1,
 #'                   model = "conditional", progress = FALSE)
 #' summary(gfit)
+#' # Two pools, each with its own copy of the sources' frequencies
+#' two <- msa_sim(cbind(bay = msa_example$contributions,
+#'                      reef = rev(msa_example$contributions)),
+#'                msa_example$frequencies, pool_size = c(100, 60),
+#'                source_sizes = 50, seed = 1)
+#' sfit <- msa_bayes(two, chains = 2, burnin = 200, draws = 300, seed = 1,
+#'                   frequencies = "separate", progress = FALSE)
+#' summary(sfit)
 #' @export
 msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       thin = 1, prior_scale = 1, contrib_prior = NULL,
                       model = c("full", "conditional"),
+                      frequencies = c("shared", "separate"),
                       keep_frequencies = FALSE, seed = NULL, cores = 1L,
                       cl = NULL, progress = interactive(),
                       trace_prefix = NULL,
@@ -290,6 +339,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
     pools = prepared$pools)
+  settings$frequencies <- check_frequencies_choice(
+    frequencies, settings$model, settings$contrib_prior, data_sources(data),
+    trace_prefix)
   check_fit_memory(data, settings)
   settings$starts <- if (is.null(starts)) {
     as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
@@ -305,20 +357,42 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   on.exit(restore_rng(picked$saved))
   seed <- picked$seed
   settings$seed <- seed
-  streams <- chain_streams(seed, settings$chains)
-  jobs <- lapply(seq_len(settings$chains), function(k) {
+  settings <- c(settings[c("chains", "burnin", "draws", "thin", "prior_scale",
+                           "contrib_prior", "model", "frequencies",
+                           "keep_frequencies", "pools", "seed", "starts")],
+                prepared$settings)
+  if (is_separate(settings)) {
+    streams <- pool_streams(seed, settings$chains, length(settings$pools))
+    jobs <- lapply(streams, fresh_jobs, settings = settings,
+                   prefixes = prefixes)
+    chains <- run_separate_chains(data, settings, jobs, runner, progress)
+  } else {
+    jobs <- fresh_jobs(chain_streams(seed, settings$chains), settings, prefixes)
+    chains <- run_chains(chain_problem(data, settings), jobs, runner, progress)
+  }
+  bayes_fit(data, settings, chains)
+}
+
+# The jobs of fresh chains on `streams`, one per chain.
+fresh_jobs <- function(streams, settings, prefixes) {
+  lapply(seq_len(settings$chains), function(k) {
     # Sweep counts as doubles: draws * thin may exceed an integer.
     list(start = settings$starts[k], stream = streams[[k]], state = NULL,
          burnin = as.double(settings$burnin), draws = as.double(settings$draws),
          thin = as.double(settings$thin), sweeps_before = 0,
          trace_prefix = prefixes[[k]])
   })
-  settings <- c(settings[c("chains", "burnin", "draws", "thin", "prior_scale",
-                           "contrib_prior", "model", "keep_frequencies",
-                           "pools", "seed", "starts")],
-                prepared$settings)
-  chains <- run_chains(chain_problem(data, settings), jobs, runner, progress)
-  bayes_fit(data, settings, chains)
+}
+
+# The jobs that continue chains from their last states `lasts` by `draws`
+# draws.
+continued_jobs <- function(lasts, draws, thin) {
+  lapply(lasts, function(last) {
+    list(start = 0L, stream = last$seed, burnin = 0, draws = as.double(draws),
+         thin = as.double(thin), sweeps_before = last$sweeps,
+         state = last[setdiff(names(last), c("seed", "sweeps"))],
+         trace_prefix = NULL)
+  })
 }
 
 #' Continue the chains of a Bayesian fit
@@ -328,8 +402,9 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
 #' hierarchical and the covariate prior stay as the burn-in left them. A fit made with
 #' \code{draws = n} and then updated with \code{draws = m} has the draws of
 #' the fit made with \code{draws = n + m} and the same seed (its mean
-#' assignment probabilities agree up to rounding). No trace files are
-#' written.
+#' assignment probabilities agree up to rounding). A fit with separate
+#' source frequencies continues the chains of every pool. No trace files
+#' are written.
 #'
 #' @param object A result of \code{\link{msa_bayes}}.
 #' @param draws Number of draws to add to each chain, at least 1; the
@@ -365,14 +440,18 @@ update.msa_bayes <- function(object, draws, progress = interactive(),
   check_fit_memory(object$data, settings, settings$draws + draws)
   saved <- save_rng()
   on.exit(restore_rng(saved))
-  jobs <- lapply(object$last, function(last) {
-    list(start = 0L, stream = last$seed, burnin = 0, draws = as.double(draws),
-         thin = as.double(settings$thin), sweeps_before = last$sweeps,
-         state = last[setdiff(names(last), c("seed", "sweeps"))],
-         trace_prefix = NULL)
-  })
-  chains <- run_chains(chain_problem(object$data, settings), jobs, runner,
-                       progress)
+  if (is_separate(settings)) {
+    jobs <- lapply(seq_along(settings$pools), function(j) {
+      continued_jobs(lapply(object$last, function(last) last$pools[[j]]),
+                     draws, settings$thin)
+    })
+    chains <- run_separate_chains(object$data, settings, jobs, runner,
+                                  progress)
+  } else {
+    jobs <- continued_jobs(object$last, draws, settings$thin)
+    chains <- run_chains(chain_problem(object$data, settings), jobs, runner,
+                         progress)
+  }
   settings$draws <- settings$draws + draws
   bayes_fit(object$data, settings, chains, object)
 }
@@ -398,7 +477,9 @@ bayes_fit <- function(data, settings, chains, before = NULL) {
     data = data, settings = settings,
     contributions = as_chains("contributions",
                               contribution_names(settings$pools, sources)),
-    frequencies = as_chains("frequencies", frequency_names(sources, haplotypes)),
+    frequencies = as_chains("frequencies", if (is_separate(settings)) {
+      separate_frequency_names(settings$pools, sources, haplotypes)
+    } else frequency_names(sources, haplotypes)),
     hyper = as_chains("hyper", prior_hyper_names(settings$contrib_prior,
                                                  sources)),
     assignment = mean_assignment(chains, data, settings, before),

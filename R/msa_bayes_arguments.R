@@ -147,8 +147,13 @@ check_chain_states <- function(object) {
       !identical(dim(object$acceptance), c(length(object$last), 2L))) {
     not_fit("its acceptance rates are not one row of two per chain")
   }
+  if (!is.null(s$frequencies) && !identical(s$frequencies, "shared") &&
+      !identical(s$frequencies, "separate")) {
+    not_fit("its source frequencies are neither \"shared\" nor \"separate\"")
+  }
+  usable <- if (is_separate(s)) usable_separate_state else usable_chain_state
   for (k in seq_along(object$last)) {
-    if (!usable_chain_state(object$last[[k]], sizes, s$contrib_prior)) {
+    if (!usable(object$last[[k]], sizes, s$contrib_prior)) {
       not_fit(sprintf("the last state of chain %d does not fit its data", k))
     }
   }

@@ -40,6 +40,8 @@ chain_working_numbers <- function(sizes) {
 # the larger number.
 check_fit_memory <- function(data, settings, draws = settings$draws) {
   sizes <- fit_memory_sizes(data, length(settings$pools))
+  # Separate frequencies: a copy of the frequencies per pool.
+  if (is_separate(settings)) sizes$C <- sizes$C * sizes$M
   keep <- isTRUE(settings$keep_frequencies)
   hyper <- length(prior_hyper_names(settings$contrib_prior, data_sources(data)))
   bytes <- fit_memory_bytes(sizes, settings$chains, draws, keep, hyper)

@@ -32,7 +32,12 @@
 #'   mean (\code{estimate}), \code{sd} and \code{median} of the
 #'   contribution, the ends \code{lower} and \code{upper} of its credible
 #'   interval, \code{rhat} and \code{ess}; the attribute \code{level} holds
-#'   the level. A fit of genotypes with reporting units adds the attribute
+#'   the level, the attribute \code{frequencies} what the sources'
+#'   frequencies were: \code{"shared"} by the pools, \code{"separate"}
+#'   for every pool (see \code{\link{msa_bayes}}'s argument
+#'   \code{frequencies}) or \code{"fixed"} (the conditional model), which
+#'   \code{print} says in words, and the attribute \code{pools} the names
+#'   of the fit's pools. A fit of genotypes with reporting units adds the attribute
 #'   \code{groups}: the same table for the units' contributions, with a
 #'   column \code{group} for \code{source}; \code{print} shows both.
 #' @examples
@@ -64,6 +69,8 @@ summary.msa_bayes <- function(object, level = 0.95, ...) {
     rhat <- c(rhat, hyper$rhat)
     stuck <- c(stuck, stuck_columns(object$hyper))
   }
+  attr(out, "frequencies") <- fit_frequencies(object$settings)
+  attr(out, "pools") <- fit_pools(object)
   warn_unconverged(labels, rhat, stuck)
   out
 }
@@ -186,6 +193,11 @@ print.summary.msa_bayes <- function(x, digits = 3, ...) {
   cat(sprintf("Contributions: posterior summary with %g%% credible intervals\n",
               100 * attr(x, "level")))
   print_summary_table(x, digits, whole = "ess")
+  kind <- attr(x, "frequencies")
+  if (!is.null(kind)) {
+    cat(frequencies_description(kind, length(attr(x, "pools"))), "\n",
+        sep = "")
+  }
   units <- attr(x, "groups")
   if (!is.null(units)) {
     cat(sprintf("\nReporting units: posterior summary with %g%% credible intervals\n",

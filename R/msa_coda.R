@@ -11,7 +11,9 @@
 #' \code{contribution[<source>]} for one pool and
 #' \code{contribution[<pool>,<source>]} for several (pool after pool); then,
 #' when the fit kept them, the haplotype frequencies
-#' \code{frequency[<source>,<haplotype>]}, source after source; then, under
+#' \code{frequency[<source>,<haplotype>]}, source after source (with
+#' separate frequencies of several pools
+#' \code{frequency[<pool>,<source>,<haplotype>]}, pool after pool); then, under
 #' the hierarchical prior, \code{concentration} and \code{mean[<source>]},
 #' and under the covariate prior \code{beta[<covariate>]} and
 #' \code{concentration}.
@@ -122,7 +124,10 @@ bayes_coda_parts <- function(fit) {
          names = coda_names("contribution", if (length(pools) == 1L)
            list(sources) else list(pools, sources))),
     list(chains = fit$frequencies, name = "frequencies",
-         names = coda_names("frequency", list(sources, haplotypes))),
+         names = coda_names("frequency", if (is_separate(fit$settings) &&
+                                             length(pools) > 1L) {
+           list(pools, sources, haplotypes)
+         } else list(sources, haplotypes))),
     list(chains = fit$hyper, name = "hyper",
          names = prior_coda_names(fit$settings$contrib_prior, sources)))
   sets <- Filter(function(set) !is.null(set$chains), sets)
@@ -137,14 +142,14 @@ bayes_coda_parts <- function(fit) {
   })
 }
 
-# "<what>[<a>,<b>]" for every combination, the last index varying fastest;
-# the characters of a name that read.table would split on become "_".
+# "<what>[<a>,<b>,...]" for every combination, the last index varying
+# fastest; the characters of a name that read.table would split on become
+# "_".
 coda_names <- function(what, indices) {
   indices <- lapply(indices, function(x) gsub("[^A-Za-z0-9._]", "_", x))
-  grid <- if (length(indices) == 1L) indices[[1L]] else {
-    paste(rep(indices[[1L]], each = length(indices[[2L]])), indices[[2L]],
-          sep = ",")
-  }
+  grid <- Reduce(function(outer, inner) {
+    paste(rep(outer, each = length(inner)), inner, sep = ",")
+  }, indices)
   sprintf("%s[%s]", what, grid)
 }
 

@@ -802,3 +802,37 @@ check_holdout <- function(holdout, arg = "holdout") {
   }
   as.double(holdout)
 }
+
+# The source frequencies of a Bayesian fit of several pools.
+
+# "shared" or "separate". Separate frequencies are those of the full model
+# (the conditional one holds them fixed, the same in every pool), with a
+# prior of the contributions that leaves the pools apart (one with
+# parameters of its own links them) and without trace files (a chain of
+# each pool would write the same files).
+check_frequencies_choice <- function(frequencies, model, contrib_prior,
+                                     sources, trace_prefix) {
+  frequencies <- check_choice(frequencies, c("shared", "separate"),
+                              "frequencies")
+  if (frequencies == "shared") return(frequencies)
+  if (identical(model, "conditional")) {
+    abort_argument(paste("frequencies = \"separate\" applies to the full",
+                         "model: the conditional model holds the source",
+                         "frequencies fixed, the same for every pool, and",
+                         "so fits every pool apart already"), "frequencies")
+  }
+  if (!is.null(prior_hyper_names(contrib_prior, sources))) {
+    abort_argument(sprintf(paste("frequencies = \"separate\" fits every pool",
+                                 "on its own, but the prior of %s links the",
+                                 "pools: give an independent prior",
+                                 "(contrib_prior = NULL or one parameter per",
+                                 "source), or keep the frequencies shared"),
+                           prior_description(contrib_prior)), "frequencies")
+  }
+  if (!is.null(trace_prefix)) {
+    abort_argument(paste("trace files are written for shared source",
+                         "frequencies only: a chain of every pool would",
+                         "write the same files"), "trace_prefix")
+  }
+  frequencies
+}

@@ -13,6 +13,7 @@ msa_bayes(
   prior_scale = 1,
   contrib_prior = NULL,
   model = c("full", "conditional"),
+  frequencies = c("shared", "separate"),
   keep_frequencies = FALSE,
   seed = NULL,
   cores = 1L,
@@ -76,6 +77,13 @@ source in 70 to 79\% of the data sets and the full model's in 85 to
 \code{bench/coverage_models.R} in the package's repository). Prefer
 the full model unless the source samples are large.}
 
+\item{frequencies}{Under the full model with several pools:
+\code{"shared"}, one set of source frequencies that all pools inform,
+or \code{"separate"}, a copy for every pool, informed by the source
+samples and that pool alone (see Details for when each is right).
+Only \code{"shared"} applies to the conditional model and to the
+hierarchical and the covariate prior.}
+
 \item{keep_frequencies}{Keep the draws of the haplotype frequencies of
 the sources, \eqn{R H} numbers per draw; off by default, since they
 take far more memory than the contributions. What
@@ -136,15 +144,19 @@ An object of class \code{msa_bayes}: a list with
     \item{\code{data}}{the samples;}
     \item{\code{settings}}{the settings of the fit, with \code{draws}
       the number of draws per chain so far, \code{seed}, \code{starts}
-      (the start rule of each chain), \code{model},
+      (the start rule of each chain), \code{model}, \code{frequencies}
+      (\code{"shared"} or \code{"separate"}),
       \code{keep_frequencies} and \code{pools}, the names of the pools;}
     \item{\code{contributions}}{a \code{coda::mcmc.list} with one chain
       of draws per chain, its columns named by source for one pool and
       \code{"<pool>:<source>"}, pool after pool, for several (see
       \code{\link{contribution_draws}} for the draws by pool);}
     \item{\code{frequencies}}{the draws of the haplotype frequencies in
-      columns \code{"<source>:<haplotype>"}, source after source, or
-      \code{NULL} when not kept;}
+      columns \code{"<source>:<haplotype>"}, source after source (for
+      genotypes \code{"<source>:<locus>:<allele>"}); with separate
+      frequencies of several pools, pool after pool in columns
+      \code{"<pool>:<source>:<haplotype>"}; or \code{NULL} when not
+      kept;}
     \item{\code{hyper}}{under the hierarchical prior the draws of its
       concentration and mean, columns \code{"concentration"} and
       \code{"mean:<source>"}; under the covariate prior those of its
@@ -164,7 +176,9 @@ An object of class \code{msa_bayes}: a list with
       the effects under the covariate prior) and of the concentration
       over the kept sweeps (\code{NA} under an independent prior);}
     \item{\code{last}}{per chain its last state, the state of its random
-      stream (\code{seed}) and its number of \code{sweeps}.}
+      stream (\code{seed}) and its number of \code{sweeps}; with
+      separate frequencies, per chain a list \code{pools} of those of
+      every pool's chain.}
   }
 }
 \description{
@@ -177,7 +191,8 @@ every pool.
 Every individual of pool \eqn{j} comes from source \eqn{r} with
 probability \eqn{\theta_{jr}}{theta[j,r]}, its contribution, and carries a
 haplotype drawn from that source's haplotype frequencies \eqn{q_r}; all
-pools share the \eqn{q_r}, which the source samples inform too. Each
+pools share the \eqn{q_r}, which the source samples inform too (unless
+\code{frequencies = "separate"} gives every pool its own). Each
 sweep draws the origins of the pool individuals, the contributions of
 every pool, the haplotype frequencies of the sources (unless
 \code{model = "conditional"} holds them fixed) and, under the
@@ -258,6 +273,33 @@ fails or is interrupted; only with \code{seed = NULL} does it advance, by
 the one draw that picks the seed, so that \code{set.seed} before the call
 makes the fit repeatable.
 
+Several pools under the full model share the frequencies of the
+sources by default (\code{frequencies = "shared"}): the animals of every
+pool inform the one set of frequencies, which makes all pools' estimates
+more precise when the sources' frequencies are the same for all of them
+(pools sampled from the same source populations at about the same
+time). A pool's estimates then depend on the other pools: adding or
+dropping a pool changes them, and a pool with animals of a source that
+was not sampled pulls the frequencies of the sources it is taken for
+towards those animals, for every pool. \code{frequencies = "separate"}
+fits every pool on its own, with its own copy of the frequencies that
+only the source samples and that pool's animals inform, as if it were
+fitted alone (rubias's method \code{"BR"} fits each mixture so): right
+for pools whose sources may differ (other years, seasons or fisheries),
+for estimates that must not change with the other pools, and to compare
+with one-pool analyses. The pools move the frequencies the more, the
+smaller the source samples are against them. In one call, the chains of every pool then
+run pool after pool, with one progress bar per pool; chain \code{k} of
+pool \code{j} takes stream number \code{(j - 1) * chains + k} of those
+described below, so pool 1's chains are those of the pool fitted alone
+with the same seed, and the fit again depends on \code{seed} alone. Its
+draws have the columns of a shared fit; its frequencies, when kept, come
+pool after pool. Under the conditional model the frequencies are fixed,
+the same for all pools and for both choices, and \code{"separate"} is
+refused, as it is with the hierarchical and the covariate prior, which
+link the pools through their parameters, and with trace files; with one
+pool the two choices give the same fit.
+
 Multi-locus genotypes (an \code{msa_genotypes} object, see
 \code{\link{msa_genotypes}}) are fitted animal by animal: given its
 source, an animal's loci are independent and a diploid genotype follows
@@ -303,6 +345,14 @@ genotypes <- msa_genotypes(g, "sample", "type", loci = 5:ncol(g),
 gfit <- msa_bayes(genotypes, burnin = 200, draws = 300, seed = 1,
                   model = "conditional", progress = FALSE)
 summary(gfit)
+# Two pools, each with its own copy of the sources' frequencies
+two <- msa_sim(cbind(bay = msa_example$contributions,
+                     reef = rev(msa_example$contributions)),
+               msa_example$frequencies, pool_size = c(100, 60),
+               source_sizes = 50, seed = 1)
+sfit <- msa_bayes(two, chains = 2, burnin = 200, draws = 300, seed = 1,
+                  frequencies = "separate", progress = FALSE)
+summary(sfit)
 }
 \seealso{
 \code{\link[=summary.msa_bayes]{summary}},

@@ -31,7 +31,9 @@ The variables of a fit come chain by chain: the contributions, named
 \code{contribution[<source>]} for one pool and
 \code{contribution[<pool>,<source>]} for several (pool after pool); then,
 when the fit kept them, the haplotype frequencies
-\code{frequency[<source>,<haplotype>]}, source after source; then, under
+\code{frequency[<source>,<haplotype>]}, source after source (with
+separate frequencies of several pools
+\code{frequency[<pool>,<source>,<haplotype>]}, pool after pool); then, under
 the hierarchical prior, \code{concentration} and \code{mean[<source>]},
 and under the covariate prior \code{beta[<covariate>]} and
 \code{concentration}.

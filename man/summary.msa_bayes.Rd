@@ -30,7 +30,12 @@ A data frame of class \code{summary.msa_bayes}, one row per
   mean (\code{estimate}), \code{sd} and \code{median} of the
   contribution, the ends \code{lower} and \code{upper} of its credible
   interval, \code{rhat} and \code{ess}; the attribute \code{level} holds
-  the level. A fit of genotypes with reporting units adds the attribute
+  the level, the attribute \code{frequencies} what the sources'
+  frequencies were: \code{"shared"} by the pools, \code{"separate"}
+  for every pool (see \code{\link{msa_bayes}}'s argument
+  \code{frequencies}) or \code{"fixed"} (the conditional model), which
+  \code{print} says in words, and the attribute \code{pools} the names
+  of the fit's pools. A fit of genotypes with reporting units adds the attribute
   \code{groups}: the same table for the units' contributions, with a
   column \code{group} for \code{source}; \code{print} shows both.
 }

@@ -28,8 +28,9 @@ stream where it stopped, and appends the new draws; the proposals of the
 hierarchical and the covariate prior stay as the burn-in left them. A fit made with
 \code{draws = n} and then updated with \code{draws = m} has the draws of
 the fit made with \code{draws = n + m} and the same seed (its mean
-assignment probabilities agree up to rounding). No trace files are
-written.
+assignment probabilities agree up to rounding). A fit with separate
+source frequencies continues the chains of every pool. No trace files
+are written.
 }
 \examples{
 data <- msa_data(msa_example$pool, msa_example$sources)

@@ -90,20 +90,26 @@ ref_conditional_mean <- function(data, values, alpha) {
 # the gene copies of the pool animals assigned to it (the factor 2 of a
 # heterozygote is the same for every assignment and is left out).
 ref_full_mean <- function(data, values, alpha) {
-  R <- length(data$sources)
   ref_enumerated_mean(data, alpha, function(z) {
-    added <- brelmora:::allele_counts(data$pool_alleles, z, data,
-                                      samples = data$sources)
-    total <- 0
-    for (r in seq_len(R)) {
-      for (l in seq_along(data$loci)) {
-        beta <- ref_beta(data, values, l, r)
-        copies <- ref_beta(data, 0 * values, l, r, added)
-        total <- total + log_beta_fn(beta + copies) - log_beta_fn(beta)
-      }
-    }
-    total
+    ref_frequency_loglik(data, values, z)
   })
+}
+
+# The log probability of the gene copies of the pool animals given their
+# sources z, the sources' frequencies integrated out: the sum over sources
+# and loci of the Dirichlet-multinomial terms.
+ref_frequency_loglik <- function(data, values, z) {
+  added <- brelmora:::allele_counts(data$pool_alleles, z, data,
+                                    samples = data$sources)
+  total <- 0
+  for (r in seq_along(data$sources)) {
+    for (l in seq_along(data$loci)) {
+      beta <- ref_beta(data, values, l, r)
+      copies <- ref_beta(data, 0 * values, l, r, added)
+      total <- total + log_beta_fn(beta + copies) - log_beta_fn(beta)
+    }
+  }
+  total
 }
 
 ref_enumerated_mean <- function(data, alpha, loglik_of) {

@@ -265,3 +265,35 @@ test_that("the baseline's assessments leave the pools' known animals out", {
   expect_identical(brelmora:::assess_data(brelmora:::baseline_animals(d), 1:2),
                    brelmora:::assess_data(brelmora:::baseline_animals(p), 1:2))
 })
+
+test_that("separate frequencies keep each pool's known animals with that pool", {
+  f <- known_counts_fixture()
+  pools <- cbind(reef = f$pool, bay = rev(f$pool))
+  bay_known <- f$known
+  bay_known[] <- 0L
+  bay_known["h4", "east"] <- 2L
+  counts <- msa_data(pools, f$sources, known = list(reef = f$known, bay = bay_known),
+                     quiet = TRUE)
+  reef_alone <- msa_data(f$pool, f$sources, known = f$known, quiet = TRUE)
+  x <- known_genotype_table()
+  x$sample[c(9, 10)] <- "q"
+  genotypes <- read_known_genotypes(x)
+  first_alone <- read_known_genotypes(x[x$type == "source" | x$sample == "p", ])
+  fit <- function(data, ...) {
+    msa_bayes(data, chains = 2, burnin = 20, draws = 30, seed = 4,
+              progress = FALSE, ...)
+  }
+  for (case in list(list(all = counts, first = reef_alone),
+                    list(all = genotypes, first = first_alone))) {
+    separate <- fit(case$all, frequencies = "separate")
+    alone <- fit(case$first)
+    R <- ncol(alone$contributions[[1]])
+    expect_identical(unname(as.matrix(separate$contributions[[1]])[, seq_len(R)]),
+                     unname(as.matrix(alone$contributions[[1]])))
+  }
+  animals <- msa_animals(fit(genotypes, frequencies = "separate"))
+  known_rows <- animals[animals$known, ]
+  expect_setequal(unique(known_rows$id), c("f8", "f10", "f12"))
+  expect_identical(known_rows$probability[known_rows$source ==
+                     c(f8 = "a", f10 = "b", f12 = "a")[known_rows$id]], c(1, 1, 1))
+})
