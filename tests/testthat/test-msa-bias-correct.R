@@ -143,6 +143,25 @@ test_that("the bootstrap is the same from one seed on any number of cores", {
   expect_identical(msa_bias_correct(fit, nsim = 4, seed = 12, cl = cl), serial)
 })
 
+test_that("the refits share or separate the pools' frequencies as the fit did", {
+  pools <- cbind(a = msa_example$pool, b = rev(msa_example$pool))
+  data <- msa_data(pools, msa_example$sources, quiet = TRUE)
+  seen <- character()
+  refit <- msa_bayes
+  local_mocked_bindings(msa_bayes = function(...) {
+    choice <- list(...)$frequencies
+    seen <<- c(seen, if (is.null(choice)) "shared" else choice)
+    refit(...)
+  }, .package = "brelmora")
+  for (choice in c("separate", "shared")) {
+    fit <- refit(data, chains = 1, burnin = 10, draws = 20, seed = 1,
+                 frequencies = choice, progress = FALSE)
+    seen <- character()
+    msa_bias_correct(fit, nsim = 2, seed = 3)
+    expect_identical(seen, rep(choice, 2), info = choice)
+  }
+})
+
 test_that("bad arguments of the bias correction are refused", {
   fit <- msa_bayes(example_data(), chains = 1, burnin = 10, draws = 10, seed = 1,
                    progress = FALSE)
