@@ -24,15 +24,8 @@
 options(width = 160)
 nsim <- as.integer(Sys.getenv("BENCH_NSIM", "150"))
 cores <- as.integer(Sys.getenv("BENCH_CORES", "4"))
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-rubias_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))
-if (!rubias_loads) {
-  message("assess_coverage: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("assess_coverage")
 suppressPackageStartupMessages(library(brelmora))
 source(file.path("bench", "genotype_runs.R"))
 frames <- chinook_frames("rec1")

@@ -37,16 +37,8 @@ settings <- list(
   threads = as.integer(strsplit(Sys.getenv("BENCH_THREADS", "1,2"), ",")[[1]]),
   profile = Sys.getenv("BENCH_PROFILE", "0") == "1",
   seed = 20261221L, floor = 0.01)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-
-rubias_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))
-if (!rubias_loads) {
-  message("bench_genotypes: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("bench_genotypes")
 suppressPackageStartupMessages({
   library(brelmora)
   library(coda)

@@ -29,16 +29,8 @@ settings <- list(
   sweeps = as.integer(Sys.getenv("BENCH_SWEEPS", "2000")),
   cores = as.integer(Sys.getenv("BENCH_CORES", "4")),
   seed = 20261221L, floor = 0.01)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-
-rubias_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))
-if (!rubias_loads) {
-  message("bias_correct_rubias: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("bias_correct_rubias")
 suppressPackageStartupMessages(library(brelmora))
 source(file.path("bench", "genotype_runs.R"))
 frames <- chinook_frames("rec1")

@@ -30,16 +30,8 @@ settings <- list(
   threads = as.integer(Sys.getenv("FREQ_THREADS", "2")),
   seed = as.integer(Sys.getenv("FREQ_SEED", "20261224")),
   floor = 0.01, limit = 4)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-
-rubias_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))
-if (!rubias_loads) {
-  message("frequencies_rubias: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("frequencies_rubias")
 suppressPackageStartupMessages(library(brelmora))
 RcppParallel::setThreadOptions(numThreads = settings$threads)
 

@@ -37,14 +37,8 @@ settings <- list(
   cache = Sys.getenv("BENCH_CACHE", tempdir()),
   parts = strsplit(Sys.getenv("BENCH_PARTS", "large,chinook,microsat"), ",")[[1]],
   seed = 20261221L, floor = 0.01)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-if (!isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))) {
-  message("genotype_large_rubias: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("genotype_large_rubias")
 suppressPackageStartupMessages({
   library(brelmora)
   library(coda)

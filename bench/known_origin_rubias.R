@@ -26,16 +26,8 @@ settings <- list(
   sweeps = as.integer(Sys.getenv("BENCH_SWEEPS", "10000")),
   threads = as.integer(Sys.getenv("BENCH_THREADS", "2")),
   seed = 20261221L, share = 0.25, floor = 0.01)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-
-rubias_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))
-if (!rubias_loads) {
-  message("known_origin_rubias: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("known_origin_rubias")
 suppressPackageStartupMessages({
   library(brelmora)
   library(coda)

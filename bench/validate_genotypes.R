@@ -25,16 +25,8 @@ settings <- list(
              BR = as.integer(Sys.getenv("VALIDATE_GENO_SWEEPS_BR", "10000"))),
   threads = as.integer(Sys.getenv("VALIDATE_GENO_THREADS", "2")),
   seed = 20261223L, floor = 0.01, limit = 4)
-bench_lib <- Sys.getenv("BRELMORA_BENCH_LIB", file.path(".build", "benchlib"))
-if (dir.exists(bench_lib)) .libPaths(c(normalizePath(bench_lib), .libPaths()))
-
-rubias_loads <- isTRUE(tryCatch(suppressMessages(suppressWarnings(
-  requireNamespace("rubias", quietly = TRUE))), error = function(e) FALSE))
-if (!rubias_loads) {
-  message("validate_genotypes: skipped, rubias cannot be loaded; ",
-          "scripts/setup-bench.sh installs it")
-  quit(save = "no", status = 0)
-}
+source(file.path("bench", "rubias_peer.R"))
+use_rubias("validate_genotypes")
 suppressPackageStartupMessages(library(brelmora))
 source(file.path("bench", "genotype_runs.R"))
 RcppParallel::setThreadOptions(numThreads = settings$threads)
