@@ -1,0 +1,141 @@
+#include "likelihood/genotype_source_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace brelmora {
+
+namespace {
+
+// Vectors of doubles as GCC and Clang offer them, read over the doubles of
+// SourceLanes.
+typedef double Vector2 __attribute__((vector_size(16), may_alias));
+#if defined(__GNUC__) && defined(__x86_64__)
+typedef double Vector4 __attribute__((vector_size(32), may_alias));
+typedef double Vector8 __attribute__((vector_size(64), may_alias));
+#endif
+
+// out[i] = the sum over animal i's typed loci of their rows of table, for
+// animals begin..end-1, in the order of the loci, from 0; each lane alone,
+// so that every width gives the same numbers. The kSourceBlock sums stay
+// in registers, as count vectors of type V.
+template <class V, int count>
+__attribute__((always_inline)) inline void sum_lanes(const SourceLanes *table, const int *typed,
+                                                     const long long *start, int begin, int end,
+                                                     SourceLanes *out) {
+  static_assert(count * sizeof(V) == sizeof(SourceLanes), "a block's lanes");
+  for (int i = begin; i < end; ++i) {
+    V sum[count];
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j) sum[j] = V{};
+    for (long long k = start[i]; k < start[i + 1]; ++k) {
+      const V *row = reinterpret_cast<const V *>(table[typed[k]].v);
+#pragma GCC unroll 8
+      for (int j = 0; j < count; ++j) sum[j] += row[j];
+    }
+    V *to = reinterpret_cast<V *>(out[i].v);
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j) to[j] = sum[j];
+  }
+}
+
+using SumKernel = void (*)(const SourceLanes *, const int *, const long long *, int, int,
+                           SourceLanes *);
+
+void sum_lanes_default(const SourceLanes *table, const int *typed, const long long *start,
+                       int begin, int end, SourceLanes *out) {
+  sum_lanes<Vector2, kSourceBlock / 2>(table, typed, start, begin, end, out);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx2"))) void sum_lanes_avx2(const SourceLanes *table, const int *typed,
+                                                    const long long *start, int begin,
+                                                    int end, SourceLanes *out) {
+  sum_lanes<Vector4, kSourceBlock / 4>(table, typed, start, begin, end, out);
+}
+
+__attribute__((target("avx512f"))) void sum_lanes_avx512(const SourceLanes *table,
+                                                         const int *typed,
+                                                         const long long *start, int begin,
+                                                         int end, SourceLanes *out) {
+  sum_lanes<Vector8, kSourceBlock / 8>(table, typed, start, begin, end, out);
+}
+#endif
+
+// The widest vectors the processor offers: the sums are the same with each.
+SumKernel choose_kernel() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return sum_lanes_avx512;
+  if (__builtin_cpu_supports("avx2")) return sum_lanes_avx2;
+#endif
+  return sum_lanes_default;
+}
+
+const SumKernel kSumKernel = choose_kernel();
+
+const double kLog2 = std::log(2.0);
+}  // namespace
+
+SourceBlockSums::SourceBlockSums(const GenotypeLayout &layout, const CodedAnimals &animals,
+                                 int R)
+    : layout_(layout),
+      animals_(animals),
+      R_(R),
+      blocks_((R + kSourceBlock - 1) / kSourceBlock),
+      log_q_(static_cast<size_t>(blocks_) * layout.S),
+      table_(static_cast<size_t>(blocks_) * animals.genotypes.size()),
+      sums_(static_cast<size_t>(blocks_) * animals.N) {}
+
+int SourceBlockSums::end_source(int b) const {
+  return std::min(R_, (b + 1) * kSourceBlock);
+}
+
+void SourceBlockSums::build_table(int b, const float *q) {
+  const int S = layout_.S, first = first_source(b), count = end_source(b) - first;
+  SourceLanes *log_q = log_q_.data() + static_cast<std::ptrdiff_t>(b) * S;
+  // The lanes past the last source stay at log 1 = 0.
+  for (int a = 0; a < S; ++a) {
+    SourceLanes &lanes = log_q[a];
+    for (int k = 0; k < count; ++k)
+      lanes.v[k] = std::log(static_cast<double>(q[static_cast<std::ptrdiff_t>(first + k) * S + a]));
+    for (int k = count; k < kSourceBlock; ++k) lanes.v[k] = 0.0;
+  }
+  const std::vector<Genotype> &genotypes = animals_.genotypes;
+  SourceLanes *table = table_.data() + static_cast<std::ptrdiff_t>(b) * genotypes.size();
+  for (size_t k = 0; k < genotypes.size(); ++k) {
+    const Genotype &g = genotypes[k];
+    const double *a = log_q[g.first].v, *b = log_q[g.second < 0 ? 0 : g.second].v;
+    double *row = table[k].v;
+    if (layout_.ploidy[g.locus] == 1) {
+      for (int j = 0; j < kSourceBlock; ++j) row[j] = a[j];
+    } else if (g.first == g.second) {
+      for (int j = 0; j < kSourceBlock; ++j) row[j] = 2.0 * a[j];
+    } else {
+      for (int j = 0; j < kSourceBlock; ++j) row[j] = kLog2 + a[j] + b[j];
+    }
+  }
+}
+
+void SourceBlockSums::sum_animals(int b, int begin, int end) {
+  const std::ptrdiff_t G = static_cast<std::ptrdiff_t>(animals_.genotypes.size());
+  kSumKernel(table_.data() + b * G, animals_.typed.data(), animals_.start.data(),
+                   begin, end, sums_.data() + static_cast<std::ptrdiff_t>(b) * animals_.N);
+}
+
+void SourceBlockSums::write_ratios(int begin, int end, double *out) const {
+  const int R = R_, N = animals_.N;
+  for (int i = begin; i < end; ++i) {
+    double *row = out + static_cast<std::ptrdiff_t>(i) * R;
+    for (int b = 0; b < blocks_; ++b) {
+      const double *sums = sums_[static_cast<size_t>(b) * N + i].v;
+      for (int r = first_source(b); r < end_source(b); ++r) row[r] = sums[r - first_source(b)];
+    }
+    double largest = row[0];
+    for (int r = 1; r < R; ++r) largest = row[r] > largest ? row[r] : largest;
+    for (int r = 0; r < R; ++r) row[r] = std::exp(row[r] - largest);
+  }
+}
+
+}  // namespace brelmora
