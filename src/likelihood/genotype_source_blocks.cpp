@@ -16,24 +16,58 @@ typedef double Vector4 __attribute__((vector_size(32), may_alias));
 typedef double Vector8 __attribute__((vector_size(64), may_alias));
 #endif
 
+// Adds the rows of table of typed[first..last-1] to the count vectors of
+// sum, in that order.
+template <class V, int count>
+__attribute__((always_inline)) inline void add_rows(const SourceLanes *table, const int *typed,
+                                                    long long first, long long last, V *sum) {
+  for (long long k = first; k < last; ++k) {
+    const V *row = reinterpret_cast<const V *>(table[typed[k]].v);
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j) sum[j] += row[j];
+  }
+}
+
 // out[i] = the sum over animal i's typed loci of their rows of table, for
 // animals begin..end-1, in the order of the loci, from 0; each lane alone,
 // so that every width gives the same numbers. The kSourceBlock sums stay
-// in registers, as count vectors of type V.
+// in registers, as count vectors of type V, and two animals go side by
+// side so that their additions overlap.
 template <class V, int count>
 __attribute__((always_inline)) inline void sum_lanes(const SourceLanes *table, const int *typed,
                                                      const long long *start, int begin, int end,
                                                      SourceLanes *out) {
   static_assert(count * sizeof(V) == sizeof(SourceLanes), "a block's lanes");
-  for (int i = begin; i < end; ++i) {
+  int i = begin;
+  for (; i + 2 <= end; i += 2) {
+    V one[count], two[count];
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j) one[j] = two[j] = V{};
+    const long long length = std::min(start[i + 1] - start[i], start[i + 2] - start[i + 1]);
+    const int *first = typed + start[i], *second = typed + start[i + 1];
+    for (long long k = 0; k < length; ++k) {
+      const V *a = reinterpret_cast<const V *>(table[first[k]].v);
+      const V *b = reinterpret_cast<const V *>(table[second[k]].v);
+#pragma GCC unroll 8
+      for (int j = 0; j < count; ++j) {
+        one[j] += a[j];
+        two[j] += b[j];
+      }
+    }
+    add_rows<V, count>(table, typed, start[i] + length, start[i + 1], one);
+    add_rows<V, count>(table, typed, start[i + 1] + length, start[i + 2], two);
+    V *to_one = reinterpret_cast<V *>(out[i].v), *to_two = reinterpret_cast<V *>(out[i + 1].v);
+#pragma GCC unroll 8
+    for (int j = 0; j < count; ++j) {
+      to_one[j] = one[j];
+      to_two[j] = two[j];
+    }
+  }
+  for (; i < end; ++i) {
     V sum[count];
 #pragma GCC unroll 8
     for (int j = 0; j < count; ++j) sum[j] = V{};
-    for (long long k = start[i]; k < start[i + 1]; ++k) {
-      const V *row = reinterpret_cast<const V *>(table[typed[k]].v);
-#pragma GCC unroll 8
-      for (int j = 0; j < count; ++j) sum[j] += row[j];
-    }
+    add_rows<V, count>(table, typed, start[i], start[i + 1], sum);
     V *to = reinterpret_cast<V *>(out[i].v);
 #pragma GCC unroll 8
     for (int j = 0; j < count; ++j) to[j] = sum[j];
@@ -76,6 +110,19 @@ SumKernel choose_kernel() {
 const SumKernel kSumKernel = choose_kernel();
 
 const double kLog2 = std::log(2.0);
+
+// The positions of the genotypes sorted by locus and alleles.
+std::vector<int> by_locus(const std::vector<Genotype> &genotypes) {
+  std::vector<int> order(genotypes.size());
+  for (size_t g = 0; g < order.size(); ++g) order[g] = static_cast<int>(g);
+  std::sort(order.begin(), order.end(), [&](int x, int y) {
+    const Genotype &a = genotypes[x], &b = genotypes[y];
+    if (a.locus != b.locus) return a.locus < b.locus;
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  return order;
+}
+
 }  // namespace
 
 SourceBlockSums::SourceBlockSums(const GenotypeLayout &layout, const CodedAnimals &animals,
@@ -86,7 +133,17 @@ SourceBlockSums::SourceBlockSums(const GenotypeLayout &layout, const CodedAnimal
       blocks_((R + kSourceBlock - 1) / kSourceBlock),
       log_q_(static_cast<size_t>(blocks_) * layout.S),
       table_(static_cast<size_t>(blocks_) * animals.genotypes.size()),
-      sums_(static_cast<size_t>(blocks_) * animals.N) {}
+      sums_(static_cast<size_t>(blocks_) * animals.N) {
+  const std::vector<int> order = by_locus(animals.genotypes);
+  std::vector<int> position(order.size());
+  genotypes_.reserve(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    position[order[k]] = static_cast<int>(k);
+    genotypes_.push_back(animals.genotypes[order[k]]);
+  }
+  typed_.reserve(animals.typed.size());
+  for (int g : animals.typed) typed_.push_back(position[g]);
+}
 
 int SourceBlockSums::end_source(int b) const {
   return std::min(R_, (b + 1) * kSourceBlock);
@@ -102,7 +159,7 @@ void SourceBlockSums::build_table(int b, const float *q) {
       lanes.v[k] = std::log(static_cast<double>(q[static_cast<std::ptrdiff_t>(first + k) * S + a]));
     for (int k = count; k < kSourceBlock; ++k) lanes.v[k] = 0.0;
   }
-  const std::vector<Genotype> &genotypes = animals_.genotypes;
+  const std::vector<Genotype> &genotypes = genotypes_;
   SourceLanes *table = table_.data() + static_cast<std::ptrdiff_t>(b) * genotypes.size();
   for (size_t k = 0; k < genotypes.size(); ++k) {
     const Genotype &g = genotypes[k];
@@ -120,7 +177,7 @@ void SourceBlockSums::build_table(int b, const float *q) {
 
 void SourceBlockSums::sum_animals(int b, int begin, int end) {
   const std::ptrdiff_t G = static_cast<std::ptrdiff_t>(animals_.genotypes.size());
-  kSumKernel(table_.data() + b * G, animals_.typed.data(), animals_.start.data(),
+  kSumKernel(table_.data() + b * G, typed_.data(), animals_.start.data(),
                    begin, end, sums_.data() + static_cast<std::ptrdiff_t>(b) * animals_.N);
 }
 

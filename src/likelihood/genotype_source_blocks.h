@@ -15,7 +15,7 @@
 
 namespace brelmora {
 
-constexpr int kSourceBlock = 16;
+constexpr int kSourceBlock = 32;
 
 // kSourceBlock doubles, one per source of a block, aligned for the widest
 // vector loads.
@@ -47,6 +47,11 @@ class SourceBlockSums {
   const CodedAnimals &animals_;
   int R_;
   int blocks_;
+  // The distinct genotypes in the order of their loci, and the animals'
+  // typed loci as indices in that order: an animal's rows are then read
+  // forwards through a block's table.
+  std::vector<Genotype> genotypes_;
+  std::vector<int> typed_;
   std::vector<SourceLanes> log_q_;  // blocks rows of S
   std::vector<SourceLanes> table_;  // blocks rows of the distinct genotypes
   std::vector<SourceLanes> sums_;   // blocks rows of N animals
