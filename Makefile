@@ -22,7 +22,8 @@ export R_LIBS := $(LIB)
 .PHONY: all setup setup-package setup-tests install driver main test test-r \
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
-        bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
+        bench-boundary bench-many bench-genotypes bench-genotype-large bench-ml \
+        bench-covariates \
         validate clean
 
 all: install
@@ -115,6 +116,11 @@ bench-many: install
 bench-genotypes: install
 	@bash scripts/setup-bench.sh || echo "bench-genotypes: rubias could not be installed"
 	$(RSCRIPT) bench/bench_genotypes.R
+
+# The genotype sweeps at the size of today's baselines, this build against
+# an older one (OLD_LIB, by default /work/old/lib), side by side.
+bench-genotype-large: install
+	$(RSCRIPT) bench/genotype_large.R
 
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
