@@ -111,6 +111,10 @@ const SumKernel kSumKernel = choose_kernel();
 
 const double kLog2 = std::log(2.0);
 
+// Below this, exp gives 0 (less than half the smallest subnormal), but
+// slowly, through its underflow path: most of an animal's ratios lie there.
+constexpr double kExpUnderflow = -746.0;
+
 // The positions of the genotypes sorted by locus and alleles.
 std::vector<int> by_locus(const std::vector<Genotype> &genotypes) {
   std::vector<int> order(genotypes.size());
@@ -191,7 +195,10 @@ void SourceBlockSums::write_ratios(int begin, int end, double *out) const {
     }
     double largest = row[0];
     for (int r = 1; r < R; ++r) largest = row[r] > largest ? row[r] : largest;
-    for (int r = 0; r < R; ++r) row[r] = std::exp(row[r] - largest);
+    for (int r = 0; r < R; ++r) {
+      const double below = row[r] - largest;
+      row[r] = below < kExpUnderflow ? 0.0 : std::exp(below);
+    }
   }
 }
 
