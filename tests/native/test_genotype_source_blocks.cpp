@@ -1,6 +1,7 @@
 // The log-likelihoods by blocks of sources against the tables of
 // likelihood/genotype_tables.h: the same numbers, exactly, for any split of
-// the animals and any order of the blocks.
+// the animals and any order of the blocks, and from the full model's step
+// on any number of threads.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +12,8 @@
 #include "likelihood/genotype_layout.h"
 #include "likelihood/genotype_source_blocks.h"
 #include "likelihood/genotype_tables.h"
+#include "sampler/genotypes_frequency_step.h"
+#include "sampler/genotypes_model.h"
 
 namespace {
 
@@ -85,5 +88,32 @@ TEST(GenotypeSourceBlocks, RatiosAreTheTablesNumbersExactly) {
     sums.write_ratios(0, 5, got.data());
     for (size_t k = 0; k < expected.size(); ++k)
       ASSERT_EQ(got[k], expected[k]) << R << " sources, value " << k;
+  }
+}
+
+TEST(GenotypeFrequencyStep, RatiosOnAnyThreadsAreTheTablesNumbers) {
+  const int R = 3 * brelmora::kSourceBlock + 1;
+  const Case c = make_case(150, R, 14);
+  brelmora::GenotypesModel model;
+  model.R = R;
+  model.M = 1;
+  model.layout = c.layout;
+  model.animals = brelmora::code_animals(c.layout, c.alleles.data(), c.N, "alleles");
+  std::vector<double> log_q(static_cast<size_t>(c.layout.S) * R);
+  std::vector<double> table(model.animals.genotypes.size() * R);
+  std::vector<double> expected(static_cast<size_t>(c.N) * R);
+  brelmora::frequency_log_table(c.layout, model.animals.genotypes, c.q.data(), R, log_q,
+                                table.data());
+  brelmora::animal_likelihood_ratios(model.animals, table.data(), R, 1, expected.data());
+  for (int threads : {1, 2, 4, 7}) {
+    model.threads = threads;
+    brelmora::GenotypeFrequencyStep step(model);
+    // Twice on the same pool: a second run starts from a clean slate.
+    for (int run = 0; run < 2; ++run) {
+      std::vector<double> got(expected.size(), -1.0);
+      step.refresh(c.q.data(), got.data());
+      for (size_t k = 0; k < expected.size(); ++k)
+        ASSERT_EQ(got[k], expected[k]) << threads << " threads, run " << run << ", value " << k;
+    }
   }
 }
