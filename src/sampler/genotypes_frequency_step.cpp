@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "deviates/dirichlet.h"
+#include "likelihood/genotype_threads.h"
 
 namespace brelmora {
 namespace {
@@ -27,7 +28,7 @@ int chunk_bound(int N, int chunks, int c) {
 GenotypeFrequencyStep::GenotypeFrequencyStep(const GenotypesModel &m)
     : model_(m),
       sums_(m.layout, m.animals, m.R),
-      pool_(m.threads),
+      pool_(std::min(m.threads, kMostThreads)),
       chunks_(std::max(1, (m.animals.N + kAnimalChunk - 1) / kAnimalChunk)),
       tasks_(sums_.blocks() * (2 + chunks_) + chunks_),
       block_start_(static_cast<size_t>(sums_.blocks()) + 1),

@@ -9,8 +9,9 @@
 //   table(b)  the block's log-probabilities of every distinct genotype;
 //   sums(b,c) the log-likelihoods of chunk c of the animals under block b;
 //   ratios(c) chunk c's likelihood ratios, once every block's sums are in.
-// The workers of a pool that lives as long as the step take the tasks in
-// this order while the calling thread draws, so that the sums of one block
+// The workers of a pool that lives as long as the step (the model's
+// threads, at most kMostThreads in all) take the tasks in this order while
+// the calling thread draws, so that the sums of one block
 // overlap the draws of the next. Every number is computed the same way
 // whichever thread computes it: the draws and ratios do not depend on the
 // number of threads.
