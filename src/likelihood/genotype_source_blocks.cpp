@@ -31,36 +31,39 @@ __attribute__((always_inline)) inline void add_rows(const SourceLanes *table, co
 // out[i] = the sum over animal i's typed loci of their rows of table, for
 // animals begin..end-1, in the order of the loci, from 0; each lane alone,
 // so that every width gives the same numbers. The kSourceBlock sums stay
-// in registers, as count vectors of type V, and two animals go side by
-// side so that their additions overlap.
-template <class V, int count>
+// in registers, as count vectors of type V, and `side` animals go side by
+// side (as many as the registers hold) so that their additions overlap.
+template <class V, int count, int side>
 __attribute__((always_inline)) inline void sum_lanes(const SourceLanes *table, const int *typed,
                                                      const long long *start, int begin, int end,
                                                      SourceLanes *out) {
   static_assert(count * sizeof(V) == sizeof(SourceLanes), "a block's lanes");
   int i = begin;
-  for (; i + 2 <= end; i += 2) {
-    V one[count], two[count];
+  for (; i + side <= end; i += side) {
+    V sum[side][count];
+    const int *rows[side];
+    long long length = start[i + 1] - start[i];
 #pragma GCC unroll 8
-    for (int j = 0; j < count; ++j) one[j] = two[j] = V{};
-    const long long length = std::min(start[i + 1] - start[i], start[i + 2] - start[i + 1]);
-    const int *first = typed + start[i], *second = typed + start[i + 1];
+    for (int p = 0; p < side; ++p) {
+#pragma GCC unroll 8
+      for (int j = 0; j < count; ++j) sum[p][j] = V{};
+      rows[p] = typed + start[i + p];
+      length = std::min(length, start[i + p + 1] - start[i + p]);
+    }
     for (long long k = 0; k < length; ++k) {
-      const V *a = reinterpret_cast<const V *>(table[first[k]].v);
-      const V *b = reinterpret_cast<const V *>(table[second[k]].v);
 #pragma GCC unroll 8
-      for (int j = 0; j < count; ++j) {
-        one[j] += a[j];
-        two[j] += b[j];
+      for (int p = 0; p < side; ++p) {
+        const V *row = reinterpret_cast<const V *>(table[rows[p][k]].v);
+#pragma GCC unroll 8
+        for (int j = 0; j < count; ++j) sum[p][j] += row[j];
       }
     }
-    add_rows<V, count>(table, typed, start[i] + length, start[i + 1], one);
-    add_rows<V, count>(table, typed, start[i + 1] + length, start[i + 2], two);
-    V *to_one = reinterpret_cast<V *>(out[i].v), *to_two = reinterpret_cast<V *>(out[i + 1].v);
 #pragma GCC unroll 8
-    for (int j = 0; j < count; ++j) {
-      to_one[j] = one[j];
-      to_two[j] = two[j];
+    for (int p = 0; p < side; ++p) {
+      add_rows<V, count>(table, typed, start[i + p] + length, start[i + p + 1], sum[p]);
+      V *to = reinterpret_cast<V *>(out[i + p].v);
+#pragma GCC unroll 8
+      for (int j = 0; j < count; ++j) to[j] = sum[p][j];
     }
   }
   for (; i < end; ++i) {
@@ -79,35 +82,42 @@ using SumKernel = void (*)(const SourceLanes *, const int *, const long long *, 
 
 void sum_lanes_default(const SourceLanes *table, const int *typed, const long long *start,
                        int begin, int end, SourceLanes *out) {
-  sum_lanes<Vector2, kSourceBlock / 2>(table, typed, start, begin, end, out);
+  sum_lanes<Vector2, kSourceBlock / 2, 1>(table, typed, start, begin, end, out);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
 __attribute__((target("avx2"))) void sum_lanes_avx2(const SourceLanes *table, const int *typed,
                                                     const long long *start, int begin,
                                                     int end, SourceLanes *out) {
-  sum_lanes<Vector4, kSourceBlock / 4>(table, typed, start, begin, end, out);
+  sum_lanes<Vector4, kSourceBlock / 4, 2>(table, typed, start, begin, end, out);
 }
 
 __attribute__((target("avx512f"))) void sum_lanes_avx512(const SourceLanes *table,
                                                          const int *typed,
                                                          const long long *start, int begin,
                                                          int end, SourceLanes *out) {
-  sum_lanes<Vector8, kSourceBlock / 8>(table, typed, start, begin, end, out);
+  sum_lanes<Vector8, kSourceBlock / 8, 4>(table, typed, start, begin, end, out);
 }
 #endif
 
-// The widest vectors the processor offers: the sums are the same with each.
-SumKernel choose_kernel() {
+// The kernel for vectors of `width` doubles, if the processor offers them;
+// null otherwise.
+SumKernel kernel_of_width(int width) {
+  if (width == 2) return sum_lanes_default;
 #if defined(__GNUC__) && defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return sum_lanes_avx512;
-  if (__builtin_cpu_supports("avx2")) return sum_lanes_avx2;
+  if (width == 4 && __builtin_cpu_supports("avx2")) return sum_lanes_avx2;
+  if (width == 8 && __builtin_cpu_supports("avx512f")) return sum_lanes_avx512;
 #endif
-  return sum_lanes_default;
+  return nullptr;
 }
 
-const SumKernel kSumKernel = choose_kernel();
+// The widest vectors the processor offers: the sums are the same with each.
+int widest_vectors() {
+  for (int width : {8, 4})
+    if (kernel_of_width(width) != nullptr) return width;
+  return 2;
+}
 
 const double kLog2 = std::log(2.0);
 
@@ -135,6 +145,7 @@ SourceBlockSums::SourceBlockSums(const GenotypeLayout &layout, const CodedAnimal
       animals_(animals),
       R_(R),
       blocks_((R + kSourceBlock - 1) / kSourceBlock),
+      width_(widest_vectors()),
       log_q_(static_cast<size_t>(blocks_) * layout.S),
       table_(static_cast<size_t>(blocks_) * animals.genotypes.size()),
       sums_(static_cast<size_t>(blocks_) * animals.N) {
@@ -147,6 +158,12 @@ SourceBlockSums::SourceBlockSums(const GenotypeLayout &layout, const CodedAnimal
   }
   typed_.reserve(animals.typed.size());
   for (int g : animals.typed) typed_.push_back(position[g]);
+}
+
+bool SourceBlockSums::use_vector_width(int width) {
+  if (kernel_of_width(width) == nullptr) return false;
+  width_ = width;
+  return true;
 }
 
 int SourceBlockSums::end_source(int b) const {
@@ -181,7 +198,7 @@ void SourceBlockSums::build_table(int b, const float *q) {
 
 void SourceBlockSums::sum_animals(int b, int begin, int end) {
   const std::ptrdiff_t G = static_cast<std::ptrdiff_t>(animals_.genotypes.size());
-  kSumKernel(table_.data() + b * G, typed_.data(), animals_.start.data(),
+  kernel_of_width(width_)(table_.data() + b * G, typed_.data(), animals_.start.data(),
                    begin, end, sums_.data() + static_cast<std::ptrdiff_t>(b) * animals_.N);
 }
 

@@ -29,6 +29,9 @@ class SourceBlockSums {
 
   int blocks() const { return blocks_; }
   int first_source(int b) const { return b * kSourceBlock; }
+  // Sums in vectors of `width` doubles (2, 4 or 8) instead of the widest
+  // the processor offers, if it offers them; the numbers are the same.
+  bool use_vector_width(int width);
   int end_source(int b) const;
 
   // Block b's table from the frequencies q (R rows of S, each positive):
@@ -47,6 +50,7 @@ class SourceBlockSums {
   const CodedAnimals &animals_;
   int R_;
   int blocks_;
+  int width_;  // doubles per vector of the sums
   // The distinct genotypes in the order of their loci, and the animals'
   // typed loci as indices in that order: an animal's rows are then read
   // forwards through a block's table.

@@ -66,7 +66,7 @@ Case make_case(int N, int R, int L) {
 TEST(GenotypeSourceBlocks, RatiosAreTheTablesNumbersExactly) {
   // Sources: fewer than a block, exactly one, and a last block part full.
   for (int R : {2, brelmora::kSourceBlock, 2 * brelmora::kSourceBlock + 5}) {
-    const Case c = make_case(23, R, 9);
+    const Case c = make_case(23, R, 9);  // pairs and fours of animals, and the rest
     const brelmora::CodedAnimals animals =
         brelmora::code_animals(c.layout, c.alleles.data(), c.N, "alleles");
     std::vector<double> log_q(static_cast<size_t>(c.layout.S) * R);
@@ -74,20 +74,24 @@ TEST(GenotypeSourceBlocks, RatiosAreTheTablesNumbersExactly) {
     brelmora::frequency_log_table(c.layout, animals.genotypes, c.q.data(), R, log_q, table.data());
     brelmora::animal_likelihood_ratios(animals, table.data(), R, 1, expected.data());
 
-    brelmora::SourceBlockSums sums(c.layout, animals, R);
-    // Blocks last to first, animals in uneven pieces: the order of the
-    // work must not matter.
-    for (int b = sums.blocks() - 1; b >= 0; --b) {
-      sums.build_table(b, c.q.data());
-      sums.sum_animals(b, 0, 1);
-      sums.sum_animals(b, 1, 12);
-      sums.sum_animals(b, 12, c.N);
+    // Every width of vectors that this processor offers.
+    for (int width : {2, 4, 8}) {
+      brelmora::SourceBlockSums sums(c.layout, animals, R);
+      if (!sums.use_vector_width(width)) continue;
+      // Blocks last to first, animals in uneven pieces: the order of the
+      // work must not matter.
+      for (int b = sums.blocks() - 1; b >= 0; --b) {
+        sums.build_table(b, c.q.data());
+        sums.sum_animals(b, 0, 1);
+        sums.sum_animals(b, 1, 12);
+        sums.sum_animals(b, 12, c.N);
+      }
+      std::vector<double> got(expected.size(), -1.0);
+      sums.write_ratios(5, c.N, got.data());
+      sums.write_ratios(0, 5, got.data());
+      for (size_t k = 0; k < expected.size(); ++k)
+        ASSERT_EQ(got[k], expected[k]) << R << " sources, width " << width << ", value " << k;
     }
-    std::vector<double> got(expected.size(), -1.0);
-    sums.write_ratios(5, c.N, got.data());
-    sums.write_ratios(0, 5, got.data());
-    for (size_t k = 0; k < expected.size(); ++k)
-      ASSERT_EQ(got[k], expected[k]) << R << " sources, value " << k;
   }
 }
 
