@@ -11,7 +11,12 @@ namespace {
 // Vectors of doubles as GCC and Clang offer them, read over the doubles of
 // SourceLanes.
 typedef double Vector2 __attribute__((vector_size(16), may_alias));
-#if defined(__GNUC__) && defined(__x86_64__)
+// The wider kernels on x86-64 outside Windows, where GCC does not align
+// the stack for the spills of 32- and 64-byte vectors.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#define BRELMORA_WIDE_VECTORS 1
+#endif
+#if defined(BRELMORA_WIDE_VECTORS)
 typedef double Vector4 __attribute__((vector_size(32), may_alias));
 typedef double Vector8 __attribute__((vector_size(64), may_alias));
 #endif
@@ -85,7 +90,7 @@ void sum_lanes_default(const SourceLanes *table, const int *typed, const long lo
   sum_lanes<Vector2, kSourceBlock / 2, 1>(table, typed, start, begin, end, out);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(BRELMORA_WIDE_VECTORS)
 __attribute__((target("avx2"))) void sum_lanes_avx2(const SourceLanes *table, const int *typed,
                                                     const long long *start, int begin,
                                                     int end, SourceLanes *out) {
@@ -104,7 +109,7 @@ __attribute__((target("avx512f"))) void sum_lanes_avx512(const SourceLanes *tabl
 // null otherwise.
 SumKernel kernel_of_width(int width) {
   if (width == 2) return sum_lanes_default;
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(BRELMORA_WIDE_VECTORS)
   __builtin_cpu_init();
   if (width == 4 && __builtin_cpu_supports("avx2")) return sum_lanes_avx2;
   if (width == 8 && __builtin_cpu_supports("avx512f")) return sum_lanes_avx512;
