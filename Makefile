@@ -17,13 +17,17 @@ FUZZ_CALLS ?= 300
 FUZZ_LONG_CALLS ?= 20000
 LIB := $(CURDIR)/.Rlib
 BUILD := $(CURDIR)/.build
+# The older build that benchmarks time beside this one: the commit before
+# genotype fits were made fast.
+OLD_COMMIT ?= afbedd6
+OLD_LIB ?= $(BUILD)/old-$(OLD_COMMIT)
 export R_LIBS := $(LIB)
 
 .PHONY: all setup setup-package setup-tests install driver main test test-r \
         test-native test-sanitize \
         fuzz fuzz-long test-asan-r test-valgrind check docs bench bench-jags \
         bench-boundary bench-many bench-genotypes bench-ml bench-covariates \
-        bench-frequencies validate clean
+        validate clean
 
 all: install
 
@@ -141,10 +145,11 @@ bench-bias-correct: install
 	$(RSCRIPT) bench/bias_correct_rubias.R
 
 # Simulating and reading genotypes at the size of today's baselines, this
-# build against main's (BENCH_OLD_LIB, /work/old/lib by default).
+# build against that of OLD_COMMIT (see bench-genotype-large).
 .PHONY: bench-genotype-reading
 bench-genotype-reading: install
-	$(RSCRIPT) bench/genotype_reading.R
+	@bash scripts/build-commit.sh $(OLD_COMMIT) $(OLD_LIB)
+	BENCH_OLD_LIB=$(OLD_LIB) $(RSCRIPT) bench/genotype_reading.R
 
 # msa_assess's coverage on rubias's chinook baseline for both models and
 # both designs (about 15 minutes on 4 cores), then the held-out design
@@ -159,6 +164,13 @@ bench-assess: install
 .PHONY: bench-duplicates
 bench-duplicates: install
 	$(RSCRIPT) bench/bench_duplicates.R
+
+# The genotype sweeps at the size of today's baselines, this build against
+# the build of OLD_COMMIT, side by side.
+.PHONY: bench-genotype-large
+bench-genotype-large: install
+	@bash scripts/build-commit.sh $(OLD_COMMIT) $(OLD_LIB)
+	OLD_LIB=$(OLD_LIB) $(RSCRIPT) bench/genotype_large.R
 
 # Long agreement runs: the posterior of several pools against JAGS, the
 # hierarchical prior against an exact computation on tiny data, and the
@@ -178,6 +190,7 @@ bench-covariates: install
 # Shared against separate source frequencies of several pools: the
 # genotype fit of both against JAGS, and on rubias's chinook mixtures
 # against rubias's method "BR" (each mixture on its own).
+.PHONY: bench-frequencies
 bench-frequencies: install
 	@bash scripts/setup-bench.sh || echo "bench-frequencies: JAGS, rjags or rubias could not be installed"
 	$(RSCRIPT) bench/frequencies_jags.R

@@ -7,8 +7,8 @@
 # loci (22 000 fish), and a microsatellite-like baseline, 300 sources of 160
 # fish and a pool of 2000 at 17 loci of 50 alleles (50 000 fish). Every
 # measure runs in an Rscript process of its own, with the library of the
-# build first on R_LIBS: main's from BENCH_OLD_LIB (/work/old/lib by
-# default) before this process's R_LIBS, this build's from R_LIBS. A
+# build first on R_LIBS: main's from BENCH_OLD_LIB (`make
+# bench-genotype-reading` builds one) before this process's R_LIBS, this build's from R_LIBS. A
 # missing build of main is skipped with a message.
 #
 # Memory is the growth of the process's peak resident memory (VmHWM of
@@ -87,7 +87,7 @@ measure <- function(libs, task, case_name, input = "") {
 
 run_driver <- function() {
   new_libs <- strsplit(Sys.getenv("R_LIBS"), ":", fixed = TRUE)[[1]]
-  old_lib <- Sys.getenv("BENCH_OLD_LIB", "/work/old/lib")
+  old_lib <- Sys.getenv("BENCH_OLD_LIB", "")
   builds <- list(this = new_libs)
   if (file.exists(file.path(old_lib, "brelmora"))) {
     builds <- c(list(main = c(old_lib, new_libs)), builds)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "deviates/dirichlet.h"
 #include "deviates/multinomial.h"
 #include "likelihood/genotype_tables.h"
 #include "rng_scope.h"
@@ -11,12 +10,6 @@
 
 namespace brelmora {
 namespace {
-
-int largest_locus(const GenotypeLayout &layout) {
-  int largest = 1;
-  for (int A : layout.n_alleles) largest = std::max(largest, A);
-  return largest;
-}
 
 // products = theta * ratio and their sum, and then sums += products / sum;
 // four values at a time, so that the compiler's vectorisation of
@@ -46,15 +39,11 @@ GenotypesPath::GenotypesPath(const GenotypesModel &m, double *assignment)
     : model_(m),
       assignment_(assignment),
       ratios_(static_cast<size_t>(m.animals.N) * m.R),
-      log_table_(m.animals.genotypes.size() * static_cast<size_t>(m.R)),
-      log_q_(static_cast<size_t>(m.layout.S) * m.R),
+      step_(m.conditional ? nullptr : new GenotypeFrequencyStep(m)),
       cumulative_(static_cast<size_t>(m.R)),
       origin_(static_cast<size_t>(m.animals.N)),
       pool_counts_(static_cast<size_t>(m.R)),
       pool_totals_(static_cast<size_t>(m.R)),
-      assigned_(static_cast<size_t>(m.layout.S) * m.R),
-      shapes_(static_cast<size_t>(largest_locus(m.layout))),
-      scratch_(shapes_.size()),
       sums_(static_cast<size_t>(m.animals.N) * m.R),
       products_(static_cast<size_t>(m.R)) {}
 
@@ -78,13 +67,12 @@ void GenotypesPath::set_posterior_means(ChainState &s) {
 
 void GenotypesPath::refresh_likelihood_ratios(const ChainState &s) {
   const GenotypesModel &m = model_;
-  if (m.conditional) {
-    const PredictiveLogs logs = predictive_logs(m.layout, m.source_counts, m.allele_prior, m.R);
-    predictive_log_table(m.layout, m.animals.genotypes, logs, log_table_);
-  } else {
-    frequency_log_table(m.layout, m.animals.genotypes, s.q.data(), m.R, log_q_,
-                        log_table_.data());
+  if (!m.conditional) {
+    step_->refresh(s.q.data(), ratios_.data());
+    return;
   }
+  const PredictiveLogs logs = predictive_logs(m.layout, m.source_counts, m.allele_prior, m.R);
+  predictive_log_table(m.layout, m.animals.genotypes, logs, log_table_);
   animal_likelihood_ratios(m.animals, log_table_.data(), m.R, m.threads, ratios_.data());
 }
 
@@ -111,38 +99,8 @@ const float *GenotypesPath::assign_pool(const ChainState &s, int j) {
   return pool_totals_.data();
 }
 
-// The alleles of the pool animals at their typed loci, by origin.
-void GenotypesPath::count_assigned_alleles() {
-  std::fill(assigned_.begin(), assigned_.end(), 0);
-  const CodedAnimals &a = model_.animals;
-  const int S = model_.layout.S;
-  for (int i = 0; i < a.N; ++i) {
-    int64_t *counts = assigned_.data() + static_cast<std::ptrdiff_t>(origin_[i]) * S;
-    for (long long k = a.start[i]; k < a.start[i + 1]; ++k) {
-      const Genotype &g = a.genotypes[a.typed[k]];
-      ++counts[g.first];
-      if (g.second >= 0) ++counts[g.second];
-    }
-  }
-}
-
 void GenotypesPath::draw_frequencies(ChainState &s) {
-  const GenotypesModel &m = model_;
-  const GenotypeLayout &layout = m.layout;
-  const int S = layout.S;
-  count_assigned_alleles();
-  for (int r = 0; r < m.R; ++r) {
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r) * S;
-    for (int l = 0; l < layout.L; ++l) {
-      const int first = layout.offset[l], A = layout.n_alleles[l];
-      for (int a = 0; a < A; ++a) {
-        const int64_t count = m.source_counts[row + first + a] + assigned_[row + first + a];
-        shapes_[a] = static_cast<double>(count) + m.allele_prior[first + a];
-      }
-      draw_dirichlet_shares(shapes_.data(), A, s.q.data() + row + first, scratch_.data());
-    }
-  }
-  refresh_likelihood_ratios(s);
+  step_->draw(origin_.data(), s.q.data(), ratios_.data());
 }
 
 void GenotypesPath::add_assignment(const ChainState &s) {

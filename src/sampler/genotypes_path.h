@@ -14,15 +14,17 @@
 //   sum, into an Np x R matrix.
 // The ratios are computed once per run under the conditional model and
 // after every draw of the frequencies under the full model, so that they
-// always belong to the state's frequencies.
+// always belong to the state's frequencies; the full model's draws and
+// ratios are the step of sampler/genotypes_frequency_step.h.
 #ifndef BRELMORA_SAMPLER_GENOTYPES_PATH_H
 #define BRELMORA_SAMPLER_GENOTYPES_PATH_H
 
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sampler/chain_model.h"
 #include "sampler/chain_state.h"
+#include "sampler/genotypes_frequency_step.h"
 #include "sampler/genotypes_model.h"
 
 namespace brelmora {
@@ -45,20 +47,16 @@ class GenotypesPath {
 
  private:
   void refresh_likelihood_ratios(const ChainState &state);
-  void count_assigned_alleles();
 
   const GenotypesModel &model_;
   double *assignment_;
   std::vector<double> ratios_;      // Np rows of R likelihood ratios
-  std::vector<double> log_table_;   // distinct genotypes x R log-probabilities
-  std::vector<double> log_q_;       // S x R: the logs of the frequencies
+  std::vector<double> log_table_;   // conditional: genotypes x R log-probabilities
+  std::unique_ptr<GenotypeFrequencyStep> step_;  // full model
   std::vector<double> cumulative_;  // R
   std::vector<int> origin_;         // Np: each animal's source in this sweep
   std::vector<int> pool_counts_;    // R animals of one pool by source
   std::vector<float> pool_totals_;  // the same as the contribution draw reads them
-  std::vector<int64_t> assigned_;   // R rows of S: pool alleles by source
-  std::vector<double> shapes_;      // the largest A_l
-  std::vector<double> scratch_;     // the same size
   // The sums animal after animal (Np rows of R), contiguous for the sweeps
   // and turned into the column-major output at the end.
   std::vector<double> sums_;
