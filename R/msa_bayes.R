@@ -179,6 +179,15 @@
 #'   from 1 to 64. The draws do not depend on it. Haplotype counts have no
 #'   such tables and each chain runs on one thread: there it is checked
 #'   alike but not used.
+#' @param moves For haplotype counts: \code{TRUE} adds to every sweep, for
+#'   each pool before its animals' origins are drawn, Metropolis moves of
+#'   its contributions on their distribution given the source frequencies
+#'   with the origins summed out, each shifting share between two sources
+#'   (chosen most often among those of alike frequencies). They leave the
+#'   posterior as it is and make the chains mix faster where many sources
+#'   look alike (many haplotypes and sources); they cost about as much per
+#'   sweep as the draw of the origins. \code{FALSE} (the default) draws the
+#'   sweeps as before. Genotypes take only \code{FALSE}.
 #' @return An object of class \code{msa_bayes}: a list with
 #'   \describe{
 #'     \item{\code{data}}{the samples;}
@@ -241,7 +250,8 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       keep_frequencies = FALSE, seed = NULL, cores = 1L,
                       cl = NULL, progress = interactive(),
                       trace_prefix = NULL,
-                      allele_prior = msa_allele_prior(), threads = 1L) {
+                      allele_prior = msa_allele_prior(), threads = 1L,
+                      moves = FALSE) {
   threads <- check_threads(threads)
   prepared <- bayes_data(data, allele_prior, threads, trace_prefix)
   data <- prepared$data
@@ -257,6 +267,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                                               prepared$pools),
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
+    moves = check_contribution_moves(moves, data),
     pools = prepared$pools)
   check_fit_memory(data, settings)
   settings$starts <- as.integer((seq_len(settings$chains) - 1L) %% R + 1L)
@@ -279,7 +290,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   })
   settings <- c(settings[c("chains", "burnin", "draws", "thin", "prior_scale",
                            "contrib_prior", "model", "keep_frequencies",
-                           "pools", "seed", "starts")],
+                           "moves", "pools", "seed", "starts")],
                 prepared$settings)
   chains <- run_chains(chain_problem(data, settings), jobs, runner, progress)
   bayes_fit(data, settings, chains)

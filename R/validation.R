@@ -758,3 +758,13 @@ check_strata <- function(strata, pools, arg = "strata") {
   if (length(twice) > 0L) bad(sprintf("puts pool '%s' in more than one fishery", twice[1]))
   strata
 }
+
+# The moves of the contributions in msa_bayes().
+check_contribution_moves <- function(moves, data) {
+  moves <- check_flag(moves, "moves")
+  if (moves && !inherits(data, "msa_data")) {
+    abort_argument(paste("'moves' must be FALSE for genotypes: the moves work",
+                         "on haplotype counts"), "moves")
+  }
+  moves
+}

@@ -20,7 +20,8 @@ msa_bayes(
   progress = interactive(),
   trace_prefix = NULL,
   allele_prior = msa_allele_prior(),
-  threads = 1L
+  threads = 1L,
+  moves = FALSE
 )
 }
 \arguments{
@@ -126,6 +127,16 @@ full model, once per call of the sampler under the conditional one),
 from 1 to 64. The draws do not depend on it. Haplotype counts have no
 such tables and each chain runs on one thread: there it is checked
 alike but not used.}
+
+\item{moves}{For haplotype counts: \code{TRUE} adds to every sweep, for
+each pool before its animals' origins are drawn, Metropolis moves of
+its contributions on their distribution given the source frequencies
+with the origins summed out, each shifting share between two sources
+(chosen most often among those of alike frequencies). They leave the
+posterior as it is and make the chains mix faster where many sources
+look alike (many haplotypes and sources); they cost about as much per
+sweep as the draw of the origins. \code{FALSE} (the default) draws the
+sweeps as before. Genotypes take only \code{FALSE}.}
 }
 \value{
 An object of class \code{msa_bayes}: a list with

@@ -1,0 +1,87 @@
+# The moves of the contributions on their conditional with the origins
+# summed out (msa_bayes(moves = TRUE)): exactness against integration on
+# tiny data, the unchanged chain without them, split runs, refusals.
+
+# Three sources, four haplotypes, two pools; the reef pool has animals of
+# known origin.
+moves_pools <- cbind(bay = c(5L, 4L, 3L, 2L), reef = c(1L, 2L, 6L, 5L))
+moves_fixture <- function() {
+  sources <- matrix(c(8L, 3L, 1L, 0L,
+                      1L, 6L, 2L, 1L,
+                      0L, 1L, 4L, 5L), 4, 3,
+                    dimnames = list(c("h1", "h2", "h3", "h4"),
+                                    c("north", "east", "south")))
+  known <- matrix(0L, 4, 3, dimnames = dimnames(sources))
+  known["h1", "north"] <- 2L
+  known["h4", "south"] <- 1L
+  msa_data(moves_pools, sources, known = list(reef = known))
+}
+
+# The posterior means of one pool's three contributions given frequencies
+# q (3 x H) by the midpoint rule over the simplex: density
+# prod_h (sum_r t_r q_rh)^y_h * prod_r t_r^(alpha_r + known_r - 1).
+exact_contribution_means <- function(y, q, alpha, known, nodes = 700) {
+  grid <- (seq_len(nodes) - 0.5) / nodes
+  t1 <- rep(grid, nodes)
+  t2 <- rep(grid, each = nodes)
+  inside <- t1 + t2 < 1
+  t <- cbind(t1[inside], t2[inside], 1 - t1[inside] - t2[inside])
+  log_density <- drop(log(t %*% q) %*% y) + drop(log(t) %*% (alpha + known - 1))
+  w <- exp(log_density - max(log_density))
+  colSums(t * w) / sum(w)
+}
+
+# Means and their batch-means standard errors of a chain's draws.
+batch_means <- function(draws, batches = 40) {
+  batch <- rep(seq_len(batches), each = nrow(draws) %/% batches)
+  means <- apply(draws[seq_along(batch), , drop = FALSE], 2, tapply, batch, mean)
+  list(mean = colMeans(draws), se = apply(means, 2, sd) / sqrt(batches))
+}
+
+test_that("the moves keep the posterior of the contributions, with known animals", {
+  data <- moves_fixture()
+  alpha <- c(1, 2, 1.5)
+  fit <- msa_bayes(data, chains = 1, burnin = 500, draws = 40000,
+                   contrib_prior = alpha, model = "conditional",
+                   keep_frequencies = TRUE, seed = 11, moves = TRUE,
+                   progress = FALSE)
+  q <- matrix(as.matrix(fit$frequencies[[1]])[1, ], 3, 4, byrow = TRUE)
+  known <- list(bay = c(0, 0, 0), reef = c(2, 0, 1))
+  draws <- as.matrix(fit$contributions[[1]])
+  for (pool in c("bay", "reef")) {
+    exact <- exact_contribution_means(moves_pools[, pool], q, alpha, known[[pool]])
+    got <- batch_means(draws[, paste0(pool, ":", c("north", "east", "south"))])
+    expect_lt(max(abs(got$mean - exact) / got$se), 4.5, label = pool)
+  }
+})
+
+test_that("moves draw other sweeps, and runs split by update() equal one run", {
+  data <- moves_fixture()
+  fit <- function(draws, moves, model = "full") {
+    msa_bayes(data, chains = 2, burnin = 20, draws = draws, seed = 4,
+              model = model, moves = moves, progress = FALSE)
+  }
+  for (model in c("full", "conditional")) {
+    whole <- fit(30, TRUE, model)
+    split <- update(fit(10, TRUE, model), draws = 20, progress = FALSE)
+    expect_identical(split$contributions, whole$contributions)
+    expect_identical(split$last, whole$last)
+    expect_false(isTRUE(all.equal(whole$contributions, fit(30, FALSE, model)$contributions)))
+  }
+  # Off, the sweeps are the ones drawn without the argument.
+  expect_identical(fit(30, FALSE)$contributions,
+                   msa_bayes(data, chains = 2, burnin = 20, draws = 30, seed = 4,
+                             progress = FALSE)$contributions)
+})
+
+test_that("moves are a flag, and only for haplotype counts", {
+  data <- moves_fixture()
+  for (bad in list(NA, "yes", c(TRUE, FALSE), 1)) {
+    expect_error(msa_bayes(data, draws = 5, moves = bad, progress = FALSE),
+                 class = "brelmora_error_argument")
+  }
+  err <- expect_error(msa_bayes(tiny_genotypes(), draws = 5, moves = TRUE,
+                                progress = FALSE),
+                      class = "brelmora_error_argument")
+  expect_identical(err$argument, "moves")
+})
