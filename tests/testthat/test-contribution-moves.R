@@ -55,6 +55,21 @@ test_that("the moves keep the posterior of the contributions, with known animals
   }
 })
 
+test_that("under the full model the moves keep the sampler's posterior", {
+  # The frequencies are drawn too, so the reference is the sampler without
+  # the moves, whose chain is exact; both chains long, on tiny data.
+  data <- moves_fixture()
+  fit <- function(moves) {
+    draws <- msa_bayes(data, chains = 1, burnin = 500, draws = 40000,
+                       contrib_prior = c(1, 2, 1.5), seed = 12, moves = moves,
+                       progress = FALSE)$contributions[[1]]
+    batch_means(as.matrix(draws))
+  }
+  with <- fit(TRUE)
+  without <- fit(FALSE)
+  expect_lt(max(abs(with$mean - without$mean) / sqrt(with$se^2 + without$se^2)), 4.5)
+})
+
 test_that("moves draw other sweeps, and runs split by update() equal one run", {
   data <- moves_fixture()
   fit <- function(draws, moves, model = "full") {
