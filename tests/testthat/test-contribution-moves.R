@@ -83,8 +83,10 @@ test_that("moves draw other sweeps, and runs split by update() equal one run", {
     expect_identical(split$last, whole$last)
     expect_false(isTRUE(all.equal(whole$contributions, fit(30, FALSE, model)$contributions)))
   }
-  expect_match(capture.output(print(whole))[2], "with moves of the contributions$")
-  expect_false(any(grepl("moves", capture.output(print(fit(5, FALSE))))))
+  # Short chains: the print warns that they have not converged.
+  printed <- function(x) suppressWarnings(capture.output(print(x)))
+  expect_match(printed(whole)[2], "with moves of the contributions$")
+  expect_false(any(grepl("moves", printed(fit(5, FALSE)))))
   # Off, the sweeps are the ones drawn without the argument.
   expect_identical(fit(30, FALSE)$contributions,
                    msa_bayes(data, chains = 2, burnin = 20, draws = 30, seed = 4,
