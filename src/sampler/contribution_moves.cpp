@@ -17,6 +17,13 @@ namespace {
 // steps across the whole range of two that it hardly does.
 constexpr double kSmallestScale = 0.05;
 constexpr double kLargestScale = 4.0;
+// The share of moves that draw the split of two sources' sum from its
+// prior given the pool's known animals, Beta(a_a + k_a, a_b + k_b), an
+// independence proposal whose acceptance is the likelihoods' ratio alone.
+// They take a source whose contribution sits near 0, where the prior
+// a_r < 1 piles it up, back to a share of the sum in one move, where the
+// steps on the log ratio need many; the others are those steps.
+constexpr double kSplitShare = 0.8;
 // The share of moves whose partner is drawn by alikeness.
 constexpr double kAlikeShare = 0.5;
 // The power of the overlap of two sources' frequencies that weighs a
@@ -96,7 +103,8 @@ void ContributionMoves::move(int n, const int *pool, const float *q, const doubl
                              const float *known, float *theta) {
   if (R_ < 2 || n <= 0) return;
   RngScope rng;
-  // The Jacobian of the log ratio adds 1 to the exponent a_r - 1 + k_r.
+  // The exponents a_r + k_r: the split's Beta shapes, and for the steps on
+  // the log ratio the density's a_r - 1 + k_r plus 1 from their Jacobian.
   for (int r = 0; r < R_; ++r)
     exponents_[r] = shapes[r] + (known != nullptr ? static_cast<double>(known[r]) : 0.0);
   std::fill(mixture_.begin(), mixture_.end(), 0.0);
@@ -110,23 +118,34 @@ void ContributionMoves::move(int n, const int *pool, const float *q, const doubl
   for (int i = 0; i < n; ++i) {
     const int a = std::min(static_cast<int>(unif_rand() * R_), R_ - 1);
     const int b = partner(a);
-    const double scale = std::exp(log_low + log_range * unif_rand());
-    const double step = scale * norm_rand();
+    const bool split = unif_rand() < kSplitShare;
+    double share = 0.0, step = 0.0;
+    if (split) {
+      share = Rf_rbeta(exponents_[a], exponents_[b]);
+    } else {
+      step = std::exp(log_low + log_range * unif_rand()) * norm_rand();
+    }
     const double log_u = std::log(unif_rand());
     ++proposed_;
     const double ta = theta[a], tb = theta[b];
     if (!(ta > 0.0) || !(tb > 0.0)) continue;
     const double sum = ta + tb;
-    const double w = std::log(ta) - std::log(tb) + step;
-    // The share of a, 1 / (1 + exp(-w)), formed without overflow.
-    const double share = w >= 0.0 ? 1.0 / (1.0 + std::exp(-w)) : std::exp(w) / (1.0 + std::exp(w));
+    if (!split) {
+      const double w = std::log(ta) - std::log(tb) + step;
+      // The share of a, 1 / (1 + exp(-w)), formed without overflow.
+      share = w >= 0.0 ? 1.0 / (1.0 + std::exp(-w)) : std::exp(w) / (1.0 + std::exp(w));
+    }
     const float new_a = static_cast<float>(sum * share);
     const float new_b = static_cast<float>(sum - new_a);
     const double na = new_a, nb = new_b;
     if (!(na > 0.0) || !(nb > 0.0)) continue;
     const double proposal = log_likelihood(a, b, na - ta, nb - tb, pool, q);
-    const double log_ratio = proposal - current + exponents_[a] * (std::log(na) - std::log(ta)) +
-                             exponents_[b] * (std::log(nb) - std::log(tb));
+    // A split drawn from the prior's: the likelihoods' ratio alone.
+    const double log_ratio =
+        proposal - current +
+        (split ? 0.0
+               : exponents_[a] * (std::log(na) - std::log(ta)) +
+                     exponents_[b] * (std::log(nb) - std::log(tb)));
     if (!(log_u < log_ratio)) continue;
     ++accepted_;
     theta[a] = new_a;

@@ -4,14 +4,15 @@
 //   prod_h (sum_r theta_r q_rh)^{x_h} * prod_r theta_r^{k_r + a_r - 1},
 // x the pool's haplotype counts, k its animals of known origin by source,
 // a the Dirichlet shapes of the pool's prior. Each move takes two sources
-// and shifts mass between them, their sum fixed, by a normal step on the
-// log of their ratio. The posterior is stretched along the directions in
-// which sources of alike frequencies trade places, so the partner of a
-// source chosen at random is, half the time, drawn by how alike its
-// frequencies are (from the source samples, which never change), and
-// otherwise at random. The step's scale is drawn afresh for every move,
-// from a fixed log-uniform range, so that the moves need no tuning and
-// carry no state from one sweep to the next.
+// and shares their sum between them anew: most often by a split drawn
+// from its prior given the known animals (an independence proposal),
+// otherwise by a normal step on the log of their ratio. The posterior is
+// stretched along the directions in which sources of alike frequencies
+// trade places, so the partner of a source chosen at random is, half the
+// time, drawn by how alike its frequencies are (from the source samples,
+// which never change), and otherwise at random. The step's scale is drawn
+// afresh for every move, from a fixed log-uniform range, so that the
+// moves need no tuning and carry no state from one sweep to the next.
 //
 // The sweep draws the origins from theta after these moves and theta from
 // the origins again, so that the moves leave the joint posterior of
