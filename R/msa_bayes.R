@@ -183,14 +183,15 @@
 #'   each pool before its animals' origins are drawn, Metropolis moves of
 #'   its contributions on their distribution given the source frequencies
 #'   with the origins summed out, each shifting share between two sources
-#'   (half the time among those of alike frequencies), 8 per source. They
-#'   leave the posterior as it is and raise the effective draws per sweep,
-#'   at a cost per sweep that grows with the haplotypes, sources and pools:
-#'   they pay most for small problems (some 20 haplotypes and 10 sources)
-#'   and for the full model, and may cost more than they gain for large
-#'   ones (300 haplotypes, 100 sources, several pools); see
-#'   \code{bench/haplotype_mixing.R}. \code{FALSE} (the default) draws
-#'   the sweeps as before. Genotypes take only \code{FALSE}.
+#'   (half the time among those of alike frequencies), 8 per source; most
+#'   draw the split of the two sources' sum from its prior. They leave the
+#'   posterior as it is and raise the effective draws per second of the
+#'   contributions several times over (from 20 haplotypes and 10 sources
+#'   to 300 haplotypes, 100 sources and 5 pools, under either model: see
+#'   \code{bench/haplotype_mixing.R}), most of all where sources with
+#'   contributions near 0 hold the sweeps back. The sweeps then cost more
+#'   time each. \code{FALSE} (the default) draws the sweeps as before, so
+#'   that fits stay as they were. Genotypes take only \code{FALSE}.
 #' @return An object of class \code{msa_bayes}: a list with
 #'   \describe{
 #'     \item{\code{data}}{the samples;}
