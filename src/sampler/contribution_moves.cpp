@@ -126,7 +126,6 @@ void ContributionMoves::move(int n, const int *pool, const float *q, const doubl
       step = std::exp(log_low + log_range * unif_rand()) * norm_rand();
     }
     const double log_u = std::log(unif_rand());
-    ++proposed_;
     const double ta = theta[a], tb = theta[b];
     if (!(ta > 0.0) || !(tb > 0.0)) continue;
     const double sum = ta + tb;
@@ -147,7 +146,6 @@ void ContributionMoves::move(int n, const int *pool, const float *q, const doubl
                : exponents_[a] * (std::log(na) - std::log(ta)) +
                      exponents_[b] * (std::log(nb) - std::log(tb)));
     if (!(log_u < log_ratio)) continue;
-    ++accepted_;
     theta[a] = new_a;
     theta[b] = new_b;
     current = proposal;

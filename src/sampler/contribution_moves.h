@@ -35,9 +35,6 @@ class ContributionMoves {
   void move(int n, const int *pool, const float *q, const double *shapes,
             const float *known, float *theta);
 
-  long long proposed() const { return proposed_; }
-  long long accepted() const { return accepted_; }
-
  private:
   int partner(int a) const;
   double log_likelihood(int a, int b, double da, double db, const int *pool,
@@ -47,7 +44,6 @@ class ContributionMoves {
   std::vector<double> cumulative_;  // R rows of R: the alike partners' weights, summed
   std::vector<double> exponents_;   // R: k_r + a_r of the current pool
   std::vector<double> mixture_;     // H: sum_r theta_r q_rh of the current pool
-  long long proposed_ = 0, accepted_ = 0;
 };
 
 }  // namespace brelmora
