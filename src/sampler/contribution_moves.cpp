@@ -7,6 +7,7 @@
 
 #include <Rmath.h>
 
+#include "deviates/log_gamma.h"
 #include "rng_scope.h"
 
 namespace brelmora {
@@ -29,6 +30,11 @@ constexpr double kAlikeShare = 0.5;
 // The power of the overlap of two sources' frequencies that weighs a
 // partner: above 1, so that alike sources stand out.
 constexpr double kAlikePower = 4.0;
+
+// 1 / (1 + exp(-w)), formed without overflow.
+double logistic(double w) {
+  return w >= 0.0 ? 1.0 / (1.0 + std::exp(-w)) : std::exp(w) / (1.0 + std::exp(w));
+}
 
 // The posterior mean frequencies of each source given its sample alone.
 std::vector<double> sample_frequencies(int H, int R, const int *sources, const float *prior) {
@@ -119,23 +125,25 @@ void ContributionMoves::move(int n, const int *pool, const float *q, const doubl
     const int a = std::min(static_cast<int>(unif_rand() * R_), R_ - 1);
     const int b = partner(a);
     const bool split = unif_rand() < kSplitShare;
-    double share = 0.0, step = 0.0;
+    // The split's log ratio is that of two gamma deviates, drawn on the log
+    // scale: shapes below 1 put much of it far out, beyond double's range
+    // of the shares themselves.
+    double w_split = 0.0, step = 0.0;
     if (split) {
-      share = Rf_rbeta(exponents_[a], exponents_[b]);
+      w_split = draw_log_gamma(exponents_[a]) - draw_log_gamma(exponents_[b]);
     } else {
       step = std::exp(log_low + log_range * unif_rand()) * norm_rand();
     }
     const double log_u = std::log(unif_rand());
     const double ta = theta[a], tb = theta[b];
     if (!(ta > 0.0) || !(tb > 0.0)) continue;
+    const double w = split ? w_split : std::log(ta) - std::log(tb) + step;
+    if (!std::isfinite(w)) continue;
+    // Each share formed on its own, so that the smaller keeps its digits
+    // rather than being the rounding left from the larger.
     const double sum = ta + tb;
-    if (!split) {
-      const double w = std::log(ta) - std::log(tb) + step;
-      // The share of a, 1 / (1 + exp(-w)), formed without overflow.
-      share = w >= 0.0 ? 1.0 / (1.0 + std::exp(-w)) : std::exp(w) / (1.0 + std::exp(w));
-    }
-    const float new_a = static_cast<float>(sum * share);
-    const float new_b = static_cast<float>(sum - new_a);
+    const float new_a = static_cast<float>(sum * logistic(w));
+    const float new_b = static_cast<float>(sum * logistic(-w));
     const double na = new_a, nb = new_b;
     if (!(na > 0.0) || !(nb > 0.0)) continue;
     const double proposal = log_likelihood(a, b, na - ta, nb - tb, pool, q);

@@ -6,7 +6,10 @@
 // a the Dirichlet shapes of the pool's prior. Each move takes two sources
 // and shares their sum between them anew: most often by a split drawn
 // from its prior given the known animals (an independence proposal),
-// otherwise by a normal step on the log of their ratio. The posterior is
+// otherwise by a normal step on the log of their ratio. Both shares are
+// formed from the log ratio, each in its own digits, and rounded to float,
+// so the pair's sum may change by a rounding; the sweep's draw of the
+// contributions from the origins follows and sums them to 1 again. The posterior is
 // stretched along the directions in which sources of alike frequencies
 // trade places, so the partner of a source chosen at random is, half the
 // time, drawn by how alike its frequencies are (from the source samples,
