@@ -55,6 +55,40 @@ test_that("the moves keep the posterior of the contributions, with known animals
   }
 })
 
+# The same means by importance sampling from the prior, for shapes below 1
+# where the density piles up at the simplex's edges: draws of
+# Dirichlet(alpha + known) weighted by the likelihood, with the standard
+# error of the ratio estimate.
+sampled_contribution_means <- function(y, q, alpha, known, n = 4e5) {
+  g <- vapply(alpha + known, function(a) stats::rgamma(n, a), double(n))
+  t <- g / rowSums(g)
+  log_w <- drop(log(t %*% q) %*% y)
+  w <- exp(log_w - max(log_w))
+  mean <- colSums(t * w) / sum(w)
+  se <- sqrt(colSums((w * sweep(t, 2, mean))^2)) / sum(w)
+  list(mean = mean, se = se)
+}
+
+test_that("the moves keep the posterior where prior shapes below 1 pile it at 0", {
+  data <- moves_fixture()
+  alpha <- c(0.05, 0.1, 0.6)
+  fit <- msa_bayes(data, chains = 1, burnin = 500, draws = 40000,
+                   contrib_prior = alpha, model = "conditional",
+                   keep_frequencies = TRUE, seed = 13, moves = TRUE,
+                   progress = FALSE)
+  q <- matrix(as.matrix(fit$frequencies[[1]])[1, ], 3, 4, byrow = TRUE)
+  known <- list(bay = c(0, 0, 0), reef = c(2, 0, 1))
+  draws <- as.matrix(fit$contributions[[1]])
+  for (pool in c("bay", "reef")) {
+    exact <- with_seed(5, function() {
+      sampled_contribution_means(moves_pools[, pool], q, alpha, known[[pool]])
+    })$value
+    got <- batch_means(draws[, paste0(pool, ":", c("north", "east", "south"))])
+    expect_lt(max(abs(got$mean - exact$mean) / sqrt(got$se^2 + exact$se^2)), 4.5,
+              label = pool)
+  }
+})
+
 test_that("under the full model the moves keep the sampler's posterior", {
   # The frequencies are drawn too, so the reference is the sampler without
   # the moves, whose chain is exact; both chains long, on tiny data.
