@@ -10,7 +10,10 @@
 # (callr), the runs of one problem at the same time, so that they share the
 # machine's load. The posterior means of the runs with moves are compared
 # with those of the run without: the largest difference in units of the
-# two runs' Monte Carlo standard errors (sd / sqrt(ESS)).
+# two runs' Monte Carlo standard errors (sd / sqrt(ESS)). Where the run
+# without moves has only some effective draws of a contribution, its ESS
+# and so its standard error are themselves uncertain, and the figure is
+# rough.
 #
 # Problems (bench/jags/mixture_jags.R's simulate_pools, sources of 50):
 # H = 20, R = 10, one pool of 200; H = 100, R = 50, one pool of 1000;
