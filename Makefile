@@ -114,6 +114,12 @@ bench-many: install
 	@bash scripts/setup-bench.sh || echo "bench-many: JAGS, rjags or rubias could not be installed"
 	$(RSCRIPT) bench/bench_many.R
 
+# The haplotype sampler's moves of the contributions against the sampler
+# without them (and another build, BENCH_OLD_LIB), side by side.
+.PHONY: bench-mixing
+bench-mixing: install
+	$(RSCRIPT) bench/haplotype_mixing.R
+
 # The multi-locus genotype fit against rubias on rubias's chinook baseline,
 # side by side; it skips with a message when rubias cannot be installed.
 bench-genotypes: install

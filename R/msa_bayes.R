@@ -243,6 +243,19 @@
 #'   from 1 to 64. The draws do not depend on it. Haplotype counts have no
 #'   such tables and each chain runs on one thread: there it is checked
 #'   alike but not used.
+#' @param moves For haplotype counts: \code{TRUE} adds to every sweep, for
+#'   each pool before its animals' origins are drawn, Metropolis moves of
+#'   its contributions on their distribution given the source frequencies
+#'   with the origins summed out, each shifting share between two sources
+#'   (half the time among those of alike frequencies), 8 per source; most
+#'   draw the split of the two sources' sum from its prior. They leave the
+#'   posterior as it is and raise the effective draws per second of the
+#'   contributions several times over (from 20 haplotypes and 10 sources
+#'   to 300 haplotypes, 100 sources and 5 pools, under either model: see
+#'   \code{bench/haplotype_mixing.R}), most of all where sources with
+#'   contributions near 0 hold the sweeps back. The sweeps then cost more
+#'   time each. \code{FALSE} (the default) draws the sweeps as before, so
+#'   that fits stay as they were. Genotypes take only \code{FALSE}.
 #' @return An object of class \code{msa_bayes}: a list with
 #'   \describe{
 #'     \item{\code{data}}{the samples;}
@@ -320,7 +333,8 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                       keep_frequencies = FALSE, seed = NULL, cores = 1L,
                       cl = NULL, progress = interactive(),
                       trace_prefix = NULL,
-                      allele_prior = msa_allele_prior(), threads = 1L) {
+                      allele_prior = msa_allele_prior(), threads = 1L,
+                      moves = FALSE) {
   threads <- check_threads(threads)
   prepared <- bayes_data(data, allele_prior, threads, trace_prefix)
   data <- prepared$data
@@ -338,6 +352,7 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
                                               prepared$pools),
     model = check_choice(model, c("full", "conditional"), "model"),
     keep_frequencies = check_flag(keep_frequencies, "keep_frequencies"),
+    moves = check_contribution_moves(moves, data),
     pools = prepared$pools)
   settings$frequencies <- check_frequencies_choice(
     frequencies, settings$model, settings$contrib_prior, data_sources(data),
@@ -359,7 +374,8 @@ msa_bayes <- function(data, chains = NULL, burnin = 1000, draws = 1000,
   settings$seed <- seed
   settings <- c(settings[c("chains", "burnin", "draws", "thin", "prior_scale",
                            "contrib_prior", "model", "frequencies",
-                           "keep_frequencies", "pools", "seed", "starts")],
+                           "keep_frequencies", "moves", "pools", "seed",
+                           "starts")],
                 prepared$settings)
   if (is_separate(settings)) {
     streams <- pool_streams(seed, settings$chains, length(settings$pools))

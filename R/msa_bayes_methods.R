@@ -228,8 +228,9 @@ print.msa_bayes <- function(x, ...) {
   cat(sprintf("Bayesian mixed stock analysis: %s, %d sources, %d %s\n",
               data_description(x$data), length(sources), length(pools),
               if (length(pools) == 1L) "pool" else "pools"))
-  cat(sprintf("%s model, %s\n", if (identical(s$model, "conditional"))
-    "conditional" else "full", prior_description(s$contrib_prior)))
+  cat(sprintf("%s model, %s%s\n", if (identical(s$model, "conditional"))
+    "conditional" else "full", prior_description(s$contrib_prior),
+    if (isTRUE(s$moves)) ", with moves of the contributions" else ""))
   cat(sprintf(paste("%d chains of %d draws (burn-in %d, thinning %d,",
                     "seed %d)\n"),
               s$chains, s$draws, s$burnin, s$thin, s$seed))

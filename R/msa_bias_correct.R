@@ -133,8 +133,10 @@ refit_arguments <- function(fit, changes) {
                prior_scale = s$prior_scale, contrib_prior = s$contrib_prior,
                model = s$model, progress = FALSE)
   if (!is.null(s$allele_prior)) args$allele_prior <- s$allele_prior
-  # Refits share or separate the pools' frequencies as the fit did.
+  # Refits share or separate the pools' frequencies, and move the
+  # contributions, as the fit did.
   if (!is.null(s$frequencies)) args$frequencies <- s$frequencies
+  if (!is.null(s$moves)) args$moves <- s$moves
   utils::modifyList(args, changes)
 }
 

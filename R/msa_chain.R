@@ -22,7 +22,18 @@ progress_steps <- c(serial = 50, parallel = 20)
 chain_model_settings <- function(settings, R) {
   list(prior = core_prior(settings$contrib_prior, R),
        conditional = identical(settings$model, "conditional"),
-       keep_frequencies = isTRUE(settings$keep_frequencies))
+       keep_frequencies = isTRUE(settings$keep_frequencies),
+       moves = contribution_moves(settings, R))
+}
+
+# The moves of each pool's contributions per sweep on their conditional
+# with the origins summed out (src/sampler/contribution_moves.h): with
+# moves on, MOVES_PER_SOURCE per source, a cost per sweep of about that
+# many times the pool's haplotypes by sources; none for fits made before
+# the moves existed.
+MOVES_PER_SOURCE <- 8L
+contribution_moves <- function(settings, R) {
+  if (isTRUE(settings$moves)) MOVES_PER_SOURCE * as.integer(R) else 0L
 }
 
 # The settings of one call of either sampler's entry.
@@ -30,7 +41,8 @@ core_settings <- function(problem, call, start, state, ...) {
   list(conditional = problem$conditional, burnin = as.integer(call$burnin),
        total = as.integer(call$total), thin = as.integer(call$thin),
        start = as.integer(start), state = state, adapt = call$adapt,
-       keep_frequencies = problem$keep_frequencies, print_every = 0L, ...)
+       keep_frequencies = problem$keep_frequencies, print_every = 0L,
+       moves = problem$moves, ...)
 }
 
 # The sweeps of each call of a stage of `sweeps` sweeps, each a whole

@@ -836,3 +836,13 @@ check_frequencies_choice <- function(frequencies, model, contrib_prior,
   }
   frequencies
 }
+
+# The moves of the contributions in msa_bayes().
+check_contribution_moves <- function(moves, data) {
+  moves <- check_flag(moves, "moves")
+  if (moves && !inherits(data, "msa_data")) {
+    abort_argument(paste("'moves' must be FALSE for genotypes: the moves work",
+                         "on haplotype counts"), "moves")
+  }
+  moves
+}

@@ -6,7 +6,9 @@
 # concentration and the mean under the hierarchical prior) it prints both
 # estimates and their difference in units of its Monte Carlo standard error
 # (from coda::effectiveSize, summed over the chains). The run fails when a
-# difference reaches 4 standard errors.
+# difference reaches 4 standard errors. brelmora runs twice, without and
+# with the moves of the contributions (msa_bayes(moves = TRUE)), both
+# against the same run of JAGS.
 #
 # Settings from the environment: VALIDATE_CHAINS (4), VALIDATE_BURNIN
 # (2000), VALIDATE_DRAWS (10000 per chain). Run from the repository with
@@ -64,21 +66,24 @@ cases <- expand.grid(model = c("full", "conditional"),
 worst <- numeric()
 for (i in seq_len(nrow(cases))) {
   case <- cases[i, ]
-  run <- function(sampler, seed) {
+  run <- function(sampler, seed, ...) {
     sampler(sim, case$prior, case$model, chains = settings$chains,
-            burnin = settings$burnin, draws = settings$draws, seed = seed)
+            burnin = settings$burnin, draws = settings$draws, seed = seed, ...)
   }
-  ours <- run(run_brelmora, settings$seed + i)
   jags <- jags_run(run, settings$seed + 100L * i)
-  compared <- compare_posteriors(ours$contributions, jags$contributions)
-  if (case$prior == "hierarchical") {
-    compared <- rbind(compared, compare_posteriors(ours$hyper, jags$hyper))
+  for (moves in c(FALSE, TRUE)) {
+    ours <- run(run_brelmora, settings$seed + i, moves = moves)
+    compared <- compare_posteriors(ours$contributions, jags$contributions)
+    if (case$prior == "hierarchical") {
+      compared <- rbind(compared, compare_posteriors(ours$hyper, jags$hyper))
+    }
+    label <- sprintf("%s prior, %s model%s", case$prior, case$model,
+                     if (moves) ", moves" else "")
+    worst[label] <- max(abs(compared$z))
+    cat(sprintf("\n%s (brelmora %.1f s, JAGS %.1f s + %.1f s compilation)\n",
+                label, ours$elapsed, jags$elapsed, jags$compile))
+    print(compared, digits = 3, row.names = FALSE)
   }
-  label <- sprintf("%s prior, %s model", case$prior, case$model)
-  worst[label] <- max(abs(compared$z))
-  cat(sprintf("\n%s (brelmora %.1f s, JAGS %.1f s + %.1f s compilation)\n",
-              label, ours$elapsed, jags$elapsed, jags$compile))
-  print(compared, digits = 3, row.names = FALSE)
 }
 
 cat("\nLargest |difference| in Monte Carlo standard errors\n")

@@ -21,7 +21,8 @@ msa_bayes(
   progress = interactive(),
   trace_prefix = NULL,
   allele_prior = msa_allele_prior(),
-  threads = 1L
+  threads = 1L,
+  moves = FALSE
 )
 }
 \arguments{
@@ -137,6 +138,20 @@ full model, once per call of the sampler under the conditional one),
 from 1 to 64. The draws do not depend on it. Haplotype counts have no
 such tables and each chain runs on one thread: there it is checked
 alike but not used.}
+
+\item{moves}{For haplotype counts: \code{TRUE} adds to every sweep, for
+each pool before its animals' origins are drawn, Metropolis moves of
+its contributions on their distribution given the source frequencies
+with the origins summed out, each shifting share between two sources
+(half the time among those of alike frequencies), 8 per source; most
+draw the split of the two sources' sum from its prior. They leave the
+posterior as it is and raise the effective draws per second of the
+contributions several times over (from 20 haplotypes and 10 sources
+to 300 haplotypes, 100 sources and 5 pools, under either model: see
+\code{bench/haplotype_mixing.R}), most of all where sources with
+contributions near 0 hold the sweeps back. The sweeps then cost more
+time each. \code{FALSE} (the default) draws the sweeps as before, so
+that fits stay as they were. Genotypes take only \code{FALSE}.}
 }
 \value{
 An object of class \code{msa_bayes}: a list with

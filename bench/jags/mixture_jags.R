@@ -175,7 +175,8 @@ run_brelmora <- function(sim, prior = c("independent", "hierarchical"),
                          model = c("full", "conditional"), chains = 2,
                          burnin = 1000, draws = 1000, seed = 1,
                          prior_scale = 1, contrib_prior = NULL,
-                         hyper = c(shape = 2, rate = 0.1), cores = 1L) {
+                         hyper = c(shape = 2, rate = 0.1), cores = 1L, ...) {
+  # ...: further arguments of msa_bayes (such as moves).
   prior <- match.arg(prior)
   model <- match.arg(model)
   # One pool as a named vector, which every version of msa_data reads.
@@ -189,7 +190,8 @@ run_brelmora <- function(sim, prior = c("independent", "hierarchical"),
     fit <- brelmora::msa_bayes(data, chains = chains, burnin = burnin,
                                draws = draws, prior_scale = prior_scale,
                                contrib_prior = contrib_prior, model = model,
-                               seed = seed, cores = cores, progress = FALSE))
+                               seed = seed, cores = cores, progress = FALSE,
+                               ...))
   list(contributions = fit$contributions, hyper = fit$hyper,
        elapsed = time[["elapsed"]], fit = fit)
 }

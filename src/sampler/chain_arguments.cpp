@@ -50,6 +50,8 @@ void read_chain_arguments(SEXP prior, const NamedList &settings, ChainArguments 
   c.adapt = flag_scalar(settings.get("adapt"), "adapt");
   c.keep_frequencies = flag_scalar(settings.get("keep_frequencies"), "keep_frequencies");
   c.known = read_known_counts(settings.get_or_null("known"), c.R, c.M);
+  SEXP moves = settings.get_or_null("moves");
+  c.moves = Rf_isNull(moves) ? 0 : count_at_least(moves, "moves", 0);
 }
 
 int read_print_every(const NamedList &settings) {
@@ -64,6 +66,7 @@ ChainSettings chain_settings(const ChainArguments &c) {
   settings.start = c.start;
   settings.fresh = Rf_isNull(c.state);
   settings.adapt = c.adapt;
+  settings.moves = c.moves;
   return settings;
 }
 

@@ -2,9 +2,10 @@
 // contributions' prior (sampler/contribution_prior.h) and the run's
 // settings, a named list
 //   list(conditional, burnin, total, thin, start, state, adapt,
-//        keep_frequencies, print_every, known, ...)
+//        keep_frequencies, print_every, known, moves, ...)
 // (known, optional: NULL or an R x M integer matrix of the pool animals of
-// known origin by source and pool) to which each entry adds its own (trace_prefix for counts, threads for
+// known origin by source and pool; moves, optional: the moves of each
+// pool's contributions per sweep, at least 0, absent 0) to which each entry adds its own (trace_prefix for counts, threads for
 // genotypes). Every check throws RError of kind argument naming the
 // argument or the setting, before any memory of it is read that its type
 // and length do not vouch for.
@@ -29,6 +30,7 @@ struct ChainArguments : ChainModel {
   SEXP state = nullptr;  // R_NilValue for a fresh start
   bool adapt = false;
   bool keep_frequencies = false;
+  int moves = 0;
 };
 
 // The prior and the shared settings, for c.R sources and c.M pools.

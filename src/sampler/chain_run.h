@@ -12,7 +12,9 @@
 //   void add_assignment(const ChainState &);  // a recorded sweep
 //   void finish_assignment();               // after the last sweep
 //
-// A sweep draws, in this order: for each pool from the first, the origins
+// A sweep draws, in this order: for each pool from the first, when the
+// settings ask for them, moves of its contributions given the frequencies
+// with the origins summed out, then the origins
 // of its individuals and then its contributions (sampler/contribution_draw.h)
 // from their totals plus the pool's animals of known origin, if any;
 // then, under the full model, the source frequencies; then the steps of
@@ -21,6 +23,7 @@
 #define BRELMORA_SAMPLER_CHAIN_RUN_H
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "r_boundary.h"
@@ -42,7 +45,21 @@ struct ChainSettings {
   bool fresh = true;  // false: continue from the state given
   bool adapt = false;
   int print_every = 0;
+  // Metropolis moves of each pool's contributions per sweep, on their
+  // conditional with the origins summed out (sampler/contribution_moves.h),
+  // for paths that offer move_contributions; 0: none.
+  int moves = 0;
 };
+
+// Whether the path offers
+//   void move_contributions(ChainState &, int j, int n, const double *shapes);
+// n moves of pool j's contributions given the frequencies, before its
+// origins are drawn; shapes are the R Dirichlet shapes of the pool's prior.
+template <class Path, class = void>
+struct moves_contributions : std::false_type {};
+template <class Path>
+struct moves_contributions<Path, std::void_t<decltype(&Path::move_contributions)>>
+    : std::true_type {};
 
 // Prints the progress line "it. <it>" when print_every > 0 divides it.
 void announce_sweep(int it, int print_every);
@@ -54,12 +71,18 @@ const float *add_known_animals(const ChainModel &m, int j, const float *totals,
                                std::vector<float> &with_known);
 
 template <class Path>
-void run_chain_sweep(Path &path, bool adapt, ChainState &s, PriorWork &prior_work,
+void run_chain_sweep(Path &path, bool adapt, int moves, ChainState &s, PriorWork &prior_work,
                      std::vector<double> &shapes, std::vector<double> &scratch,
                      std::vector<float> &with_known) {
   const ChainModel &m = path.model();
   begin_contribution_sweep(m.prior, prior_work);
   for (int j = 0; j < m.M; ++j) {
+    if constexpr (moves_contributions<Path>::value) {
+      if (moves > 0) {
+        pool_prior_shapes(m.prior, s.prior, j, m.R, shapes.data());
+        path.move_contributions(s, j, moves, shapes.data());
+      }
+    }
     const float *totals = add_known_animals(m, j, path.assign_pool(s, j), with_known);
     draw_pool_contributions(m.prior, s.prior, j, m.R, totals,
                             s.theta.data() + static_cast<std::ptrdiff_t>(j) * m.R,
@@ -96,7 +119,7 @@ void run_chain(Path &path, const ChainSettings &settings, ChainState &state,
   for (int it = 0; it < settings.total; ++it) {
     check_user_interrupt();
     announce_sweep(it, settings.print_every);
-    run_chain_sweep(path, settings.adapt, state, prior_work, shapes, scratch, with_known);
+    run_chain_sweep(path, settings.adapt, settings.moves, state, prior_work, shapes, scratch, with_known);
     long long row = 0;
     if (!recorded_sweep(it, settings.burnin, settings.thin, row)) continue;
     if (files != nullptr)

@@ -31,7 +31,8 @@ CountsPath::CountsPath(const CountsModel &m, double *assignment)
       assigned_(static_cast<size_t>(m.H) * m.R),
       shapes_(static_cast<size_t>(std::max(m.H, m.R))),
       scratch_(static_cast<size_t>(std::max(m.H, m.R))),
-      pool_frequencies_(static_cast<size_t>(m.H)) {}
+      pool_frequencies_(static_cast<size_t>(m.H)),
+      moves_(m.H, m.R, m.sources, m.source_prior.data()) {}
 
 void CountsPath::start_frequencies(ChainState &s) {
   draw_prior_frequencies(model_, s, shapes_, scratch_);
@@ -95,6 +96,14 @@ const float *CountsPath::assign_pool(const ChainState &s, int j) {
     }
   }
   return pool_totals_.data();
+}
+
+void CountsPath::move_contributions(ChainState &s, int j, int n, const double *shapes) {
+  const CountsModel &m = model_;
+  const float *known =
+      m.known.empty() ? nullptr : m.known.data() + static_cast<std::ptrdiff_t>(j) * m.R;
+  moves_.move(n, m.pools + static_cast<std::ptrdiff_t>(j) * m.H, s.q.data(), shapes, known,
+              s.theta.data() + static_cast<std::ptrdiff_t>(j) * m.R);
 }
 
 // Clears the individuals assigned once they are drawn from, for the next

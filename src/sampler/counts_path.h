@@ -19,6 +19,7 @@
 
 #include "sampler/chain_model.h"
 #include "sampler/chain_state.h"
+#include "sampler/contribution_moves.h"
 #include "sampler/counts_model.h"
 
 namespace brelmora {
@@ -36,6 +37,9 @@ class CountsPath {
   void draw_frequencies(ChainState &state);
   void add_assignment(const ChainState &state);
   void finish_assignment() {}
+  // n moves of pool j's contributions on their conditional given the
+  // frequencies with the origins summed out (sampler/contribution_moves.h).
+  void move_contributions(ChainState &state, int j, int n, const double *shapes);
 
  private:
   void transpose_frequencies(const ChainState &state);
@@ -52,6 +56,7 @@ class CountsPath {
   std::vector<double> shapes_;         // Dirichlet shapes, max(H, R)
   std::vector<double> scratch_;        // the deviates' scratch, max(H, R)
   std::vector<double> pool_frequencies_;  // H, of one pool
+  ContributionMoves moves_;
 };
 
 }  // namespace brelmora
