@@ -193,20 +193,65 @@ void MixtureInformation::eliminate_haplotype(const MixtureLikelihood &model,
   }
   for (int i = 0; i < nh; ++i) block.k[static_cast<std::size_t>(i) * nc + theta_columns + i] = 1.0;
 
-  block.y = block.k;
-  cholesky_solve(block.factor, nh, block.y.data(), nc);
-  for (int c1 = 0; c1 < nc; ++c1)
-    for (int c2 = 0; c2 < nc; ++c2) {
+  // The update K_h^T A_h^{-1} K_h from the columns' shape rather than by
+  // products of K_h: every column of K_h is ca * theta_j[sources] + ce * e_i
+  // (a pool's contribution column: ca = v_j p_s, ce = -u_j at the row of
+  // source s, if it is free at h; a multiplier's column: e_i alone), so
+  // each entry needs only B = A_h^{-1}, B theta_j and theta_j^T B theta_k.
+  std::vector<double> b(static_cast<std::size_t>(nh) * nh, 0.0);
+  for (int i = 0; i < nh; ++i) b[static_cast<std::size_t>(i) * nh + i] = 1.0;
+  cholesky_solve(block.factor, nh, b.data(), nh);
+  const int np = static_cast<int>(pools.size());
+  std::vector<double> ba(static_cast<std::size_t>(np) * nh, 0.0), alpha(static_cast<std::size_t>(np) * np);
+  for (int q = 0; q < np; ++q) {
+    const double *theta = &w[model.theta_index(pools[q], 0)];
+    for (int i = 0; i < nh; ++i) {
       double sum = 0.0;
-      for (int i = 0; i < nh; ++i)
-        sum += block.k[static_cast<std::size_t>(i) * nc + c1] * block.y[static_cast<std::size_t>(i) * nc + c2];
+      for (int k = 0; k < nh; ++k) sum += b[static_cast<std::size_t>(i) * nh + k] * theta[src[k]];
+      ba[static_cast<std::size_t>(q) * nh + i] = sum;
+    }
+  }
+  for (int q = 0; q < np; ++q)
+    for (int r = 0; r < np; ++r) {
+      const double *theta = &w[model.theta_index(pools[r], 0)];
+      double sum = 0.0;
+      for (int i = 0; i < nh; ++i) sum += ba[static_cast<std::size_t>(q) * nh + i] * theta[src[i]];
+      alpha[static_cast<std::size_t>(q) * np + r] = sum;
+    }
+  std::vector<int> row_of_source(model.R(), -1);
+  for (int i = 0; i < nh; ++i) row_of_source[src[i]] = i;
+  struct Shape {
+    int pool;   // q, or -1 for a multiplier's column
+    double ca;  // the coefficient of theta_q[sources]
+    int row;    // i of e_i, or -1
+    double ce;  // its coefficient
+  };
+  std::vector<Shape> shapes;
+  shapes.reserve(nc);
+  for (int q = 0; q < np; ++q)
+    for (int s = 0; s < model.R(); ++s)
+      if (theta_position_[model.theta_index(pools[q], s)] >= 0)
+        shapes.push_back(Shape{q, v_of[q] * p[s], row_of_source[s], -u_of[q]});
+  for (int i = 0; i < nh; ++i) shapes.push_back(Shape{-1, 0.0, i, 1.0});
+  for (int c1 = 0; c1 < nc; ++c1) {
+    const Shape &x = shapes[c1];
+    for (int c2 = 0; c2 < nc; ++c2) {
+      const Shape &z = shapes[c2];
+      double sum = 0.0;
+      if (x.pool >= 0 && z.pool >= 0) sum += x.ca * z.ca * alpha[static_cast<std::size_t>(x.pool) * np + z.pool];
+      if (x.pool >= 0 && z.row >= 0) sum += x.ca * z.ce * ba[static_cast<std::size_t>(x.pool) * nh + z.row];
+      if (x.row >= 0 && z.pool >= 0) sum += x.ce * z.ca * ba[static_cast<std::size_t>(z.pool) * nh + x.row];
+      if (x.row >= 0 && z.row >= 0) sum += x.ce * z.ce * b[static_cast<std::size_t>(x.row) * nh + z.row];
       at(block.columns[c1], block.columns[c2]) -= sum;
     }
+  }
   blocks_.push_back(std::move(block));
 }
 
 void MixtureInformation::newton_direction(const std::vector<double> &g,
                                           std::vector<double> &d) const {
+  // With the frequencies of haplotype h eliminated, the reduced right-hand
+  // side loses K_h^T A_h^{-1} g_h, and their step is A_h^{-1} (g_h - K_h z).
   std::vector<double> z(n_, 0.0);
   for (std::size_t t = 0; t < theta_free_.size(); ++t) z[t] = g[theta_free_[t]];
   std::vector<std::vector<double>> by_haplotype(blocks_.size());
@@ -217,9 +262,11 @@ void MixtureInformation::newton_direction(const std::vector<double> &g,
     std::vector<double> &gh = by_haplotype[b];
     gh.resize(nh);
     for (int i = 0; i < nh; ++i) gh[i] = g[model_.freq_index(block.h, block.sources[i])];
+    std::vector<double> solved = gh;
+    cholesky_solve(block.factor, nh, solved.data(), 1);
     for (int c = 0; c < nc; ++c) {
       double sum = 0.0;
-      for (int i = 0; i < nh; ++i) sum += block.y[static_cast<std::size_t>(i) * nc + c] * gh[i];
+      for (int i = 0; i < nh; ++i) sum += block.k[static_cast<std::size_t>(i) * nc + c] * solved[i];
       z[block.columns[c]] -= sum;
     }
   }
@@ -231,12 +278,13 @@ void MixtureInformation::newton_direction(const std::vector<double> &g,
     const int nh = static_cast<int>(block.sources.size());
     const int nc = static_cast<int>(block.columns.size());
     std::vector<double> dp = by_haplotype[b];
-    cholesky_solve(block.factor, nh, dp.data(), 1);
     for (int i = 0; i < nh; ++i) {
       double sum = 0.0;
-      for (int c = 0; c < nc; ++c) sum += block.y[static_cast<std::size_t>(i) * nc + c] * z[block.columns[c]];
-      d[model_.freq_index(block.h, block.sources[i])] = dp[i] - sum;
+      for (int c = 0; c < nc; ++c) sum += block.k[static_cast<std::size_t>(i) * nc + c] * z[block.columns[c]];
+      dp[i] -= sum;
     }
+    cholesky_solve(block.factor, nh, dp.data(), 1);
+    for (int i = 0; i < nh; ++i) d[model_.freq_index(block.h, block.sources[i])] = dp[i];
   }
 }
 
