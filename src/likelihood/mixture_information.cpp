@@ -198,51 +198,65 @@ void MixtureInformation::eliminate_haplotype(const MixtureLikelihood &model,
   // (a pool's contribution column: ca = v_j p_s, ce = -u_j at the row of
   // source s, if it is free at h; a multiplier's column: e_i alone), so
   // each entry needs only B = A_h^{-1}, B theta_j and theta_j^T B theta_k.
-  std::vector<double> b(static_cast<std::size_t>(nh) * nh, 0.0);
-  for (int i = 0; i < nh; ++i) b[static_cast<std::size_t>(i) * nh + i] = 1.0;
-  cholesky_solve(block.factor, nh, b.data(), nh);
+  // Padded with a zero row and column (index nh) for the columns without
+  // a unit vector, and with a zero pool (index np) for the multipliers'
+  // columns, so that the fill below needs no branches.
+  std::vector<double> inverse;
+  cholesky_inverse(block.factor, nh, inverse);
   const int np = static_cast<int>(pools.size());
-  std::vector<double> ba(static_cast<std::size_t>(np) * nh, 0.0), alpha(static_cast<std::size_t>(np) * np);
+  const std::size_t wide = static_cast<std::size_t>(nh) + 1;
+  std::vector<double> b(wide * wide, 0.0);
+  for (int i = 0; i < nh; ++i)
+    for (int k = 0; k < nh; ++k) b[i * wide + k] = inverse[static_cast<std::size_t>(i) * nh + k];
+  std::vector<double> ba((np + 1) * wide, 0.0), alpha((np + 1) * (np + 1), 0.0);
   for (int q = 0; q < np; ++q) {
     const double *theta = &w[model.theta_index(pools[q], 0)];
     for (int i = 0; i < nh; ++i) {
       double sum = 0.0;
-      for (int k = 0; k < nh; ++k) sum += b[static_cast<std::size_t>(i) * nh + k] * theta[src[k]];
-      ba[static_cast<std::size_t>(q) * nh + i] = sum;
+      for (int k = 0; k < nh; ++k) sum += b[i * wide + k] * theta[src[k]];
+      ba[q * wide + i] = sum;
     }
   }
   for (int q = 0; q < np; ++q)
     for (int r = 0; r < np; ++r) {
       const double *theta = &w[model.theta_index(pools[r], 0)];
       double sum = 0.0;
-      for (int i = 0; i < nh; ++i) sum += ba[static_cast<std::size_t>(q) * nh + i] * theta[src[i]];
-      alpha[static_cast<std::size_t>(q) * np + r] = sum;
+      for (int i = 0; i < nh; ++i) sum += ba[q * wide + i] * theta[src[i]];
+      alpha[q * (np + 1) + r] = sum;
     }
-  std::vector<int> row_of_source(model.R(), -1);
+  std::vector<int> row_of_source(model.R(), nh);
   for (int i = 0; i < nh; ++i) row_of_source[src[i]] = i;
-  struct Shape {
-    int pool;   // q, or -1 for a multiplier's column
-    double ca;  // the coefficient of theta_q[sources]
-    int row;    // i of e_i, or -1
-    double ce;  // its coefficient
-  };
-  std::vector<Shape> shapes;
-  shapes.reserve(nc);
+  // Column c is ca[column] * theta_pool[c][sources] + ce[column] * e_row[c].
+  std::vector<int> pool_of(nc), row_of(nc);
+  std::vector<double> ca(nc), ce(nc);
+  int column = 0;
   for (int q = 0; q < np; ++q)
     for (int s = 0; s < model.R(); ++s)
-      if (theta_position_[model.theta_index(pools[q], s)] >= 0)
-        shapes.push_back(Shape{q, v_of[q] * p[s], row_of_source[s], -u_of[q]});
-  for (int i = 0; i < nh; ++i) shapes.push_back(Shape{-1, 0.0, i, 1.0});
+      if (theta_position_[model.theta_index(pools[q], s)] >= 0) {
+        pool_of[column] = q;
+        ca[column] = v_of[q] * p[s];
+        row_of[column] = row_of_source[s];
+        ce[column] = row_of[column] < nh ? -u_of[q] : 0.0;
+        ++column;
+      }
+  for (int i = 0; i < nh; ++i, ++column) {
+    pool_of[column] = np;
+    ca[column] = 0.0;
+    row_of[column] = i;
+    ce[column] = 1.0;
+  }
   for (int c1 = 0; c1 < nc; ++c1) {
-    const Shape &x = shapes[c1];
+    const double *alpha_x = &alpha[pool_of[c1] * (np + 1)];
+    const double *ba_x = &ba[pool_of[c1] * wide];
+    const double *b_x = &b[row_of[c1] * wide];
+    const int row_x = row_of[c1];
+    const double ca_x = ca[c1], ce_x = ce[c1];
+    double *out = &sigma_[static_cast<std::size_t>(block.columns[c1]) * n_];
     for (int c2 = 0; c2 < nc; ++c2) {
-      const Shape &z = shapes[c2];
-      double sum = 0.0;
-      if (x.pool >= 0 && z.pool >= 0) sum += x.ca * z.ca * alpha[static_cast<std::size_t>(x.pool) * np + z.pool];
-      if (x.pool >= 0 && z.row >= 0) sum += x.ca * z.ce * ba[static_cast<std::size_t>(x.pool) * nh + z.row];
-      if (x.row >= 0 && z.pool >= 0) sum += x.ce * z.ca * ba[static_cast<std::size_t>(z.pool) * nh + x.row];
-      if (x.row >= 0 && z.row >= 0) sum += x.ce * z.ce * b[static_cast<std::size_t>(x.row) * nh + z.row];
-      at(block.columns[c1], block.columns[c2]) -= sum;
+      const int pool_z = pool_of[c2], row_z = row_of[c2];
+      const double via_theta = ca[c2] * alpha_x[pool_z] + ce[c2] * ba_x[row_z];
+      const double via_row = ca[c2] * ba[pool_z * wide + row_x] + ce[c2] * b_x[row_z];
+      out[block.columns[c2]] -= ca_x * via_theta + ce_x * via_row;
     }
   }
   blocks_.push_back(std::move(block));
