@@ -16,16 +16,20 @@ const double kValueTolerance = 1e-6;
 // Every profile fit starts this close to the nearest point fitted before,
 // moved towards the inside of the parameter space, so that no component at
 // 0 there is stuck there (EM keeps a component at 0).
-const double kInsideShare = 1e-3;
+const double kInsideShare = 1e-6;
 const int kRootSteps = 100;
 // The least share of the bracket by which a step of the root search moves
 // away from either end.
 const double kMargin = 1e-3;
 // The first step from the estimate towards an edge, in standard errors
 // where there is one (the quadratic approximation puts the end at about
-// the cutoff's root of them), else as a share of the way to the edge; a
-// step that stays inside the interval is doubled.
+// the cutoff's root of them), else as a share of the way to the edge.
 const double kStepWithoutScale = 0.1;
+// The later steps: past the predicted end by this factor, and growing by
+// at least and at most these factors.
+const double kOvershoot = 1.1;
+const double kLeastGrowth = 1.25;
+const double kMostGrowth = 4.0;
 // Beyond this size of the reduced system the covariance costs more than
 // the search steps it saves.
 const long long kLargestScaledSystem = 3000;
@@ -100,6 +104,18 @@ double signed_root(double f, double cutoff) {
   return std::sqrt(std::fmax(0.0, cutoff - 2.0 * f)) - std::sqrt(cutoff);
 }
 
+// The next step from the estimate while bracketing an end, after a step
+// that stayed inside: a little past where the signed root, continued along
+// the line through the last two points (last_gap apart), reaches the
+// cutoff, within [kLeastGrowth, kMostGrowth] times the step; twice the
+// step where the line does not rise.
+double next_step(double step, double g_before, double g_now, double last_gap) {
+  double rise = g_now - g_before;
+  if (!(rise > 0) || !std::isfinite(rise)) return 2.0 * step;
+  double predicted = step + last_gap * (-g_now) / rise;
+  return std::fmin(std::fmax(kOvershoot * predicted, kLeastGrowth * step), kMostGrowth * step);
+}
+
 // The root of f between inside (f > 0) and outside (f < 0, possibly
 // -infinity): regula falsi on the signed root with the Illinois rule,
 // bisecting where the outside value is not finite.
@@ -149,9 +165,9 @@ ProfileInterval profile_interval(const MixtureLikelihood &model, const std::vect
   double estimate = w_hat[model.theta_index(j, r)];
   ProfileInterval interval{estimate, estimate, true};
   // Each end is bracketed by steps from the estimate, where the curve
-  // stands at half the cutoff, towards the edge (0 or 1), each step twice
-  // the last, until the curve falls below the cutoff or the edge is
-  // reached; an edge still inside is the end.
+  // stands at half the cutoff, towards the edge (0 or 1), until the curve
+  // falls below the cutoff or the edge is reached; an edge still inside
+  // is the end.
   auto end = [&](double edge) {
     if (estimate == edge) return edge;
     ProfileCurve curve(model, w_hat, level, j, r, settings);
@@ -168,9 +184,10 @@ ProfileInterval profile_interval(const MixtureLikelihood &model, const std::vect
         found = find_end(curve, cutoff, inside, f_inside, c, fc);
         break;
       }
+      step = next_step(step, signed_root(f_inside, cutoff), signed_root(fc, cutoff),
+                       std::fabs(c - inside));
       inside = c;
       f_inside = fc;
-      step *= 2.0;
     }
     interval.converged = interval.converged && curve.converged();
     return found;
