@@ -38,7 +38,10 @@ pools <- 3
 simulated <- function(H, R, seed) {
   suppressPackageStartupMessages(library(brelmora, lib.loc = new_lib))
   set.seed(seed)
-  freq <- t(msa_rdirichlet(R, rep(0.5, H)))
+  # Dirichlet(0.5, ...) frequencies by normalised gamma deviates
+  # (msa_rdirichlet takes at most 100 shapes).
+  freq <- matrix(stats::rgamma(H * R, 0.5), H, R)
+  freq <- sweep(freq, 2, colSums(freq), "/")
   dimnames(freq) <- list(sprintf("h%03d", seq_len(H)), sprintf("s%03d", seq_len(R)))
   contrib <- t(msa_rdirichlet(pools, rep(1, R)))
   dimnames(contrib) <- list(colnames(freq), sprintf("pool%d", seq_len(pools)))

@@ -164,30 +164,34 @@ ProfileInterval profile_interval(const MixtureLikelihood &model, const std::vect
   const double f_hat = loglik_hat - level;
   double estimate = w_hat[model.theta_index(j, r)];
   ProfileInterval interval{estimate, estimate, true};
-  // Each end is bracketed by steps from the estimate, where the curve
-  // stands at half the cutoff, towards the edge (0 or 1), until the curve
-  // falls below the cutoff or the edge is reached; an edge still inside
-  // is the end.
+  // The edge (0 or 1) is fitted first, from the estimate: where the
+  // profile there is still above the cutoff, the edge is the end (under
+  // the full model another source may take over there what the path from
+  // the estimate cannot reach). Else the end is bracketed by steps from the
+  // estimate, where the curve stands at half the cutoff, towards the edge,
+  // until the curve falls below the cutoff.
   auto end = [&](double edge) {
     if (estimate == edge) return edge;
     ProfileCurve curve(model, w_hat, level, j, r, settings);
-    const double way = std::fabs(edge - estimate);
-    double step = scale > 0 && std::isfinite(scale) ? std::sqrt(cutoff) * scale
-                                                     : kStepWithoutScale * way;
-    double inside = estimate, f_inside = f_hat;
+    const double f_edge = curve(edge);
     double found = edge;
-    for (;;) {
-      double c = step < way ? estimate + (edge > estimate ? step : -step) : edge;
-      double fc = curve(c);
-      if (fc >= 0 && c == edge) break;
-      if (fc < 0) {
-        found = find_end(curve, cutoff, inside, f_inside, c, fc);
-        break;
+    if (f_edge < 0) {
+      const double way = std::fabs(edge - estimate);
+      double step = scale > 0 && std::isfinite(scale) ? std::sqrt(cutoff) * scale
+                                                       : kStepWithoutScale * way;
+      double inside = estimate, f_inside = f_hat;
+      for (;;) {
+        double c = step < way ? estimate + (edge > estimate ? step : -step) : edge;
+        double fc = c == edge ? f_edge : curve(c);
+        if (fc < 0) {
+          found = find_end(curve, cutoff, inside, f_inside, c, fc);
+          break;
+        }
+        step = next_step(step, signed_root(f_inside, cutoff), signed_root(fc, cutoff),
+                         std::fabs(c - inside));
+        inside = c;
+        f_inside = fc;
       }
-      step = next_step(step, signed_root(f_inside, cutoff), signed_root(fc, cutoff),
-                       std::fabs(c - inside));
-      inside = c;
-      f_inside = fc;
     }
     interval.converged = interval.converged && curve.converged();
     return found;

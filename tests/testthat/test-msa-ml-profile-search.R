@@ -52,3 +52,53 @@ test_that("confint checks cores", {
   err <- tryCatch(confint(fit, cores = "two"), error = identity)
   expect_identical(err$argument, "cores")
 })
+
+# A source with a sample of one animal explains the whole pool at the
+# estimate, so the full model's profile of the others has several
+# branches: held at c, another source may take over what the path from
+# the estimate keeps. The earlier search, started from the edge, ended the
+# intervals of A and B at 0 here. The reference maximises the profile by
+# optim() from several random starts.
+takeover_sources <- matrix(c(2, 4, 0, 1, 4, 4,
+                             0, 2, 1, 4, 3, 5,
+                             0, 0, 0, 0, 0, 1), ncol = 3,
+                           dimnames = list(paste0("h", 1:6), c("A", "B", "C")))
+takeover_pool <- c(h1 = 3, h2 = 5, h3 = 5, h4 = 10, h5 = 0, h6 = 2)
+
+best_profile <- function(c, r, pool, sources, starts = 10) {
+  keep <- pool > 0 | rowSums(sources) > 0
+  pool <- pool[keep]
+  sources <- sources[keep, , drop = FALSE]
+  H <- nrow(sources)
+  others <- setdiff(1:3, r)
+  softmax <- function(v) exp(v - max(v)) / sum(exp(v - max(v)))
+  kernel <- function(v) {
+    share <- stats::plogis(v[1])
+    theta <- replace(numeric(3), c(r, others), c(c, (1 - c) * c(share, 1 - share)))
+    P <- sapply(1:3, function(k) softmax(c(v[1 + (k - 1) * (H - 1) + seq_len(H - 1)], 0)))
+    m <- drop(P %*% theta)
+    sum(pool[pool > 0] * log(m[pool > 0])) + sum(sources * log(P))
+  }
+  withr::with_seed(1, max(vapply(seq_len(starts), function(k) {
+    fit <- stats::optim(stats::rnorm(1 + 3 * (H - 1)), function(v) -kernel(v),
+                        method = "BFGS", control = list(maxit = 3000, reltol = 1e-14))
+    -fit$value
+  }, 0)))
+}
+
+test_that("profile ends follow the best branch where another source takes over", {
+  data <- msa_data(takeover_pool, takeover_sources, quiet = TRUE)
+  fit <- msa_ml(data)
+  expect_equal(unname(coef(fit)), c(0, 0, 1), tolerance = 1e-6)
+  ends <- confint(fit)
+  counts <- brelmora:::ml_counts(data, "full")
+  kernel <- fit$loglik - brelmora:::multinomial_constant(counts$pools, counts$sources, "full")
+  level <- kernel - stats::qchisq(0.95, 1) / 2
+  for (r in 1:2) {
+    upper <- ends[r, 2]
+    expect_gt(upper, 0.1)
+    expect_gt(best_profile(upper - 0.02, r, takeover_pool, takeover_sources), level)
+    expect_lt(best_profile(upper + 0.02, r, takeover_pool, takeover_sources), level)
+    expect_lt(abs(best_profile(upper, r, takeover_pool, takeover_sources) - level), 1e-3)
+  }
+})
