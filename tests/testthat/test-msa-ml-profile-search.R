@@ -58,7 +58,7 @@ test_that("confint checks cores", {
 # branches: held at c, another source may take over what the path from
 # the estimate keeps. The earlier search, started from the edge, ended the
 # intervals of A and B at 0 here. The reference maximises the profile by
-# optim() from several random starts.
+# optim() from several starts.
 takeover_sources <- matrix(c(2, 4, 0, 1, 4, 4,
                              0, 2, 1, 4, 3, 5,
                              0, 0, 0, 0, 0, 1), ncol = 3,
@@ -79,11 +79,13 @@ best_profile <- function(c, r, pool, sources, starts = 10) {
     m <- drop(P %*% theta)
     sum(pool[pool > 0] * log(m[pool > 0])) + sum(sources * log(P))
   }
-  withr::with_seed(1, max(vapply(seq_len(starts), function(k) {
-    fit <- stats::optim(stats::rnorm(1 + 3 * (H - 1)), function(v) -kernel(v),
+  # Spread-out starts without touching the random number generator.
+  size <- 1 + 3 * (H - 1)
+  max(vapply(seq_len(starts), function(k) {
+    fit <- stats::optim(2 * sin(k * seq_len(size) + k), function(v) -kernel(v),
                         method = "BFGS", control = list(maxit = 3000, reltol = 1e-14))
     -fit$value
-  }, 0)))
+  }, 0))
 }
 
 test_that("profile ends follow the best branch where another source takes over", {
