@@ -7,7 +7,6 @@
 # The profile fits use the fit's tolerance, with at least the default
 # number of iterations, so that a fit stopped early still gets intervals
 # (about its estimates, which are not the maximum).
-
 #
 # With cores > 1 the contributions are shared out among forked processes in
 # contiguous groups, a few per core so that the cores stay busy when some

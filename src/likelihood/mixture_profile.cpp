@@ -1,7 +1,6 @@
 #include "likelihood/mixture_profile.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "likelihood/mixture_information.h"
