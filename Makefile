@@ -206,3 +206,10 @@ bench-frequencies: install
 # reference, and the coverage of their intervals.
 bench-ml: install
 	$(RSCRIPT) bench/bench_ml.R
+
+# Profile-likelihood intervals of three pools at H = R = 60, 100 and
+# H = 300, R = 100, both models, against the earlier build in
+# BENCH_OLD_LIB (see the script's head); about 20 minutes.
+.PHONY: bench-ml-profile
+bench-ml-profile: install
+	$(RSCRIPT) bench/ml_profile.R

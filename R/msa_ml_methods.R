@@ -34,6 +34,9 @@
 #'   by default.
 #' @param level Probability of the intervals, between 0 and 1.
 #' @param type The kind of interval, \code{"profile"} or \code{"wald"}.
+#' @param cores The number of forked processes among which the profile
+#'   intervals of \code{confint} are shared out (not on Windows); the
+#'   intervals are the same on any number.
 #' @param digits Decimals printed.
 #' @param row.names,optional Not used.
 #' @param ... Not used.
@@ -90,14 +93,15 @@ nobs.msa_ml <- function(object, ...) check_ml_fit(object)$nobs
 #' @rdname msa_ml_methods
 #' @export
 confint.msa_ml <- function(object, parm, level = 0.95,
-                           type = c("profile", "wald"), ...) {
+                           type = c("profile", "wald"), cores = 1, ...) {
   object <- check_ml_fit(object)
   level <- check_level(level)
   type <- check_choice(type, ml_interval_types, "type")
+  cores <- check_cores(cores)
   which <- if (missing(parm)) seq_along(object$contributions) else {
     chosen_contributions(parm, names(object$contributions))
   }
-  table <- ml_table(object, level, type, which)
+  table <- ml_table(object, level, type, which, cores)
   labelled_intervals(table, names(object$contributions)[which], level)
 }
 
@@ -171,11 +175,12 @@ on_boundary <- function(fit) fit$contributions == 0 | fit$contributions == 1
 # The table of estimates, standard errors and intervals of the
 # contributions numbered `which`: pool (several pools only), source,
 # estimate, se, lower, upper.
-ml_table <- function(fit, level, type, which = seq_along(fit$contributions)) {
+ml_table <- function(fit, level, type, which = seq_along(fit$contributions),
+                     cores = 1L) {
   estimate <- unname(fit$contributions)[which]
   se <- if (is.null(fit$se)) rep(NA_real_, length(which)) else unname(fit$se)[which]
   ends <- if (type == "wald") wald_ends(estimate, se, level) else {
-    profile_ends(fit, level, which)
+    profile_ends(fit, level, which, cores)
   }
   R <- length(fit$sources)
   out <- data.frame(source = fit$sources[(which - 1L) %% R + 1L],

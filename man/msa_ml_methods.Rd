@@ -22,7 +22,14 @@
 
 \method{nobs}{msa_ml}(object, ...)
 
-\method{confint}{msa_ml}(object, parm, level = 0.95, type = c("profile", "wald"), ...)
+\method{confint}{msa_ml}(
+  object,
+  parm,
+  level = 0.95,
+  type = c("profile", "wald"),
+  cores = 1,
+  ...
+)
 
 \method{summary}{msa_ml}(object, level = 0.95, type = c("profile", "wald"), ...)
 
@@ -53,6 +60,10 @@ by default.}
 \item{level}{Probability of the intervals, between 0 and 1.}
 
 \item{type}{The kind of interval, \code{"profile"} or \code{"wald"}.}
+
+\item{cores}{The number of forked processes among which the profile
+intervals of \code{confint} are shared out (not on Windows); the
+intervals are the same on any number.}
 
 \item{digits}{Decimals printed.}
 

@@ -40,6 +40,36 @@ void cholesky_solve(const std::vector<double> &l, int n, double *b, int columns)
   }
 }
 
+void cholesky_inverse(const std::vector<double> &l, int n, std::vector<double> &inverse) {
+  // L^{-1} row by row (row i is e_i less the rows above weighted by L's
+  // row i, over L_ii), then (L L^T)^{-1} = L^{-T} L^{-1} as the sum of the
+  // outer products of the rows of L^{-1}.
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<double> lower(size * size, 0.0);
+  for (int i = 0; i < n; ++i) {
+    double *row_i = &lower[i * size];
+    row_i[i] = 1.0;
+    for (int k = 0; k < i; ++k) {
+      const double factor = l[i * size + k];
+      const double *row_k = &lower[k * size];
+      for (int c = 0; c <= k; ++c) row_i[c] -= factor * row_k[c];
+    }
+    const double diagonal = l[i * size + i];
+    for (int c = 0; c <= i; ++c) row_i[c] /= diagonal;
+  }
+  inverse.assign(size * size, 0.0);
+  for (int k = 0; k < n; ++k) {
+    const double *row_k = &lower[k * size];
+    for (int i = 0; i <= k; ++i) {
+      const double x = row_k[i];
+      double *out = &inverse[i * size];
+      for (int j = 0; j <= i; ++j) out[j] += x * row_k[j];
+    }
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j) inverse[j * size + i] = inverse[i * size + j];
+}
+
 bool LuFactor::factor(std::vector<double> a, int n) {
   lu_ = std::move(a);
   n_ = n;

@@ -17,6 +17,10 @@ bool cholesky_factor(std::vector<double> &a, int n);
 // row-major), with L from cholesky_factor.
 void cholesky_solve(const std::vector<double> &l, int n, double *b, int columns);
 
+// The inverse (L L^T)^{-1} (n x n, row-major, both triangles), with L from
+// cholesky_factor: a third of the work of solving with the identity.
+void cholesky_inverse(const std::vector<double> &l, int n, std::vector<double> &inverse);
+
 // LU factorisation with partial pivoting of an n x n matrix, in place.
 class LuFactor {
  public:

@@ -232,9 +232,11 @@ extern "C" SEXP brelmora_ml_profile(SEXP pools, SEXP sources, SEXP full,
     double *lower = REAL(VECTOR_ELT(list, 0));
     double *upper = REAL(VECTOR_ELT(list, 1));
     int *converged = LOGICAL(VECTOR_ELT(list, 2));
+    std::vector<double> scales = profile_scales(model, w);
     for (int k = 0; k < count; ++k) {
       int j = (index[k] - 1) / R, r = (index[k] - 1) % R;
-      ProfileInterval interval = profile_interval(model, w, loglik_hat, j, r, chi, settings);
+      ProfileInterval interval = profile_interval(model, w, loglik_hat, j, r, chi, settings,
+                                                  scales[model.theta_index(j, r)]);
       lower[k] = interval.lower;
       upper[k] = interval.upper;
       converged[k] = interval.converged ? 1 : 0;

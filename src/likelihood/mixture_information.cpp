@@ -193,20 +193,79 @@ void MixtureInformation::eliminate_haplotype(const MixtureLikelihood &model,
   }
   for (int i = 0; i < nh; ++i) block.k[static_cast<std::size_t>(i) * nc + theta_columns + i] = 1.0;
 
-  block.y = block.k;
-  cholesky_solve(block.factor, nh, block.y.data(), nc);
-  for (int c1 = 0; c1 < nc; ++c1)
-    for (int c2 = 0; c2 < nc; ++c2) {
+  // The update K_h^T A_h^{-1} K_h from the columns' shape rather than by
+  // products of K_h: every column of K_h is ca * theta_j[sources] + ce * e_i
+  // (a pool's contribution column: ca = v_j p_s, ce = -u_j at the row of
+  // source s, if it is free at h; a multiplier's column: e_i alone), so
+  // each entry needs only B = A_h^{-1}, B theta_j and theta_j^T B theta_k.
+  // Padded with a zero row and column (index nh) for the columns without
+  // a unit vector, and with a zero pool (index np) for the multipliers'
+  // columns, so that the fill below needs no branches.
+  std::vector<double> inverse;
+  cholesky_inverse(block.factor, nh, inverse);
+  const int np = static_cast<int>(pools.size());
+  const std::size_t wide = static_cast<std::size_t>(nh) + 1;
+  std::vector<double> b(wide * wide, 0.0);
+  for (int i = 0; i < nh; ++i)
+    for (int k = 0; k < nh; ++k) b[i * wide + k] = inverse[static_cast<std::size_t>(i) * nh + k];
+  std::vector<double> ba((np + 1) * wide, 0.0), alpha((np + 1) * (np + 1), 0.0);
+  for (int q = 0; q < np; ++q) {
+    const double *theta = &w[model.theta_index(pools[q], 0)];
+    for (int i = 0; i < nh; ++i) {
       double sum = 0.0;
-      for (int i = 0; i < nh; ++i)
-        sum += block.k[static_cast<std::size_t>(i) * nc + c1] * block.y[static_cast<std::size_t>(i) * nc + c2];
-      at(block.columns[c1], block.columns[c2]) -= sum;
+      for (int k = 0; k < nh; ++k) sum += b[i * wide + k] * theta[src[k]];
+      ba[q * wide + i] = sum;
     }
+  }
+  for (int q = 0; q < np; ++q)
+    for (int r = 0; r < np; ++r) {
+      const double *theta = &w[model.theta_index(pools[r], 0)];
+      double sum = 0.0;
+      for (int i = 0; i < nh; ++i) sum += ba[q * wide + i] * theta[src[i]];
+      alpha[q * (np + 1) + r] = sum;
+    }
+  std::vector<int> row_of_source(model.R(), nh);
+  for (int i = 0; i < nh; ++i) row_of_source[src[i]] = i;
+  // Column c is ca[column] * theta_pool[c][sources] + ce[column] * e_row[c].
+  std::vector<int> pool_of(nc), row_of(nc);
+  std::vector<double> ca(nc), ce(nc);
+  int column = 0;
+  for (int q = 0; q < np; ++q)
+    for (int s = 0; s < model.R(); ++s)
+      if (theta_position_[model.theta_index(pools[q], s)] >= 0) {
+        pool_of[column] = q;
+        ca[column] = v_of[q] * p[s];
+        row_of[column] = row_of_source[s];
+        ce[column] = row_of[column] < nh ? -u_of[q] : 0.0;
+        ++column;
+      }
+  for (int i = 0; i < nh; ++i, ++column) {
+    pool_of[column] = np;
+    ca[column] = 0.0;
+    row_of[column] = i;
+    ce[column] = 1.0;
+  }
+  for (int c1 = 0; c1 < nc; ++c1) {
+    const double *alpha_x = &alpha[pool_of[c1] * (np + 1)];
+    const double *ba_x = &ba[pool_of[c1] * wide];
+    const double *b_x = &b[row_of[c1] * wide];
+    const int row_x = row_of[c1];
+    const double ca_x = ca[c1], ce_x = ce[c1];
+    double *out = &sigma_[static_cast<std::size_t>(block.columns[c1]) * n_];
+    for (int c2 = 0; c2 < nc; ++c2) {
+      const int pool_z = pool_of[c2], row_z = row_of[c2];
+      const double via_theta = ca[c2] * alpha_x[pool_z] + ce[c2] * ba_x[row_z];
+      const double via_row = ca[c2] * ba[pool_z * wide + row_x] + ce[c2] * b_x[row_z];
+      out[block.columns[c2]] -= ca_x * via_theta + ce_x * via_row;
+    }
+  }
   blocks_.push_back(std::move(block));
 }
 
 void MixtureInformation::newton_direction(const std::vector<double> &g,
                                           std::vector<double> &d) const {
+  // With the frequencies of haplotype h eliminated, the reduced right-hand
+  // side loses K_h^T A_h^{-1} g_h, and their step is A_h^{-1} (g_h - K_h z).
   std::vector<double> z(n_, 0.0);
   for (std::size_t t = 0; t < theta_free_.size(); ++t) z[t] = g[theta_free_[t]];
   std::vector<std::vector<double>> by_haplotype(blocks_.size());
@@ -217,9 +276,11 @@ void MixtureInformation::newton_direction(const std::vector<double> &g,
     std::vector<double> &gh = by_haplotype[b];
     gh.resize(nh);
     for (int i = 0; i < nh; ++i) gh[i] = g[model_.freq_index(block.h, block.sources[i])];
+    std::vector<double> solved = gh;
+    cholesky_solve(block.factor, nh, solved.data(), 1);
     for (int c = 0; c < nc; ++c) {
       double sum = 0.0;
-      for (int i = 0; i < nh; ++i) sum += block.y[static_cast<std::size_t>(i) * nc + c] * gh[i];
+      for (int i = 0; i < nh; ++i) sum += block.k[static_cast<std::size_t>(i) * nc + c] * solved[i];
       z[block.columns[c]] -= sum;
     }
   }
@@ -231,12 +292,13 @@ void MixtureInformation::newton_direction(const std::vector<double> &g,
     const int nh = static_cast<int>(block.sources.size());
     const int nc = static_cast<int>(block.columns.size());
     std::vector<double> dp = by_haplotype[b];
-    cholesky_solve(block.factor, nh, dp.data(), 1);
     for (int i = 0; i < nh; ++i) {
       double sum = 0.0;
-      for (int c = 0; c < nc; ++c) sum += block.y[static_cast<std::size_t>(i) * nc + c] * z[block.columns[c]];
-      d[model_.freq_index(block.h, block.sources[i])] = dp[i] - sum;
+      for (int c = 0; c < nc; ++c) sum += block.k[static_cast<std::size_t>(i) * nc + c] * z[block.columns[c]];
+      dp[i] -= sum;
     }
+    cholesky_solve(block.factor, nh, dp.data(), 1);
+    for (int i = 0; i < nh; ++i) d[model_.freq_index(block.h, block.sources[i])] = dp[i];
   }
 }
 

@@ -50,7 +50,6 @@ class MixtureInformation {
     std::vector<int> columns;       // the reduced system's columns K_h touches
     std::vector<double> factor;     // Cholesky factor of A_h
     std::vector<double> k;          // K_h, sources x columns
-    std::vector<double> y;          // A_h^{-1} K_h
   };
 
   void add_contribution_block(const MixtureLikelihood &model, const std::vector<double> &w,

@@ -20,10 +20,16 @@ struct ProfileInterval {
 };
 
 // The interval of contribution r of pool j around the fit w_hat with
-// log-likelihood loglik_hat.
+// log-likelihood loglik_hat. scale, the contribution's standard error (0
+// where there is none), sizes the first step of the search for each end.
 ProfileInterval profile_interval(const MixtureLikelihood &model, const std::vector<double> &w_hat,
                                  double loglik_hat, int j, int r, double cutoff,
-                                 const FitSettings &settings);
+                                 const FitSettings &settings, double scale = 0.0);
+
+// The standard errors of the contributions at w (M R, in the order of the
+// parameter vector): 0 for those on the boundary, and all 0 where the
+// information is singular or too large to be worth forming.
+std::vector<double> profile_scales(const MixtureLikelihood &model, const std::vector<double> &w);
 
 }  // namespace brelmora
 

@@ -253,4 +253,29 @@ TEST(DenseLinear, SolvesAgainstKnownSolutions) {
   EXPECT_FALSE(brelmora::cholesky_factor(indefinite, 2));
 }
 
+TEST(DenseLinear, InverseFromTheCholeskyFactorTimesTheMatrixIsTheIdentity) {
+  std::mt19937 gen(6);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  for (int n : {1, 2, 7, 30}) {
+    std::vector<double> b(n * n), a(n * n, 0.0);
+    for (double &v : b) v = normal(gen);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < n; ++k) a[i * n + j] += b[i * n + k] * b[j * n + k];
+        if (i == j) a[i * n + j] += 0.1;
+      }
+    std::vector<double> factor = a, inverse;
+    ASSERT_TRUE(brelmora::cholesky_factor(factor, n));
+    brelmora::cholesky_inverse(factor, n, inverse);
+    ASSERT_EQ(inverse.size(), static_cast<std::size_t>(n * n));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        double product = 0.0;
+        for (int k = 0; k < n; ++k) product += inverse[i * n + k] * a[k * n + j];
+        EXPECT_NEAR(product, i == j ? 1.0 : 0.0, 1e-8) << "n " << n << " at " << i << ", " << j;
+        EXPECT_EQ(inverse[i * n + j], inverse[j * n + i]);
+      }
+  }
+}
+
 }  // namespace
