@@ -115,10 +115,11 @@ bench-many: install
 	$(RSCRIPT) bench/bench_many.R
 
 # The haplotype sampler's moves of the contributions against the sampler
-# without them (and another build, BENCH_OLD_LIB), side by side.
+# without them and against the build of OLD_COMMIT, side by side.
 .PHONY: bench-mixing
 bench-mixing: install
-	$(RSCRIPT) bench/haplotype_mixing.R
+	@bash scripts/build-commit.sh $(OLD_COMMIT) $(OLD_LIB)
+	BENCH_OLD_LIB=$(OLD_LIB) $(RSCRIPT) bench/haplotype_mixing.R
 
 # The multi-locus genotype fit against rubias on rubias's chinook baseline,
 # side by side; it skips with a message when rubias cannot be installed.
@@ -208,8 +209,9 @@ bench-ml: install
 	$(RSCRIPT) bench/bench_ml.R
 
 # Profile-likelihood intervals of three pools at H = R = 60, 100 and
-# H = 300, R = 100, both models, against the earlier build in
-# BENCH_OLD_LIB (see the script's head); about 20 minutes.
+# H = 300, R = 100, both models, against the build of OLD_COMMIT (see the
+# script's head); about 20 minutes.
 .PHONY: bench-ml-profile
 bench-ml-profile: install
-	$(RSCRIPT) bench/ml_profile.R
+	@bash scripts/build-commit.sh $(OLD_COMMIT) $(OLD_LIB)
+	BENCH_OLD_LIB=$(OLD_LIB) $(RSCRIPT) bench/ml_profile.R

@@ -18,13 +18,14 @@
 # 1e-6 of the end in c, or where the profile is within 1e-6 of the cutoff.
 #
 # Settings (environment): BENCH_OLD_LIB, the earlier build's library
-# (default /work/old/lib); BENCH_SAMPLE (default 12); BENCH_CORES
+# (`make bench-ml-profile` builds one); BENCH_SAMPLE (default 12); BENCH_CORES
 # (default 4); BENCH_NEW_ALL, the sizes at which this build computes all
 # intervals rather than a sample (default "60x60,100x100").
 #
 # Run with `make bench-ml-profile` (after `make install`).
 
-old_lib <- Sys.getenv("BENCH_OLD_LIB", "/work/old/lib")
+old_lib <- Sys.getenv("BENCH_OLD_LIB")
+if (!nzchar(old_lib)) stop("BENCH_OLD_LIB must name the earlier build's library")
 sample_size <- as.integer(Sys.getenv("BENCH_SAMPLE", "12"))
 cores <- as.integer(Sys.getenv("BENCH_CORES", "4"))
 new_all <- strsplit(Sys.getenv("BENCH_NEW_ALL", "60x60,100x100"), ",")[[1]]
