@@ -5,7 +5,9 @@
 #    of 5 sources, 1000 biallelic diploid loci, one mixture of 2000 fish
 #    with uneven contributions. rubias runs method "MCMC" and "BR" for as
 #    many sweeps as fit in BENCH_BUDGET seconds (600: ten minutes each; a
-#    short pilot run gives its time per sweep); brelmora runs the
+#    short pilot run gives its time per sweep), but at most
+#    BENCH_RUBIAS_MAX (20000) sweeps: past that rubias's traces take many
+#    GB of memory (11 GB after 25 minutes at 96 000); brelmora runs the
 #    conditional and the full model, one chain each. The measure is the
 #    effective samples per second of the reporting units' proportions
 #    (coda::effectiveSize of the kept draws, the minimum over the units
@@ -36,6 +38,7 @@ settings <- list(
              conditional = as.integer(Sys.getenv("BENCH_SWEEPS_CONDITIONAL", "5000"))),
   cache = Sys.getenv("BENCH_CACHE", tempdir()),
   parts = strsplit(Sys.getenv("BENCH_PARTS", "large,chinook,microsat"), ",")[[1]],
+  rubias_max = as.integer(Sys.getenv("BENCH_RUBIAS_MAX", "20000")),
   seed = 20261221L, floor = 0.01)
 source(file.path("bench", "rubias_peer.R"))
 use_rubias("genotype_large_rubias")
@@ -85,23 +88,53 @@ unit_rate <- function(draws, seconds) {
 
 rubias_run <- function(case, method, reps) {
   set.seed(settings$seed)
-  time <- system.time(utils::capture.output(out <- suppressMessages(
+  messages <- character()
+  keep_message <- function(m) {
+    messages <<- c(messages, conditionMessage(m))
+    invokeRestart("muffleMessage")
+  }
+  time <- system.time(utils::capture.output(out <- withCallingHandlers(
     rubias::infer_mixture(case$reference, case$mixture, gen_start_col = 5,
                           method = method,
                           alle_freq_prior = list(const_scaled = 1),
                           pi_prior_sum = 1, reps = reps,
-                          burn_in = min(settings$burnin, reps %/% 2L)))))
-  list(seconds = time[["elapsed"]], out = out)
+                          burn_in = min(settings$burnin, reps %/% 2L)),
+    message = keep_message)))
+  list(seconds = time[["elapsed"]], out = out,
+       stages = rubias_stage_times(messages))
 }
 
-# rubias's sweeps for the budget: a pilot of `pilot` sweeps, its time less
-# that of a call of one sweep (the set-up), per sweep.
+# rubias's sweeps for the budget: a pilot call of `pilot` sweeps gives the
+# time of its set-up (every stage but the sampler's, which rubias names
+# "performing ...") and of a sweep.
 rubias_budget_sweeps <- function(case, method, pilot) {
-  setup <- rubias_run(case, method, 2L)$seconds
-  per_sweep <- max(rubias_run(case, method, pilot)$seconds - setup, 1e-3) / (pilot - 2L)
-  cat(sprintf("rubias %s: set-up %.1f s, %.3f s per sweep\n", method, setup,
-              per_sweep))
-  max(as.integer((settings$budget - setup) / per_sweep), settings$burnin + 50L)
+  run <- rubias_run(case, method, pilot)
+  sampling <- sum(run$stages[names(run$stages) == "performing"])
+  setup <- run$seconds - sampling
+  per_sweep <- sampling / pilot
+  cat(sprintf("rubias %s: set-up %.1f s, %.4f s per sweep (pilot of %d sweeps)\n",
+              method, setup, per_sweep, pilot))
+  # The longest runs keep traces of several GB in rubias's tables: capped.
+  fit <- as.integer((settings$budget - setup) / per_sweep)
+  max(min(fit, settings$rubias_max), settings$burnin + 50L)
+}
+
+# One whole call of brelmora on the simulated case: msa_genotypes, then one
+# chain of msa_bayes on one thread, under the priors rubias runs with.
+brelmora_large_run <- function(case, model, sweeps) {
+  time <- system.time({
+    data <- msa_genotypes(case$both, "sample", "type", loci = case$loci,
+                          group = "group", id = "id", quiet = TRUE)
+    R <- length(data$sources)
+    fit <- msa_bayes(data, chains = 1, burnin = settings$burnin,
+                     draws = sweeps - settings$burnin,
+                     contrib_prior = rep(1 / R, R), model = model,
+                     allele_prior = msa_allele_prior("scaled", 1), threads = 1L,
+                     seed = settings$seed, progress = FALSE)
+  })
+  groups <- as.matrix(fit$groups[[1]])
+  list(elapsed = time[["elapsed"]],
+       draws = coda::mcmc(groups[, case$repunits, drop = FALSE]))
 }
 
 large_part <- function() {
@@ -109,21 +142,21 @@ large_part <- function() {
   rows <- list()
   for (model in c("conditional", "full")) {
     sweeps <- settings$sweeps[[model]]
-    run <- run_brelmora_genotypes(
-      list(both = case$both, loci = case$loci, repunits = case$repunits),
-      model, settings$burnin, sweeps - settings$burnin, settings$seed, 1L)
+    run <- brelmora_large_run(case, model, sweeps)
     rate <- unit_rate(run$draws, run$elapsed)
     rate[["sweeps"]] <- sweeps
     rows[[paste("brelmora", model)]] <- rate
+    print(signif(rate, 3))
   }
   for (method in c("MCMC", "BR")) {
-    reps <- rubias_budget_sweeps(case, method, if (method == "MCMC") 202L else 22L)
+    reps <- rubias_budget_sweeps(case, method, if (method == "MCMC") 1000L else 40L)
     run <- rubias_run(case, method, reps)
     draws <- rubias_repunit_draws(run$out$mix_prop_traces,
                                   min(settings$burnin, reps %/% 2L), case$repunits)
     rate <- unit_rate(draws, run$seconds)
     rate[["sweeps"]] <- reps
     rows[[paste("rubias", method)]] <- rate
+    print(signif(rate, 3))
   }
   table <- as.data.frame(do.call(rbind, rows))
   table$ratio <- NA_real_
