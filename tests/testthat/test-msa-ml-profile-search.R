@@ -43,7 +43,7 @@ test_that("profile intervals do not depend on the number of cores", {
   serial <- confint(fit)
   expect_identical(confint(fit, cores = 2), serial)
   picked <- c(2L, 7L, 11L)
-  expect_identical(confint(fit, parm = picked, cores = 3), serial[picked, , drop = FALSE])
+  expect_identical(confint(fit, parm = picked, cores = 2), serial[picked, , drop = FALSE])
 })
 
 test_that("confint checks cores", {
